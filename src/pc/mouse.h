@@ -1,0 +1,11 @@
+// The mouse driver behind interrupt 33h (functions 0 to 4), over the host's pointer.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+// Hosts report the pointer in pixels of the current graphics mode (640x480).
+void SetPointer(int x, int y, uint8_t buttons);
+void SetMousePresent(bool present);
+
+}  // namespace pc

@@ -1,0 +1,21 @@
+// The VGA: colour table (DAC, ports 3C7h/3C8h/3C9h), input status 1 (3DAh), the
+// current video mode and its refresh rate.
+#pragma once
+#include <cstdint>
+
+#include "pc/clock.h"
+
+namespace pc {
+
+// 256 entries x (red, green, blue), 6-bit values as the DAC holds them.
+const uint8_t* ColourTable();
+// Counts every completed entry write: a host presents again when it moved.
+uint32_t ColourTableChanges();
+
+uint16_t CurrentMode();   // 0x0003 text, 0x0101 640x480x256
+bool GraphicsMode();
+double RefreshRateHz();    // of the current mode
+// When the next vertical retrace starts or ends, after now.
+Nanoseconds NextRetraceEdge(Nanoseconds now);
+
+}  // namespace pc
