@@ -23,6 +23,8 @@ bool KeyboardBytesPending();
 // BIOS keyboard buffer: 16-bit words, scan code high, character low.
 void BiosPushKey(uint16_t word);
 bool BiosKeyAvailable();
+// The next key without taking it; 0 when there is none.
+uint16_t BiosPeekKey();
 // Waits (through Idle) until a key is there and takes it.
 uint16_t BiosReadKey();
 void BiosClearKeys();

@@ -14,4 +14,7 @@ struct MachineOptions {
 // Tests call it at the start of every case.
 void ResetMachine(const MachineOptions& options = {});
 
+// The first port access, interrupt or wait powers the machine on if nobody did.
+void EnsurePoweredOn();
+
 }  // namespace pc

@@ -1,0 +1,2 @@
+// placeholder until the hosts land
+namespace host {}

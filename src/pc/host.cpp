@@ -1,0 +1,55 @@
+#include "pc/host.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "pc/interrupts.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/timer.h"
+#include "pc/timer_internal.h"
+#include "pc/vga.h"
+
+namespace pc {
+namespace {
+
+Host g_nullHost;
+Host* g_host = &g_nullHost;
+std::atomic<bool> g_quit{false};
+
+}  // namespace
+
+void Host::WaitUntil(Nanoseconds deadline) { WaitForWake(deadline); }
+
+bool Host::OpenTextConsole(std::string* why) {
+  if (why) *why = "no terminal is attached";
+  return false;
+}
+
+void InstallHost(Host* host) { g_host = host ? host : &g_nullHost; }
+Host& CurrentHost() { return *g_host; }
+
+bool QuitRequested() { return g_quit.load(); }
+void RequestQuit() {
+  g_quit = true;
+  WakeIdle();
+}
+
+void Idle() {
+  EnsurePoweredOn();
+  Host& host = CurrentHost();
+  host.Pump();
+  // The user asked to quit: hold Esc down (with typematic repeat) so that whoever
+  // reads the keyboard now, the set-up dialogue or the intro's handler, sees it.
+  if (g_quit && !KeyboardBytesPending()) KeyDown(Key{0x01});
+  DeliverInterrupts();
+  host.Present();
+  Nanoseconds now = Now();
+  Nanoseconds deadline = std::min(NextTimerDue(), NextRetraceEdge(now));
+  if (UsesVirtualTime())
+    AdvanceVirtualTimeTo(deadline);
+  else
+    host.WaitUntil(deadline);
+}
+
+}  // namespace pc

@@ -1,0 +1,32 @@
+#include "pc/machine.h"
+
+#include "pc/bios_internal.h"
+#include "pc/clock.h"
+#include "pc/keyboard_internal.h"
+#include "pc/timer.h"
+#include "pc/vga_internal.h"
+
+namespace pc {
+namespace { bool g_poweredOn = false; }
+
+void ResetMachine(const MachineOptions& options) {
+  g_poweredOn = true;
+  StopAllTimers();
+  UseVirtualTime(options.virtualTime);
+  ResetVectors();
+  ResetVga();
+  ResetDisplay();
+  ResetText();
+  ResetKeyboard();
+  ResetMouse(options.mousePresent);
+  MapVgaPorts();
+  MapKeyboardPorts();
+}
+
+
+
+void EnsurePoweredOn() {
+  if (!g_poweredOn) ResetMachine();
+}
+
+}  // namespace pc

@@ -1,0 +1,180 @@
+#include "pc/timer.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "pc/timer_internal.h"
+
+namespace pc {
+namespace {
+
+constexpr int64_t kInputClockHz = 1193180;
+
+struct Timer {
+  TimerId id;
+  Nanoseconds period;
+  Nanoseconds due;
+  std::shared_ptr<std::function<void()>> callback;
+};
+
+struct TimerState {
+  std::mutex mutex;
+  std::condition_variable changed;  // timers added/removed, callback finished
+  std::condition_variable wake;     // for WaitForWake
+  uint64_t wakeCount = 0;
+  std::vector<Timer> timers;
+  TimerId nextId = 1;
+  TimerId running = 0;
+  std::thread thread;
+  std::thread::id threadId;
+  bool quit = false;
+
+  ~TimerState() {
+    {
+      std::lock_guard lock(mutex);
+      quit = true;
+      timers.clear();
+    }
+    changed.notify_all();
+    if (thread.joinable()) thread.join();
+  }
+};
+
+TimerState& State() {
+  static TimerState state;
+  return state;
+}
+
+// Missed periods are not caught up: the next period is the first one after now.
+Nanoseconds NextDue(Nanoseconds due, Nanoseconds period, Nanoseconds now) {
+  due += period;
+  if (due <= now) due += ((now - due) / period + 1) * period;
+  return due;
+}
+
+void RealTimeLoop() {
+  TimerState& s = State();
+  std::unique_lock lock(s.mutex);
+  while (!s.quit) {
+    if (s.timers.empty()) {
+      s.changed.wait(lock);
+      continue;
+    }
+    auto earliest = std::min_element(s.timers.begin(), s.timers.end(),
+                                     [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    Nanoseconds due = earliest->due;
+    if (Now() < due) {
+      s.changed.wait_until(lock, RealTimePoint(due));
+      continue;
+    }
+    Timer fired = *earliest;
+    earliest->due = NextDue(due, fired.period, Now());
+    s.running = fired.id;
+    lock.unlock();
+    (*fired.callback)();  // interrupt level: runs to completion
+    lock.lock();
+    s.running = 0;
+    ++s.wakeCount;
+    s.wake.notify_all();
+    s.changed.notify_all();
+  }
+}
+
+}  // namespace
+
+Nanoseconds TimerPeriod(uint32_t rateMilliHz) {
+  if (rateMilliHz == 0) return 0;
+  // 1193180000 / rate input ticks, each 1/1193180 s.
+  int64_t ticks = 1193180000LL / rateMilliHz;
+  if (ticks < 1) ticks = 1;
+  return ticks * 1000000000LL / kInputClockHz;
+}
+
+TimerId StartTimer(uint32_t rateMilliHz, std::function<void()> callback) {
+  Nanoseconds period = TimerPeriod(rateMilliHz);
+  if (period <= 0 || !callback) return 0;
+  TimerState& s = State();
+  std::lock_guard lock(s.mutex);
+  TimerId id = s.nextId++;
+  s.timers.push_back(
+      Timer{id, period, Now() + period, std::make_shared<std::function<void()>>(std::move(callback))});
+  if (!UsesVirtualTime() && !s.thread.joinable()) {
+    s.thread = std::thread(RealTimeLoop);
+    s.threadId = s.thread.get_id();
+  }
+  s.changed.notify_all();
+  return id;
+}
+
+void StopTimer(TimerId id) {
+  TimerState& s = State();
+  std::unique_lock lock(s.mutex);
+  std::erase_if(s.timers, [id](const Timer& t) { return t.id == id; });
+  // A callback that is running now finishes first; after that it is never called.
+  if (std::this_thread::get_id() != s.threadId)
+    s.changed.wait(lock, [&] { return s.running != id; });
+  s.changed.notify_all();
+}
+
+void StopAllTimers() {
+  TimerState& s = State();
+  std::unique_lock lock(s.mutex);
+  s.timers.clear();
+  if (std::this_thread::get_id() != s.threadId) s.changed.wait(lock, [&] { return s.running == 0; });
+  s.changed.notify_all();
+}
+
+Nanoseconds NextTimerDue() {
+  TimerState& s = State();
+  std::lock_guard lock(s.mutex);
+  Nanoseconds due = INT64_MAX;
+  for (const Timer& t : s.timers) due = std::min(due, t.due);
+  return due;
+}
+
+void FireDueTimers(Nanoseconds t) {
+  TimerState& s = State();
+  std::vector<std::pair<TimerId, std::shared_ptr<std::function<void()>>>> due;
+  {
+    std::lock_guard lock(s.mutex);
+    for (Timer& timer : s.timers) {
+      if (timer.due <= t) {
+        due.emplace_back(timer.id, timer.callback);
+        timer.due = NextDue(timer.due, timer.period, t);
+      }
+    }
+  }
+  for (auto& [id, callback] : due) {
+    bool stillThere;
+    {
+      std::lock_guard lock(s.mutex);
+      stillThere = std::any_of(s.timers.begin(), s.timers.end(),
+                               [id = id](const Timer& x) { return x.id == id; });
+    }
+    if (stillThere) (*callback)();  // a callback may have stopped a later one
+  }
+}
+
+void WaitForWake(Nanoseconds deadline) {
+  TimerState& s = State();
+  std::unique_lock lock(s.mutex);
+  uint64_t seen = s.wakeCount;
+  if (deadline == INT64_MAX) deadline = Now() + 10'000'000;
+  s.wake.wait_until(lock, RealTimePoint(deadline), [&] { return s.wakeCount != seen; });
+}
+
+void WakeIdle() {
+  TimerState& s = State();
+  {
+    std::lock_guard lock(s.mutex);
+    ++s.wakeCount;
+  }
+  s.wake.notify_all();
+}
+
+}  // namespace pc

@@ -1,0 +1,17 @@
+// Between the clock, the timer and the idle wait; not for system code.
+#pragma once
+#include <chrono>
+
+#include "pc/clock.h"
+
+namespace pc {
+
+// Virtual time: runs every timer due at or before t (once each) and reschedules it.
+void FireDueTimers(Nanoseconds t);
+// Real time: the steady-clock point of machine time t.
+std::chrono::steady_clock::time_point RealTimePoint(Nanoseconds t);
+// Real time: sleeps until the deadline or until a timer has fired or WakeIdle is called.
+void WaitForWake(Nanoseconds deadline);
+void WakeIdle();
+
+}  // namespace pc

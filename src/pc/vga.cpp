@@ -1,0 +1,127 @@
+// VGA colour table (DAC) and input status 1.
+//   3C7h write: read index; the next three 3C9h reads return red, green, blue.
+//   3C8h write: write index; the next three 3C9h writes set red, green, blue.
+//        After the third transfer the index moves on to the next entry (255 -> 0).
+//   3C9h data: 6-bit values; the top two bits of a written byte are dropped.
+//   3DAh read: bit 3 = vertical retrace, bit 0 = display disabled (blanking).
+#include "pc/vga.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "pc/ports.h"
+#include "pc/vga_internal.h"
+
+namespace pc {
+namespace {
+
+struct Dac {
+  uint8_t table[768];
+  uint8_t writeIndex = 0, readIndex = 0;
+  uint8_t pending[3];
+  int writeComponent = 0, readComponent = 0;
+  bool lastWasRead = false;
+};
+
+Dac g_dac;
+std::atomic<uint32_t> g_dacChanges{0};
+uint16_t g_mode = 0x0003;
+
+// Text mode 3: 449 lines at 31.469 kHz; 640x480: 525 lines at 31.469 kHz.
+// Bit 3 stands high through the vertical blanking interval that programs saw.
+constexpr double kTextRefreshHz = 70.086;
+constexpr double kGraphicsRefreshHz = 59.94;
+constexpr double kTextBlankFraction = 49.0 / 449.0;
+constexpr double kGraphicsBlankFraction = 45.0 / 525.0;
+
+Nanoseconds Period() { return static_cast<Nanoseconds>(1e9 / RefreshRateHz()); }
+Nanoseconds RetraceLength() {
+  double fraction = GraphicsMode() ? kGraphicsBlankFraction : kTextBlankFraction;
+  return static_cast<Nanoseconds>(static_cast<double>(Period()) * fraction);
+}
+
+void LoadBiosColours() {
+  // The 16 text colours, then a grey ramp; the rest black.
+  static const uint8_t kCga[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                      {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  std::memset(g_dac.table, 0, sizeof g_dac.table);
+  std::memcpy(g_dac.table, kCga, sizeof kCga);
+  for (int i = 0; i < 16; ++i) {
+    uint8_t grey = static_cast<uint8_t>(i * 63 / 15);
+    std::memset(&g_dac.table[(16 + i) * 3], grey, 3);
+  }
+  ++g_dacChanges;
+}
+
+uint8_t ReadData() {
+  uint8_t value = g_dac.table[g_dac.readIndex * 3 + g_dac.readComponent];
+  g_dac.lastWasRead = true;
+  if (++g_dac.readComponent == 3) {
+    g_dac.readComponent = 0;
+    ++g_dac.readIndex;  // wraps at 256
+  }
+  return value;
+}
+
+void WriteData(uint8_t value) {
+  g_dac.pending[g_dac.writeComponent] = value & 0x3F;
+  g_dac.lastWasRead = false;
+  if (++g_dac.writeComponent == 3) {
+    std::memcpy(&g_dac.table[g_dac.writeIndex * 3], g_dac.pending, 3);
+    g_dac.writeComponent = 0;
+    ++g_dac.writeIndex;
+    ++g_dacChanges;
+  }
+}
+
+}  // namespace
+
+const uint8_t* ColourTable() { return g_dac.table; }
+uint32_t ColourTableChanges() { return g_dacChanges.load(); }
+
+uint16_t CurrentMode() { return g_mode; }
+bool GraphicsMode() { return g_mode != 0x0003; }
+double RefreshRateHz() { return GraphicsMode() ? kGraphicsRefreshHz : kTextRefreshHz; }
+
+Nanoseconds NextRetraceEdge(Nanoseconds now) {
+  Nanoseconds period = Period();
+  Nanoseconds phase = now % period;
+  Nanoseconds length = RetraceLength();
+  return phase < length ? now - phase + length : now - phase + period;
+}
+
+void ResetVga() {
+  g_dac = Dac{};
+  g_mode = 0x0003;
+  LoadBiosColours();
+}
+
+void SetModeState(uint16_t mode) {
+  g_mode = mode;
+  LoadBiosColours();
+  g_dac.writeComponent = g_dac.readComponent = 0;
+}
+
+void MapVgaPorts() {
+  MapPort(0x3C7, [] { return static_cast<uint8_t>(g_dac.lastWasRead ? 0x03 : 0x00); },
+          [](uint8_t v) {
+            g_dac.readIndex = v;
+            g_dac.readComponent = 0;
+          });
+  MapPort(0x3C8, [] { return g_dac.writeIndex; },
+          [](uint8_t v) {
+            g_dac.writeIndex = v;
+            g_dac.writeComponent = 0;
+          });
+  MapPort(0x3C9, ReadData, WriteData);
+  MapPort(0x3DA,
+          [] {
+            bool retrace = (Now() % Period()) < RetraceLength();
+            return static_cast<uint8_t>(retrace ? 0x09 : 0x00);
+          },
+          nullptr);
+}
+
+}  // namespace pc
