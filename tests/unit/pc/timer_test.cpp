@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/machine.h"
+#include "pc/timer.h"
+
+namespace {
+
+TEST(TimerTest, PeriodComesFromThePitDivider) {
+  // 1193180000 / 60000 = 19886 input ticks of 1/1193180 s.
+  EXPECT_EQ(pc::TimerPeriod(60000), 19886LL * 1000000000LL / 1193180LL);
+  EXPECT_EQ(pc::TimerPeriod(0), 0);
+}
+
+TEST(TimerTest, VirtualTimeFiresEachPeriodInOrder) {
+  pc::ResetMachine({.virtualTime = true});
+  std::vector<int> calls;
+  pc::StartTimer(60000, [&] { calls.push_back(1); });
+  pc::StartTimer(60000, [&] { calls.push_back(2); });
+  pc::AdvanceVirtualTimeTo(1'000'000'000);
+  ASSERT_EQ(calls.size(), 120u);
+  for (size_t i = 0; i < calls.size(); i += 2) {
+    EXPECT_EQ(calls[i], 1);
+    EXPECT_EQ(calls[i + 1], 2);
+  }
+}
+
+TEST(TimerTest, StoppedTimerNeverFiresAgain) {
+  pc::ResetMachine({.virtualTime = true});
+  int count = 0;
+  pc::TimerId id = pc::StartTimer(100000, [&] { ++count; });
+  pc::AdvanceVirtualTimeTo(100'000'000);
+  EXPECT_EQ(count, 10);
+  pc::StopTimer(id);
+  pc::AdvanceVirtualTimeTo(1'000'000'000);
+  EXPECT_EQ(count, 10);
+}
+
+TEST(TimerTest, RealTimeTimerRunsOnItsOwnThreadUntilStopped) {
+  pc::ResetMachine({.virtualTime = false});
+  std::atomic<int> count{0};
+  std::atomic<bool> otherThread{false};
+  auto main = std::this_thread::get_id();
+  pc::TimerId id = pc::StartTimer(500000, [&] {
+    ++count;
+    otherThread = std::this_thread::get_id() != main;
+  });
+  auto start = std::chrono::steady_clock::now();
+  while (count < 5 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  pc::StopTimer(id);
+  int stopped = count;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_GE(stopped, 5);
+  EXPECT_EQ(count, stopped);
+  EXPECT_TRUE(otherThread);
+}
+
+}  // namespace

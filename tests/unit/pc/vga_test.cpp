@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "pc/clock.h"
+#include "pc/interrupts.h"
+#include "pc/machine.h"
+#include "pc/ports.h"
+#include "pc/vga.h"
+
+namespace {
+
+class VgaTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::ResetMachine({.virtualTime = true}); }
+};
+
+TEST_F(VgaTest, WritesAutoIncrementAcrossEntry255AndKeepSixBits) {
+  pc::OutPort(0x3C8, 255);
+  const uint8_t values[] = {0xFF, 1, 2, 3, 4, 5};  // entry 255, then entry 0
+  for (uint8_t v : values) pc::OutPort(0x3C9, v);
+  const uint8_t* table = pc::ColourTable();
+  EXPECT_EQ(table[255 * 3 + 0], 0x3F);
+  EXPECT_EQ(table[255 * 3 + 1], 1);
+  EXPECT_EQ(table[255 * 3 + 2], 2);
+  EXPECT_EQ(table[0], 3);
+  EXPECT_EQ(table[1], 4);
+  EXPECT_EQ(table[2], 5);
+}
+
+TEST_F(VgaTest, EntryChangesOnlyAfterThirdTransfer) {
+  pc::OutPort(0x3C8, 7);
+  uint32_t before = pc::ColourTableChanges();
+  pc::OutPort(0x3C9, 10);
+  pc::OutPort(0x3C9, 20);
+  EXPECT_EQ(pc::ColourTableChanges(), before);
+  pc::OutPort(0x3C9, 30);
+  EXPECT_EQ(pc::ColourTableChanges(), before + 1);
+}
+
+TEST_F(VgaTest, ReadsAutoIncrementFromReadIndex) {
+  pc::OutPort(0x3C8, 254);
+  for (uint8_t v : {1, 2, 3, 4, 5, 6, 7, 8, 9}) pc::OutPort(0x3C9, v);  // 254, 255, 0
+  pc::OutPort(0x3C7, 254);
+  uint8_t got[9];
+  for (auto& g : got) g = pc::InPort(0x3C9);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(got[i], i + 1);
+}
+
+TEST_F(VgaTest, UnmappedPortReadsFF) {
+  EXPECT_EQ(pc::InPort(0x2F8), 0xFF);
+  pc::OutPort(0x2F8, 0x12);  // ignored, no crash
+  EXPECT_EQ(pc::InPort(0x2F8), 0xFF);
+}
+
+// Measures the retrace from port 3DAh the way a program would: the time between two
+// rising edges of bit 3, and how long the bit stays high.
+struct RetraceTiming {
+  pc::Nanoseconds period, high;
+};
+
+RetraceTiming MeasureRetrace() {
+  auto bit = [] { return (pc::InPort(0x3DA) & 8) != 0; };
+  auto step = [] { pc::AdvanceVirtualTimeTo(pc::NextRetraceEdge(pc::Now())); };
+  while (bit()) step();
+  while (!bit()) step();
+  pc::Nanoseconds rise = pc::Now();
+  while (bit()) step();
+  pc::Nanoseconds fall = pc::Now();
+  while (!bit()) step();
+  return {pc::Now() - rise, fall - rise};
+}
+
+TEST_F(VgaTest, RetraceFollowsTheModesRefreshRate) {
+  RetraceTiming text = MeasureRetrace();
+  EXPECT_NEAR(1e9 / double(text.period), 70.086, 0.01);
+  EXPECT_GT(text.high, 500'000);  // a blanking interval, not a glitch
+  EXPECT_LT(text.high, text.period / 4);
+
+  pc::Registers r;
+  r.ax = 0x4F02;
+  r.bx = 0x0101;
+  pc::Interrupt(0x10, r);
+  EXPECT_EQ(r.ax, 0x004F);
+  RetraceTiming graphics = MeasureRetrace();
+  EXPECT_NEAR(1e9 / double(graphics.period), 59.94, 0.01);
+}
+
+}  // namespace
