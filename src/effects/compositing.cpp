@@ -55,9 +55,14 @@ void BlendRowInPlace(const uint8_t* __restrict w, const uint8_t* __restrict imag
   for (ptrdiff_t i = 0; i < n; ++i) d[i] = Blend(w[i], image[i], d[i]);
 }
 
+// Written without a branch (a mask keeps the old byte where the weight is 0) so
+// that it vectorises.
 void BlendRowApart(const uint8_t* __restrict w, const uint8_t* __restrict image,
                    const uint8_t* __restrict background, uint8_t* __restrict d, ptrdiff_t n) {
-  for (ptrdiff_t i = 0; i < n; ++i) d[i] = w[i] != 0 ? Blend(w[i], image[i], background[i]) : d[i];
+  for (ptrdiff_t i = 0; i < n; ++i) {
+    const uint8_t keep = w[i] == 0 ? 0xFF : 0x00;
+    d[i] = static_cast<uint8_t>((Blend(w[i], image[i], background[i]) & ~keep) | (d[i] & keep));
+  }
 }
 
 void BlendRow(const uint8_t* w, const uint8_t* image, const uint8_t* background, uint8_t* d,

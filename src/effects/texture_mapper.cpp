@@ -47,26 +47,36 @@ struct Xor {
   static uint32_t Apply(uint32_t d, uint32_t texels) { return d ^ texels; }
 };
 
+// Four 32-bit lanes (GCC/Clang vector extension: SIMD registers where the target
+// has them, plain integers where it does not).
+typedef uint32_t Lanes __attribute__((vector_size(16)));
+
 struct Mapping {
+  Mapping(const uint8_t* texture, uint32_t du, uint32_t dv, uint32_t eu, uint32_t ev,
+          ptrdiff_t pitch)
+      : texture(texture), du(du), dv(dv), eu(eu), ev(ev), pitch(pitch) {
+    const Lanes steps = {0, 1, 2, 3};
+    uLanes0 = steps * du;
+    uLanes1 = (steps + 4) * du;
+    vLanes0 = steps * dv;
+    vLanes1 = (steps + 4) * dv;
+  }
+
   const uint8_t* texture;
-  uint32_t du, dv, eu, ev;
+  // Pixels 0-3 and 4-7 of a row relative to its first pixel.
+  Lanes uLanes0, uLanes1, vLanes0, vLanes1;
+  uint32_t du, dv;  // one pixel right
+  uint32_t eu, ev;  // one row down
   ptrdiff_t pitch;
 };
 
-inline uint32_t Texel(const uint8_t* texture, uint32_t u, uint32_t v) {
-  return texture[((v >> 8) & 0xFF00u) | ((u >> 16) & 0xFFu)];
-}
+// Texel offsets (V's integer byte * 256 + U's integer byte) of four pixels.
+inline Lanes TexelOffsets(Lanes u, Lanes v) { return ((u >> 16) & 0xFF) | ((v >> 8) & 0xFF00); }
 
-// Four texels from (u, v) on, leftmost in the lowest byte; (u, v) moves on by four
-// pixel steps.
-inline uint32_t FourTexels(const Mapping& m, uint32_t& u, uint32_t& v) {
-  uint32_t word = Texel(m.texture, u, v);
-  word |= Texel(m.texture, u + m.du, v + m.dv) << 8;
-  word |= Texel(m.texture, u + 2 * m.du, v + 2 * m.dv) << 16;
-  word |= Texel(m.texture, u + 3 * m.du, v + 3 * m.dv) << 24;
-  u += 4 * m.du;
-  v += 4 * m.dv;
-  return word;
+// The four texels at the given offsets, leftmost in the lowest byte.
+inline uint32_t FourTexels(const uint8_t* t, Lanes at) {
+  return uint32_t{t[at[0]]} | uint32_t{t[at[1]]} << 8 | uint32_t{t[at[2]]} << 16 |
+         uint32_t{t[at[3]]} << 24;
 }
 
 template <class Combine>
@@ -79,18 +89,23 @@ inline void PutWord(uint8_t* d, uint32_t texels) {
 }
 
 // Draws `rows` rows of 8 pixels, one below the other, from the coordinates (u, v)
-// of the first row's left pixel. Texels are read just before the word they form is
-// written, so a destination inside the texture sees the same reads as the tiles'
-// or columns' order implies.
+// of the first row's left pixel. The eight coordinate pairs of a row move down by
+// (eu, ev) per row in four vectors; only the texel loads are done one by one.
+// Texels are read just before the word they form is written, so a destination
+// inside the texture sees the reads that the tile or column order implies.
 template <class Combine>
 void AffineMapRows(const Mapping& m, uint8_t* d, uint32_t u, uint32_t v, int rows) {
+  Lanes u0 = u + m.uLanes0;
+  Lanes u1 = u + m.uLanes1;
+  Lanes v0 = v + m.vLanes0;
+  Lanes v1 = v + m.vLanes1;
   for (; rows > 0; --rows) {
-    uint32_t pu = u;
-    uint32_t pv = v;
-    PutWord<Combine>(d, FourTexels(m, pu, pv));
-    PutWord<Combine>(d + 4, FourTexels(m, pu, pv));
-    u += m.eu;
-    v += m.ev;
+    PutWord<Combine>(d, FourTexels(m.texture, TexelOffsets(u0, v0)));
+    PutWord<Combine>(d + 4, FourTexels(m.texture, TexelOffsets(u1, v1)));
+    u0 += m.eu;
+    u1 += m.eu;
+    v0 += m.ev;
+    v1 += m.ev;
     d += m.pitch;
   }
 }
@@ -134,12 +149,8 @@ void AffineMapArea(uint8_t* destination, const uint8_t* texture, int32_t uStart,
   // A block count of 0 would make a counted loop run 2^32 times; an empty area
   // simply draws nothing.
   if (blocksAcross <= 0 || blocksDown <= 0) return;
-  const Mapping m{texture,
-                  static_cast<uint32_t>(du),
-                  static_cast<uint32_t>(dv),
-                  static_cast<uint32_t>(eu),
-                  static_cast<uint32_t>(ev),
-                  destinationPitch};
+  const Mapping m(texture, static_cast<uint32_t>(du), static_cast<uint32_t>(dv),
+                  static_cast<uint32_t>(eu), static_cast<uint32_t>(ev), destinationPitch);
   const auto u = static_cast<uint32_t>(uStart);
   const auto v = static_cast<uint32_t>(vStart);
   switch (combineCode) {
