@@ -1,0 +1,459 @@
+// The kit's sound device, module player and timer.
+//
+// Threads: the host's audio thread pulls samples (Render), the timer thread runs
+// the callbacks and the No-Sound clock, the main thread loads, plays and polls.
+// The modules and everything about the device are touched only under g_mutex.
+// Host audio calls (OpenAudio, CloseAudio, AudioFramesPlayed) and StopTimer are
+// made without it: the host may hold its own audio lock while it calls Render, and
+// a timer callback may be waiting for g_mutex.
+#include "kit/kit.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <deque>
+#include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+#include <vector>
+
+#include "kit/drivers.h"
+#include "kit/module_check.h"
+#include "pc/clock.h"
+#include "pc/host.h"
+#include "pc/timer.h"
+
+namespace kit {
+
+class Module {
+ public:
+  std::vector<uint8_t> bytes;
+  ModuleKind kind = ModuleKind::kXm;
+  std::ostringstream log;  // the player's warnings; declared before the player, which writes here
+  std::unique_ptr<openmpt::module_ext> player;
+  openmpt::ext::interactive* interactive = nullptr;
+  std::unordered_map<uint32_t, int32_t> syncs;  // pattern << 16 | row -> Wxx argument
+  bool started = false;                          // played before: the next play starts afresh
+};
+
+namespace {
+
+// Frames are accounted in chunks shorter than the shortest tick (255 BPM: 9.8 ms),
+// so no row goes by unseen and the status trails the speaker by at most a chunk.
+constexpr int kChunkDivisor = 400;  // 2.5 ms
+constexpr int kMinRate = 8000, kMaxRate = 192000;
+constexpr int kMaxChunk = kMaxRate / kChunkDivisor;
+constexpr size_t kMaxMarks = 16384;  // about 40 s of audio at 44.1 kHz
+
+struct Mark {
+  int64_t frame;  // the state below holds from this frame on
+  uint32_t order, pattern, row;
+  int32_t sync;
+};
+
+struct Device {
+  bool open = false;
+  bool noSound = true;
+  int driver = kNoSoundDriver;
+  DriverValues values;
+  int rate = 44100, channels = 1, bits = 16;
+  pc::Nanoseconds startTime = 0;  // No Sound: frames are counted by the clock from here
+};
+
+std::mutex g_mutex;
+Device g_device;
+std::set<Module*> g_modules;
+Module* g_playing = nullptr;
+int64_t g_rendered = 0;  // frames rendered since the device opened
+std::deque<Mark> g_marks;
+bool g_haveRow = false;
+uint32_t g_lastOrder = 0, g_lastRow = 0;
+int32_t g_renderSync = -1;    // sync at the render position
+int32_t g_reportedSync = -1;  // sync as last reported
+int16_t g_scratch[kMaxChunk * 2];
+
+std::mutex g_timerMutex;
+pc::TimerId g_timer = 0;
+
+int ChunkFrames() { return std::max(1, g_device.rate / kChunkDivisor); }
+
+uint32_t SyncKey(uint32_t pattern, uint32_t row) { return pattern << 16 | (row & 0xFFFF); }
+
+void MarkLocked() {
+  auto& p = *g_playing->player;
+  Mark m{g_rendered, static_cast<uint32_t>(std::max(0, p.get_current_order())),
+         static_cast<uint32_t>(std::max(0, p.get_current_pattern())),
+         static_cast<uint32_t>(std::max(0, p.get_current_row())), 0};
+  if (!g_haveRow || m.order != g_lastOrder || m.row != g_lastRow) {
+    g_haveRow = true;
+    g_lastOrder = m.order;
+    g_lastRow = m.row;
+    auto it = g_playing->syncs.find(SyncKey(m.pattern, m.row));
+    if (it != g_playing->syncs.end()) g_renderSync = it->second;
+  }
+  m.sync = g_renderSync;
+  if (!g_marks.empty() && g_marks.back().frame == m.frame) g_marks.pop_back();
+  g_marks.push_back(m);
+  if (g_marks.size() > kMaxMarks) g_marks.pop_front();
+}
+
+// Renders frames into out in the device's format, or, with out null, into scratch
+// (No Sound: only the musical time matters).
+void RenderLocked(void* out, int64_t frames) {
+  const int channels = out ? g_device.channels : 1;
+  const int bits = out ? g_device.bits : 16;
+  const int chunk = ChunkFrames();
+  int64_t done = 0;
+  while (done < frames) {
+    const int n = static_cast<int>(std::min<int64_t>(chunk, frames - done));
+    int16_t* target = (out && bits == 16) ? static_cast<int16_t*>(out) + done * channels : g_scratch;
+    size_t got = 0;
+    if (g_playing) {
+      try {
+        auto& p = *g_playing->player;
+        got = channels == 2 ? p.read_interleaved_stereo(g_device.rate, n, target)
+                            : p.read(g_device.rate, n, target);
+      } catch (...) {
+        got = 0;  // nothing may escape onto the audio thread; the rest is silence
+      }
+    }
+    std::fill(target + got * channels, target + static_cast<size_t>(n) * channels, int16_t{0});
+    if (out && bits == 8) {
+      uint8_t* bytes = static_cast<uint8_t*>(out) + done * channels;
+      for (int i = 0; i < n * channels; ++i) bytes[i] = static_cast<uint8_t>((target[i] >> 8) + 128);
+    }
+    done += n;
+    g_rendered += n;
+    if (g_playing && got > 0) MarkLocked();
+  }
+}
+
+int64_t NoSoundFramesNow() {
+  const pc::Nanoseconds ns = std::max<pc::Nanoseconds>(0, pc::Now() - g_device.startTime);
+  const int64_t rate = g_device.rate;
+  return ns / 1'000'000'000 * rate + ns % 1'000'000'000 * rate / 1'000'000'000;
+}
+
+// No Sound plays nothing but keeps musical time: render into scratch up to now.
+void CatchUpLocked() {
+  if (!g_device.open || !g_device.noSound) return;
+  const int64_t target = NoSoundFramesNow();
+  if (target <= g_rendered) return;
+  if (g_playing)
+    RenderLocked(nullptr, target - g_rendered);
+  else
+    g_rendered = target;
+}
+
+class KitAudio : public pc::AudioSource {
+ public:
+  void Render(void* samples, int frames) override {
+    std::lock_guard lock(g_mutex);
+    RenderLocked(samples, frames);
+  }
+};
+KitAudio g_audio;
+
+// Builds the player over the module's bytes; kOk or an error number.
+int CreatePlayer(Module& m) {
+  try {
+    m.player.reset();
+    m.player = std::make_unique<openmpt::module_ext>(m.bytes.data(), m.bytes.size(), m.log,
+                                                     std::map<std::string, std::string>{{"dither", "0"}});
+    m.player->set_repeat_count(-1);  // never ends: after the last order, on from the restart position
+    m.interactive = static_cast<openmpt::ext::interactive*>(m.player->get_interface(openmpt::ext::interactive_id));
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  } catch (...) {
+    return kInvalidModule;
+  }
+  if (!m.interactive) return kUnsupportedFunction;
+  return kOk;
+}
+
+// The sync commands: XM effect W, found through the name the player gives its own
+// command number. Within a row the rightmost channel's wins.
+void FindSyncs(Module& m) {
+  if (m.kind != ModuleKind::kXm) return;
+  auto& p = *m.player;
+  std::unordered_map<uint8_t, bool> isSync;
+  const int channels = p.get_num_channels();
+  for (int pattern = 0; pattern < p.get_num_patterns(); ++pattern) {
+    const int rows = p.get_pattern_num_rows(pattern);
+    for (int row = 0; row < rows; ++row)
+      for (int c = 0; c < channels; ++c) {
+        uint8_t effect = p.get_pattern_row_channel_command(pattern, row, c, openmpt::module::command_effect);
+        if (effect == 0) continue;
+        auto it = isSync.find(effect);
+        if (it == isSync.end())
+          it = isSync.emplace(effect, p.format_pattern_row_channel_command(pattern, row, c,
+                                                                           openmpt::module::command_effect) == "W")
+                   .first;
+        if (it->second)
+          m.syncs[SyncKey(pattern, row)] =
+              p.get_pattern_row_channel_command(pattern, row, c, openmpt::module::command_parameter);
+      }
+  }
+}
+
+bool Fail(int error) {
+  SetLastError(error);
+  return false;
+}
+
+void CloseDevice() {
+  bool hostAudio;
+  {
+    std::lock_guard lock(g_mutex);
+    hostAudio = g_device.open && !g_device.noSound;
+    g_device.open = false;
+  }
+  if (hostAudio) pc::CurrentHost().CloseAudio();
+}
+
+}  // namespace
+
+bool Startup() {
+  Close();
+  Settings() = SoundSetup{};
+  SetLastError(kOk);
+  return true;
+}
+
+bool Init() {
+  CloseDevice();
+  const SoundSetup s = Settings();
+  DriverValues v;
+  int driver = s.deviceNumber;
+  if (driver < 0 || driver >= kDriverCount) {
+    // -1 asks for detection; a number outside the table (a hand-made file) is
+    // treated the same way rather than read past the table.
+    driver = DetectFirst(&v);
+  } else {
+    v = OwnValues(driver);
+    DriverValues found;
+    if (s.cardType == -1 && s.port == -1 && s.irq == -1 && s.dma == -1 && DetectDriver(driver, &found))
+      v = found;
+  }
+  if (s.cardType != -1) v.cardType = s.cardType;
+  if (s.port != -1) v.port = s.port;
+  if (s.irq != -1) v.irq = s.irq;
+  if (s.dma != -1) v.dma = s.dma;
+
+  Device d;
+  d.driver = driver;
+  d.values = v;
+  // The mixer takes 8..192 kHz; a rate typed outside that is brought to the nearest.
+  d.rate = std::clamp<int32_t>(s.mixingRate, kMinRate, kMaxRate);
+  if (driver == kNoSoundDriver) {
+    d.noSound = true;
+    d.startTime = pc::Now();
+    d.open = true;
+    std::lock_guard lock(g_mutex);
+    g_device = d;
+    g_rendered = 0;
+    return true;
+  }
+
+  const int mode = s.outputMode;
+  if (mode & ~DriverInfo(driver).modes) return Fail(kUnsupportedOutputMode);
+  d.noSound = false;
+  // Mode 0, or one that names no channel layout or sample size: stereo, 16-bit.
+  d.channels = (mode & kModeStereo) || !(mode & kModeMono) ? 2 : 1;
+  d.bits = (mode & kMode8Bit) && !(mode & kMode16Bit) ? 8 : 16;
+  pc::Host& host = pc::CurrentHost();
+  if (!host.HasAudioOutput()) return Fail(kDeviceNotAvailable);
+  pc::AudioFormat format{d.rate, d.channels, d.bits};
+  {
+    std::lock_guard lock(g_mutex);
+    g_device = d;
+    g_rendered = 0;
+  }
+  if (!host.OpenAudio(&format, &g_audio)) return Fail(kHardwareFailure);
+  std::lock_guard lock(g_mutex);
+  g_device.rate = std::clamp(format.rate, kMinRate, kMaxRate);
+  g_device.channels = format.channels == 1 ? 1 : 2;
+  g_device.bits = format.bits == 8 ? 8 : 16;
+  g_device.open = true;
+  return true;
+}
+
+bool Close() {
+  RemoveTimerCallbacks();
+  CloseDevice();
+  std::lock_guard lock(g_mutex);
+  g_playing = nullptr;
+  for (Module* m : g_modules) delete m;
+  g_modules.clear();
+  g_marks.clear();
+  return true;
+}
+
+Module* LoadModule(const char* fileName) {
+  try {
+    errno = 0;
+    std::FILE* f = std::fopen(fileName, "rb");
+    if (!f) {
+      SetLastError(OpenErrorFromErrno(errno));
+      return nullptr;
+    }
+    auto m = std::make_unique<Module>();
+    uint8_t header[kModuleProbeSize];
+    size_t got = std::fread(header, 1, sizeof header, f);
+    if (got != sizeof header) {
+      int error = std::ferror(f) ? ReadErrorFromErrno(errno) : kUnexpectedEof;
+      std::fclose(f);
+      SetLastError(error);
+      return nullptr;
+    }
+    m->kind = ClassifyModule(header);
+    m->bytes.assign(header, header + sizeof header);
+    uint8_t buffer[65536];
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) m->bytes.insert(m->bytes.end(), buffer, buffer + got);
+    const bool readFailed = std::ferror(f);
+    const int err = errno;
+    std::fclose(f);
+    if (readFailed) {
+      SetLastError(ReadErrorFromErrno(err));
+      return nullptr;
+    }
+    int error = CheckModule(m->kind, m->bytes.data(), m->bytes.size());
+    if (error == kOk) error = CreatePlayer(*m);
+    if (error == kOk) {
+      // The player recognises more formats than the header says; it must agree.
+      const std::string type = m->player->get_metadata("type");
+      if ((m->kind == ModuleKind::kXm && type != "xm") || (m->kind == ModuleKind::kS3m && type != "s3m") ||
+          (m->kind == ModuleKind::kMod && (type == "xm" || type == "s3m")))
+        error = kInvalidModule;
+    }
+    if (error != kOk) {
+      SetLastError(error);
+      return nullptr;
+    }
+    FindSyncs(*m);
+    std::lock_guard lock(g_mutex);
+    g_modules.insert(m.get());
+    return m.release();
+  } catch (const std::bad_alloc&) {
+    SetLastError(kOutOfMemory);
+    return nullptr;
+  }
+}
+
+bool FreeModule(Module* module) {
+  std::lock_guard lock(g_mutex);
+  if (!g_modules.count(module)) return Fail(kInvalidArguments);
+  if (g_playing == module) g_playing = nullptr;
+  g_modules.erase(module);
+  delete module;
+  return true;
+}
+
+bool PlayModule(Module* module, int /*extraChannels: all mixing is in software*/) {
+  std::lock_guard lock(g_mutex);
+  if (!g_modules.count(module)) return Fail(kInvalidArguments);
+  if (!g_device.open) return Fail(kChannelsNotOpen);
+  CatchUpLocked();
+  if (module->started) {
+    // A module played before starts from its beginning, with its own volume.
+    int error = CreatePlayer(*module);
+    if (error != kOk) {
+      if (g_playing == module) g_playing = nullptr;
+      return Fail(error);
+    }
+  }
+  module->started = true;
+  g_playing = module;
+  if (g_device.noSound) g_rendered = std::max(g_rendered, NoSoundFramesNow());
+  g_marks.clear();
+  g_haveRow = false;
+  g_renderSync = -1;
+  g_reportedSync = -1;
+  MarkLocked();
+  return true;
+}
+
+bool StopModule(Module* module) {
+  std::lock_guard lock(g_mutex);
+  if (!module || g_playing != module) return Fail(kNoModulePlaying);
+  CatchUpLocked();
+  g_playing = nullptr;
+  g_marks.clear();
+  return true;
+}
+
+bool GetPlayStatus(PlayStatus* status) {
+  if (!status) return Fail(kInvalidArguments);
+  bool hostAudio;
+  {
+    std::lock_guard lock(g_mutex);
+    hostAudio = g_device.open && !g_device.noSound && g_playing;
+  }
+  const int64_t played = hostAudio ? pc::CurrentHost().AudioFramesPlayed() : 0;
+
+  std::lock_guard lock(g_mutex);
+  if (!g_playing || g_marks.empty()) {
+    status->position = status->pattern = status->row = 0;
+    status->sync = g_reportedSync;
+    return true;
+  }
+  int64_t heard = played;
+  if (g_device.noSound) {
+    CatchUpLocked();
+    heard = g_rendered;
+  }
+  // The last mark at or before the frame now at the speaker; before the first
+  // (older audio still in the device), the module's start.
+  auto it = std::upper_bound(g_marks.begin(), g_marks.end(), heard,
+                             [](int64_t frame, const Mark& m) { return frame < m.frame; });
+  const Mark& m = it == g_marks.begin() ? *it : *std::prev(it);
+  status->position = m.order;
+  status->pattern = m.pattern;
+  status->row = m.row;
+  status->sync = g_reportedSync = m.sync;
+  return true;
+}
+
+bool SetMusicVolume(uint32_t volume) {
+  std::lock_guard lock(g_mutex);
+  if (!g_playing) return true;
+  // 64 is full volume; the player takes no more, so higher values are full volume.
+  const uint32_t global = std::min<uint32_t>(volume & 0xFF, 64);
+  g_playing->interactive->set_global_volume(global / 64.0);
+  return true;
+}
+
+bool SetTimerCallbacks(uint32_t rateMilliHz, bool /*displaySync*/, TimerCallback preVr, TimerCallback immVr,
+                       TimerCallback inVr) {
+  // The display sync flag is not honoured: the virtual display raises no retrace
+  // interrupt, so the timer always runs free at the rate given.
+  if (rateMilliHz == 0) return Fail(kInvalidArguments);
+  RemoveTimerCallbacks();
+  pc::TimerId id = pc::StartTimer(rateMilliHz, [preVr, immVr, inVr] {
+    if (preVr) preVr();
+    if (immVr) immVr();
+    {
+      std::lock_guard lock(g_mutex);
+      CatchUpLocked();
+    }
+    if (inVr) inVr();
+  });
+  if (id == 0) return Fail(kInvalidArguments);
+  std::lock_guard lock(g_timerMutex);
+  g_timer = id;
+  return true;
+}
+
+bool RemoveTimerCallbacks() {
+  std::lock_guard lock(g_timerMutex);
+  if (g_timer) pc::StopTimer(g_timer);
+  g_timer = 0;
+  return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,56 @@
+// The sound kit: settings and set-up, the sound device, a module player and the
+// timer that calls the program back. Every operation returns nonzero (or a
+// non-null handle) on success; on failure LastError() says why.
+//
+// Music synchronisation: in FastTracker 2 modules the effect Wxx (which the tracker
+// does not use and the player ignores) is the sync command; the play status
+// reports xx of the last one heard, -1 until the first. Other formats carry none.
+#pragma once
+#include <cstdint>
+
+#include "kit/errors.h"
+#include "kit/settings.h"
+
+namespace kit {
+
+struct PlayStatus {
+  uint32_t position;  // index in the order list
+  uint32_t pattern;
+  uint32_t row;
+  int32_t sync;       // argument of the last sync command heard, -1 before the first
+};
+
+class Module;  // a loaded module, owned by the kit
+
+using TimerCallback = void (*)();
+
+// Puts the settings at their defaults and clears the last error.
+bool Startup();
+// The set-up dialogue on the text screen; nonzero when every question was answered,
+// zero on Esc (last error 0) or when no text console can be shown (last error set).
+bool Config();
+// Refresh rate of the display mode in force, in thousandths of a hertz; 0 when it
+// cannot be measured (outside 35000..250000).
+uint32_t GetDisplayRefreshRate();
+// Starts the sound device chosen by the settings.
+bool Init();
+// Shuts everything down that Startup and Init began; safe to call at any time.
+bool Close();
+
+Module* LoadModule(const char* fileName);
+bool FreeModule(Module* module);
+bool PlayModule(Module* module, int extraChannels);
+bool StopModule(Module* module);
+// What the listener hears now. With no module playing: position, pattern and row 0,
+// sync unchanged.
+bool GetPlayStatus(PlayStatus* status);
+// Low 8 bits are the global volume, 0..64 (higher values are full volume).
+bool SetMusicVolume(uint32_t volume);
+
+// Timer callbacks every 1193180000 / rate ticks of the 1193180 Hz system timer:
+// slot 1, slot 2, the kit's music update, slot 3. Null slots are skipped.
+bool SetTimerCallbacks(uint32_t rateMilliHz, bool displaySync, TimerCallback preVr,
+                       TimerCallback immVr, TimerCallback inVr);
+bool RemoveTimerCallbacks();
+
+}  // namespace kit

@@ -1,0 +1,76 @@
+#include "kit/settings.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "kit/errors.h"
+
+namespace kit {
+namespace {
+SoundSetup g_settings;
+
+int32_t* Fields(SoundSetup& s) { return &s.deviceNumber; }
+}  // namespace
+
+static_assert(sizeof(SoundSetup) == kSetupFileSize, "seven packed 32-bit fields");
+
+SoundSetup& Settings() { return g_settings; }
+
+void EncodeSetup(const SoundSetup& setup, uint8_t (&bytes)[kSetupFileSize]) {
+  const int32_t values[7] = {setup.deviceNumber, setup.cardType, setup.port,      setup.irq,
+                             setup.dma,          setup.mixingRate, setup.outputMode};
+  for (int i = 0; i < 7; ++i) {
+    uint32_t v = static_cast<uint32_t>(values[i]);
+    for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
+  }
+}
+
+SoundSetup DecodeSetup(const uint8_t (&bytes)[kSetupFileSize]) {
+  SoundSetup setup;
+  int32_t* fields = Fields(setup);
+  for (int i = 0; i < 7; ++i) {
+    uint32_t v = 0;
+    for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(bytes[i * 4 + b]) << (8 * b);
+    fields[i] = static_cast<int32_t>(v);
+  }
+  return setup;
+}
+
+bool SaveConfig(const char* fileName) {
+  uint8_t bytes[kSetupFileSize];
+  EncodeSetup(g_settings, bytes);
+  errno = 0;
+  std::FILE* f = std::fopen(fileName, "wb");
+  if (!f) ErrorExit(OpenErrorFromErrno(errno));
+  errno = 0;
+  if (std::fwrite(bytes, 1, sizeof bytes, f) != sizeof bytes) {
+    int err = errno;
+    std::fclose(f);
+    ErrorExit(WriteErrorFromErrno(err));
+  }
+  errno = 0;
+  // A full disk may only show when the buffered bytes go out.
+  if (std::fclose(f) != 0) ErrorExit(WriteErrorFromErrno(errno));
+  return true;
+}
+
+bool LoadConfig(const char* fileName) {
+  uint8_t bytes[kSetupFileSize];
+  errno = 0;
+  std::FILE* f = std::fopen(fileName, "rb");
+  if (!f) ErrorExit(OpenErrorFromErrno(errno));
+  errno = 0;
+  size_t got = std::fread(bytes, 1, sizeof bytes, f);
+  if (got != sizeof bytes) {
+    int err = errno;
+    bool failed = std::ferror(f);
+    std::fclose(f);
+    ErrorExit(failed ? ReadErrorFromErrno(err) : kUnexpectedEof);
+  }
+  std::fclose(f);
+  // Values are taken as they are: whatever uses them stays inside its tables.
+  g_settings = DecodeSetup(bytes);
+  return true;
+}
+
+}  // namespace kit

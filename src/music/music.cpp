@@ -1,0 +1,100 @@
+#include "music/music.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "intro/tick/frame_tick.h"
+
+PlayStatus polledStatus{};
+PlayStatus currentStatus{};
+uint32_t tickRate = 0;
+uint32_t previousPosition = 0;
+uint32_t previousRow = 0;
+kit::Module* moduleHandle = nullptr;
+
+namespace {
+constexpr char kSetupFile[] = "PIM.CFG";
+void (*g_fatalCleanup)() = nullptr;
+}  // namespace
+
+void SetMusicFatalCleanup(void (*cleanup)()) { g_fatalCleanup = cleanup; }
+
+void MusicFatalError() {
+  if (g_fatalCleanup) {
+    // Once only, even should the clean-up itself end up here again.
+    void (*cleanup)() = g_fatalCleanup;
+    g_fatalCleanup = nullptr;
+    cleanup();
+  }
+  const char* text = kit::ErrorText(kit::LastError());
+  std::printf("MIDAS error: %s\n", text);
+  kit::Close();
+  std::exit(255);
+}
+
+kit::Module* MusicInit(const char* moduleFile, uint32_t fallbackTickRate, uint8_t forceSetup) {
+  previousPosition = 0;
+  previousRow = 0;
+  if (!kit::Startup()) MusicFatalError();
+
+  bool haveSetup = false;
+  if (std::FILE* f = std::fopen(kSetupFile, "rb")) {
+    haveSetup = true;
+    std::fclose(f);
+  }
+  if (!haveSetup || forceSetup == 1) {
+    if (!kit::Config()) {
+      if (kit::LastError() != 0) MusicFatalError();
+      std::printf("User exit!\n");
+      kit::Close();
+      std::exit(1);
+    }
+    kit::SaveConfig(kSetupFile);
+  }
+  kit::LoadConfig(kSetupFile);
+
+  tickRate = kit::GetDisplayRefreshRate();
+  if (tickRate == 0) tickRate = fallbackTickRate;
+
+  if (!kit::Init()) MusicFatalError();
+  moduleHandle = kit::LoadModule(moduleFile);
+  if (!moduleHandle) MusicFatalError();
+  return moduleHandle;
+}
+
+int MusicStart() {
+  if (!kit::SetTimerCallbacks(tickRate, false, FrameTickCallback, nullptr, nullptr)) MusicFatalError();
+  if (!kit::PlayModule(moduleHandle, 0)) MusicFatalError();
+  return 1;
+}
+
+void MusicPoll() {
+  if (!kit::GetPlayStatus(&polledStatus)) MusicFatalError();
+  previousPosition = currentStatus.position;
+  previousRow = currentStatus.row;
+  currentStatus = polledStatus;
+}
+
+int MusicStop() {
+  if (!kit::StopModule(moduleHandle)) MusicFatalError();
+  if (!kit::FreeModule(moduleHandle)) MusicFatalError();
+  moduleHandle = nullptr;
+  if (!kit::RemoveTimerCallbacks()) MusicFatalError();
+  if (!kit::Close()) MusicFatalError();
+  return 1;
+}
+
+kit::Module* MusicChangeModule(const char* moduleFile) {
+  if (!kit::StopModule(moduleHandle)) MusicFatalError();
+  if (!kit::FreeModule(moduleHandle)) MusicFatalError();
+  moduleHandle = kit::LoadModule(moduleFile);
+  if (!moduleHandle) MusicFatalError();
+  return moduleHandle;
+}
+
+int MusicPlay() {
+  if (!kit::PlayModule(moduleHandle, 0)) MusicFatalError();
+  return 1;
+}
+
+int MusicSetVolume(int32_t volume) { return kit::SetMusicVolume(static_cast<uint32_t>(volume)) ? 1 : 0; }
