@@ -1,0 +1,83 @@
+#include "assets/measure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <libopenmpt/libopenmpt.hpp>
+#include <sstream>
+
+namespace assets {
+namespace {
+
+constexpr int kRate = 44100;
+
+void Configure(openmpt::module& mod) {
+  mod.set_repeat_count(-1);
+  mod.ctl_set_integer("dither", 0);
+}
+
+}  // namespace
+
+TuneMeasure MeasureTune(const std::vector<uint8_t>& module, double renderSeconds) {
+  TuneMeasure m;
+  std::ostringstream log;
+  openmpt::module mod(module, log);
+  m.log = log.str();
+  m.orders = mod.get_num_orders();
+  for (int o = 0; o < m.orders; ++o) m.rowsAtOrder.push_back(mod.get_pattern_num_rows(mod.get_order_pattern(o)));
+  m.songSeconds = mod.get_duration_seconds();
+  m.order1 = mod.set_position_order_row(1, 0);
+  m.order2 = mod.set_position_order_row(2, 0);
+  for (int i = 0; i < 6; ++i) m.rows[i] = mod.set_position_order_row(2, kMarkRows[i]);
+  mod.set_position_seconds(0);
+  Configure(mod);
+  std::vector<float> buffer(2 * 1024);
+  const auto total = static_cast<size_t>(renderSeconds * kRate);
+  for (size_t done = 0; done < total;) {
+    const size_t want = std::min<size_t>(1024, total - done);
+    const size_t got = mod.read_interleaved_stereo(kRate, want, buffer.data());
+    if (got == 0) break;
+    for (size_t i = 0; i < 2 * got; ++i) {
+      const float v = std::abs(buffer[i]);
+      if (v > m.peak) {
+        m.peak = v;
+        m.peakSeconds = static_cast<double>(done + i / 2) / kRate;
+      }
+    }
+    done += got;
+  }
+  return m;
+}
+
+std::vector<uint8_t> RenderWav(const std::vector<uint8_t>& module, double seconds) {
+  std::ostringstream log;
+  openmpt::module mod(module, log);
+  Configure(mod);
+  std::vector<int16_t> pcm(static_cast<size_t>(seconds * kRate) * 2);
+  size_t frames = 0;
+  while (frames * 2 < pcm.size()) {
+    const size_t want = std::min<size_t>(4096, pcm.size() / 2 - frames);
+    const size_t got = mod.read_interleaved_stereo(kRate, want, pcm.data() + frames * 2);
+    if (got == 0) break;
+    frames += got;
+  }
+  std::vector<uint8_t> out;
+  auto u32 = [&out](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+  auto u16 = [&out](uint16_t v) { out.push_back(static_cast<uint8_t>(v)); out.push_back(static_cast<uint8_t>(v >> 8)); };
+  const uint32_t bytes = static_cast<uint32_t>(frames * 4);
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  u32(36 + bytes);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(kRate);
+  u32(kRate * 4);
+  u16(4);
+  u16(16);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  u32(bytes);
+  for (size_t i = 0; i < frames * 2; ++i) u16(static_cast<uint16_t>(pcm[i]));
+  return out;
+}
+
+}  // namespace assets

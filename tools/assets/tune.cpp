@@ -1,0 +1,626 @@
+#include "assets/tune.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "assets/synth.h"
+
+namespace assets {
+namespace {
+
+using formats::XmCell;
+using formats::XmEffect;
+using formats::XmEnvelope;
+using formats::XmInstrument;
+using formats::XmModule;
+using formats::XmPattern;
+using formats::XmSample;
+using formats::XmVolume;
+
+// ---------------------------------------------------------------------------------
+// Instruments
+
+enum Instrument : uint8_t {
+  kKick = 1,
+  kSnare,
+  kHat,
+  kOpenHat,
+  kCrash,
+  kBass,
+  kPad,
+  kPluck,
+  kLead,
+  kStab,
+  kRiserShort,
+  kRiserLong,
+  kReverseCrash,
+  kImpact,
+  kGlitch,
+};
+
+constexpr double kTonalCycle = 256;  // points per cycle of the looped tones, tuned to C-4
+const double kTonalRate = kC4 * kTonalCycle;
+constexpr double kRowSeconds = 2.5 * kTuneSpeed / kTuneTempo;
+
+double Decay(double t, double tau) { return std::exp(-t / tau); }
+
+// Inharmonic square partials: the metallic part of hats and cymbals.
+std::vector<float> Metal(double seconds, double scale) {
+  static constexpr double kPartials[] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
+  std::vector<float> x(static_cast<size_t>(seconds * kMixRate));
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double t = static_cast<double>(i) / kMixRate;
+    double v = 0;
+    for (double f : kPartials) v += std::sin(2 * kPi * f * scale * t) > 0 ? 1.0 : -1.0;
+    x[i] = static_cast<float>(v / 6.0);
+  }
+  return x;
+}
+
+std::vector<float> WhiteNoise(double seconds, uint32_t seed) {
+  Noise n(seed);
+  std::vector<float> x(static_cast<size_t>(seconds * kMixRate));
+  for (float& v : x) v = static_cast<float>(n.Next());
+  return x;
+}
+
+void Shape(std::vector<float>& x, const std::function<double(double)>& gain) {
+  for (size_t i = 0; i < x.size(); ++i) x[i] *= static_cast<float>(gain(i / kMixRate));
+}
+
+XmInstrument Drum(const char* name, std::vector<float> x, uint8_t volume, uint8_t panning) {
+  FadeEnds(x, 8, 256);
+  XmInstrument ins;
+  ins.name = name;
+  XmSample s = OneShot(name, x, kMixRate);
+  s.volume = volume;
+  s.panning = panning;
+  ins.samples.push_back(s);
+  return ins;
+}
+
+XmInstrument MakeKick() {
+  std::vector<float> x(static_cast<size_t>(0.5 * kMixRate));
+  Noise noise(7);
+  double phase = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double t = i / kMixRate;
+    const double f = 46 + 130 * Decay(t, 0.03);
+    phase += 2 * kPi * f / kMixRate;
+    const double body = std::sin(phase) * (0.75 * Decay(t, 0.22) + 0.25 * Decay(t, 0.05));
+    const double click = noise.Next() * Decay(t, 0.0015) * 0.4;
+    x[i] = static_cast<float>(std::tanh(1.8 * (body + click)));
+  }
+  return Drum("kick", x, 64, 128);
+}
+
+XmInstrument MakeSnare() {
+  std::vector<float> noise = WhiteNoise(0.32, 11);
+  Filter(noise, FilterKind::kHighPass, 1400, 0.7);
+  Filter(noise, FilterKind::kLowPass, 9000, 0.7);
+  std::vector<float> x(noise.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double t = i / kMixRate;
+    const double body = 0.7 * std::sin(2 * kPi * 186 * t) * Decay(t, 0.045) +
+                        0.35 * std::sin(2 * kPi * 334 * t) * Decay(t, 0.03);
+    x[i] = static_cast<float>(std::tanh(1.4 * (body + 1.1 * noise[i] * Decay(t, 0.085))));
+  }
+  return Drum("snare", x, 50, 128);
+}
+
+XmInstrument MakeHat(bool open) {
+  const double seconds = open ? 0.6 : 0.12;
+  std::vector<float> x = Metal(seconds, 1.9);
+  std::vector<float> n = WhiteNoise(seconds, open ? 13 : 17);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = 0.6f * x[i] + 0.5f * n[i];
+  Filter(x, FilterKind::kHighPass, 7000, 0.8);
+  Filter(x, FilterKind::kHighPass, 6000, 0.6);
+  Shape(x, [open](double t) { return Decay(t, open ? 0.16 : 0.022); });
+  return Drum(open ? "open hat" : "hat", x, open ? 24 : 28, 168);
+}
+
+std::vector<float> CrashSound(double seconds) {
+  std::vector<float> x = Metal(seconds, 1.37);
+  std::vector<float> n = WhiteNoise(seconds, 19);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = 0.35f * x[i] + 0.8f * n[i];
+  Filter(x, FilterKind::kHighPass, 3200, 0.7);
+  Filter(x, FilterKind::kLowPass, 14000, 0.7);
+  Shape(x, [](double t) { return std::min(1.0, t / 0.002) * (0.7 * Decay(t, 0.7) + 0.3 * Decay(t, 0.08)); });
+  return x;
+}
+
+XmInstrument MakeCrash() { return Drum("crash", CrashSound(2.5), 34, 96); }
+
+XmInstrument MakeReverseCrash() {
+  // Swells into the downbeat it is placed before: exactly eight rows long.
+  std::vector<float> x = CrashSound(8 * kRowSeconds);
+  std::reverse(x.begin(), x.end());
+  Shape(x, [](double t) { return std::pow(t / (8 * kRowSeconds), 1.5); });
+  return Drum("reverse crash", x, 36, 160);
+}
+
+XmInstrument MakeRiser(double seconds, const char* name) {
+  std::vector<float> x = WhiteNoise(seconds, 23);
+  SweptBandPass(x, [](double p) { return 250.0 * std::pow(36.0, p); }, 3.0);
+  std::vector<float> tone(x.size());
+  double phase = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double p = static_cast<double>(i) / x.size();
+    phase += 2 * kPi * (110.0 * std::pow(8.0, p)) / kMixRate;
+    tone[i] = static_cast<float>(0.15 * std::sin(phase) * p);
+  }
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double p = static_cast<double>(i) / x.size();
+    x[i] = static_cast<float>((x[i] * 3.0 + tone[i]) * p * p);
+  }
+  return Drum(name, x, 34, 128);
+}
+
+XmInstrument MakeImpact() {
+  std::vector<float> x(static_cast<size_t>(2.8 * kMixRate));
+  std::vector<float> n = WhiteNoise(2.8, 29);
+  Filter(n, FilterKind::kLowPass, 1800, 0.9);
+  double phase = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double t = i / kMixRate;
+    phase += 2 * kPi * (36 + 80 * Decay(t, 0.07)) / kMixRate;
+    x[i] = static_cast<float>(
+        std::tanh(2.0 * (std::sin(phase) * Decay(t, 0.8) + 0.9 * n[i] * Decay(t, 0.22))));
+  }
+  return Drum("impact", x, 60, 128);
+}
+
+XmInstrument MakeGlitch() {
+  // Bursts of random square blips: the sound of a stuck, skipping buffer.
+  std::vector<float> x(static_cast<size_t>(0.45 * kMixRate));
+  Noise pick(31);
+  double freq = 800, phase = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (i % 661 == 0) freq = 180 + 2400 * (pick.Next() + 1) / 2;
+    phase += freq / kMixRate;
+    x[i] = static_cast<float>(phase - std::floor(phase) < 0.5 ? 1.0 : -1.0);
+  }
+  Filter(x, FilterKind::kLowPass, 7000, 0.7);
+  Shape(x, [](double t) { return Decay(t, 0.25); });
+  return Drum("glitch", x, 30, 100);
+}
+
+XmEnvelope Envelope(std::vector<formats::XmEnvelopePoint> points, int sustain) {
+  XmEnvelope e;
+  e.points = std::move(points);
+  e.enabled = true;
+  e.sustain = sustain >= 0;
+  e.sustainPoint = static_cast<uint8_t>(std::max(sustain, 0));
+  return e;
+}
+
+XmInstrument MakeBass() {
+  XmInstrument ins = PerOctave("bass", 1, 3, [](int octave) {
+    const int harmonics = HarmonicsForOctave(octave, 15000, 100);
+    // The filter closes over the first ~0.3 s of a note at this octave, then holds.
+    const double noteHz = kC4 * std::pow(2.0, octave - 4);
+    const int cycles = std::max(12, static_cast<int>(0.3 * noteHz)) + 1;
+    auto spectrum = [cycles](int n, double p) {
+      const double held = std::min(1.0, p * cycles / (cycles - 1));
+      const double cut = 3.5 + 16.0 * std::exp(-held * 4.0);
+      const double shape = (n % 2 ? 1.0 : 0.55) / n;
+      return shape / std::sqrt(1.0 + std::pow(n / cut, 4.0));
+    };
+    std::vector<float> x = HarmonicTone(static_cast<int>(kTonalCycle), cycles, harmonics, spectrum);
+    XmSample s = Looped("bass", x, static_cast<uint32_t>(kTonalCycle), kTonalRate);
+    s.volume = 46;
+    return s;
+  });
+  ins.volumeEnvelope = Envelope({{0, 64}, {8, 50}, {40, 40}}, 2);
+  ins.fadeout = 2200;
+  return ins;
+}
+
+XmInstrument MakePad() {
+  XmInstrument ins = PerOctave("pad", 3, 5, [](int octave) {
+    const int harmonics = HarmonicsForOctave(octave, 11000, 60);
+    auto spectrum = [](int n, double) { return 1.0 / n / std::sqrt(1.0 + std::pow(n / 7.0, 4.0)); };
+    // Three saws 1/128 apart in pitch: a slow chorus that repeats every 128 cycles.
+    std::vector<float> x = DetunedTone(static_cast<int>(kTonalCycle), 128, {-1, 0, 1}, harmonics, spectrum);
+    XmSample s = Looped("pad", x, static_cast<uint32_t>(x.size()), kTonalRate);
+    s.volume = 30;
+    return s;
+  });
+  ins.volumeEnvelope = Envelope({{0, 0}, {14, 64}, {60, 52}}, 2);
+  ins.fadeout = 700;
+  return ins;
+}
+
+XmInstrument MakePluck() {
+  XmInstrument ins = PerOctave("pluck", 3, 5, [](int octave) {
+    const double hz = kC4 * std::pow(2.0, octave - 4);
+    const int period = static_cast<int>(std::lround(kMixRate / hz));
+    std::vector<float> x = Pluck(period, 1.1, 0.55, static_cast<uint32_t>(37 + octave));
+    Filter(x, FilterKind::kHighPass, 60, 0.7);
+    FadeEnds(x, 16, 2000);
+    XmSample s = OneShot("pluck", x, kMixRate * kC4 / (kMixRate / period));
+    s.volume = 40;
+    return s;
+  });
+  return ins;
+}
+
+XmInstrument MakeLead() {
+  XmInstrument ins = PerOctave("lead", 4, 6, [](int octave) {
+    const int harmonics = HarmonicsForOctave(octave, 14000, 90);
+    // Duty sweeps once per 64 cycles: about 4 Hz of pulse-width motion at A-4.
+    std::vector<float> x = PwmTone(static_cast<int>(kTonalCycle), 64, harmonics, 0.32, 0.14, 0.35);
+    XmSample s = Looped("lead", x, static_cast<uint32_t>(x.size()), kTonalRate);
+    s.volume = 34;
+    return s;
+  });
+  ins.volumeEnvelope = Envelope({{0, 0}, {2, 64}, {14, 50}}, 2);
+  ins.fadeout = 1400;
+  ins.vibratoSweep = 48;
+  ins.vibratoDepth = 3;
+  ins.vibratoRate = 12;
+  return ins;
+}
+
+XmInstrument MakeStab() {
+  XmInstrument ins = PerOctave("stab", 3, 5, [](int octave) {
+    const int harmonics = HarmonicsForOctave(octave, 15000, 70);
+    auto spectrum = [](int n, double t) {
+      const double cut = 3.0 + 30.0 * std::exp(-t / 0.12);
+      return std::exp(-t / 0.35) / n / std::sqrt(1.0 + std::pow(n / cut, 4.0));
+    };
+    std::vector<float> x =
+        AdditiveOneShot(1.1, {kC4 * 0.994, kC4, kC4 * 1.006}, harmonics, spectrum);
+    FadeEnds(x, 24, 2000);
+    XmSample s = OneShot("stab", x, kMixRate);
+    s.volume = 30;
+    return s;
+  });
+  return ins;
+}
+
+// ---------------------------------------------------------------------------------
+// Patterns
+
+enum Channel : int {
+  cKick,
+  cSnare,
+  cHat,
+  cFx,
+  cBass,
+  cPad1,
+  cPad2,
+  cPad3,
+  cArp,
+  cArpEcho,
+  cLead,
+  cLeadEcho,
+};
+
+// Panning given with every note on channels whose instrument would otherwise sit in
+// the middle (a note with an instrument resets panning to the sample's).
+constexpr std::array<int, kTuneChannels> kChannelPan = {-1, -1, -1, -1, -1, 72, 128, 184,
+                                                       88, 196, 112, 164};
+
+// "C-4", "G#5", "===" (key off).
+uint8_t N(std::string_view name) {
+  if (name == "===") return formats::kXmKeyOff;
+  static constexpr std::string_view kLetters = "C-D-EF-G-A-B";
+  const size_t base = kLetters.find(name[0]);
+  if (name.size() != 3 || base == std::string_view::npos) throw std::logic_error("bad note name");
+  const int semitone = static_cast<int>(base) + (name[1] == '#' ? 1 : 0);
+  return formats::XmNote(name[2] - '0', semitone);
+}
+
+uint8_t Transpose(uint8_t note, int semitones) { return static_cast<uint8_t>(note + semitones); }
+
+class Sheet {
+ public:
+  explicit Sheet(uint16_t rows = 64) : p_(XmPattern::Empty(rows, kTuneChannels)) {}
+
+  XmCell& Cell(int row, int ch) { return p_.At(row, ch, kTuneChannels); }
+  int Rows() const { return p_.rows; }
+
+  void Note(int row, int ch, uint8_t note, uint8_t ins, int volume = -1, uint8_t fx = 0,
+            uint8_t param = 0) {
+    if (row < 0 || row >= Rows()) return;
+    XmCell& c = Cell(row, ch);
+    c.note = note;
+    c.instrument = note == formats::kXmKeyOff ? 0 : ins;
+    c.volume = volume >= 0 ? XmVolume(std::clamp(volume, 0, 64)) : 0;
+    c.effect = fx;
+    c.param = param;
+    if (!fx && kChannelPan[static_cast<size_t>(ch)] >= 0 && note != formats::kXmKeyOff) {
+      c.effect = XmEffect('8');
+      c.param = static_cast<uint8_t>(kChannelPan[static_cast<size_t>(ch)]);
+    }
+  }
+  void Off(int row, int ch) { Note(row, ch, formats::kXmKeyOff, 0); }
+  void Fx(int row, int ch, uint8_t fx, uint8_t param) {
+    if (row < 0 || row >= Rows()) return;
+    Cell(row, ch).effect = fx;
+    Cell(row, ch).param = param;
+  }
+  void Volume(int row, int ch, int volume) {
+    if (row < 0 || row >= Rows()) return;
+    Cell(row, ch).volume = XmVolume(std::clamp(volume, 0, 64));
+  }
+  // Copies channel `from` into `to` `delay` rows later at a fraction of the volume:
+  // a tracker echo.
+  void Echo(int from, int to, int delay, double gain) {
+    for (int row = Rows() - 1 - delay; row >= 0; --row) {
+      const XmCell c = Cell(row, from);
+      if (!c.note) continue;
+      const int v = c.volume ? c.volume - 0x10 : 40;
+      Note(row + delay, to, c.note, c.instrument, static_cast<int>(v * gain));
+    }
+  }
+  XmPattern Take() { return std::move(p_); }
+
+ private:
+  XmPattern p_;
+};
+
+struct Chord {
+  std::array<const char*, 3> pad;
+  const char* bass;            // in octave 2
+  std::array<const char*, 6> arp;
+};
+
+const Chord kAm = {{"A-3", "C-4", "E-4"}, "A-2", {"A-3", "C-4", "E-4", "A-4", "C-5", "E-5"}};
+const Chord kF = {{"A-3", "C-4", "F-4"}, "F-2", {"F-3", "A-3", "C-4", "F-4", "A-4", "C-5"}};
+const Chord kDm = {{"A-3", "D-4", "F-4"}, "D-2", {"D-3", "F-3", "A-3", "D-4", "F-4", "A-4"}};
+const Chord kE = {{"G#3", "B-3", "E-4"}, "E-2", {"E-3", "G#3", "B-3", "E-4", "G#4", "B-4"}};
+const Chord kC = {{"G-3", "C-4", "E-4"}, "C-2", {"G-3", "C-4", "E-4", "G-4", "C-5", "E-5"}};
+const Chord kG = {{"G-3", "B-3", "D-4"}, "G-2", {"G-3", "B-3", "D-4", "G-4", "B-4", "D-5"}};
+
+struct MelodyNote {
+  int row;
+  const char* note;
+};
+
+void Pads(Sheet& s, int row, const Chord& c, int volume, uint8_t ins = kPad) {
+  for (int v = 0; v < 3; ++v) s.Note(row, cPad1 + v, N(c.pad[static_cast<size_t>(v)]), ins, volume);
+}
+
+// Eighth-note arpeggio up and down the chord over one bar.
+void Arp(Sheet& s, int bar, const Chord& c, int volumeFrom, int volumeTo) {
+  static constexpr int kOrder[8] = {0, 1, 2, 3, 4, 3, 2, 1};
+  for (int i = 0; i < 8; ++i) {
+    const int row = bar * 16 + i * 2;
+    const int v = volumeFrom + (volumeTo - volumeFrom) * row / 63;
+    s.Note(row, cArp, N(c.arp[static_cast<size_t>(kOrder[i])]), kPluck, i % 2 ? v - 6 : v);
+  }
+}
+
+void Melody(Sheet& s, const std::vector<MelodyNote>& notes, int volume) {
+  for (const MelodyNote& m : notes) s.Note(m.row, cLead, N(m.note), kLead, volume);
+}
+
+// The band's groove over four bars: kick, snare, hats, pulsing bass, pads, arpeggio.
+void Band(Sheet& s, const std::array<Chord, 4>& chords, bool sixteenthHats) {
+  s.Note(0, cFx, N("C-4"), kCrash, 48);
+  for (int bar = 0; bar < 4; ++bar) {
+    const int r = bar * 16;
+    const Chord& c = chords[static_cast<size_t>(bar)];
+    s.Note(r, cKick, N("C-4"), kKick, 64);
+    s.Note(r + 8, cKick, N("C-4"), kKick, 58);
+    if (bar != 3) s.Note(r + 10, cKick, N("C-4"), kKick, 40);
+    s.Note(r + 4, cSnare, N("C-4"), kSnare, 56);
+    if (bar != 3) s.Note(r + 12, cSnare, N("C-4"), kSnare, 56);
+    for (int i = 0; i < 16; i += sixteenthHats ? 1 : 2) {
+      if (bar == 3 && i >= 8) break;
+      const bool open = i == 14 && bar % 2 == 0;
+      const int v = open ? 40 : (i % 4 == 2 ? 34 : (i % 2 ? 16 : 24));
+      s.Note(r + i, cHat, N("C-4"), open ? kOpenHat : kHat, v);
+    }
+    // Bass: root, root, octave, root | root, octave, root, fifth — in eighths.
+    static constexpr int kBassSteps[8] = {0, 0, 12, 0, 0, 12, 0, 7};
+    static constexpr int kBassVol[8] = {64, 44, 54, 44, 60, 50, 44, 52};
+    for (int i = 0; i < 8; ++i)
+      s.Note(r + i * 2, cBass, Transpose(N(c.bass), kBassSteps[i]), kBass, kBassVol[i]);
+    Pads(s, r, c, 30);
+    Arp(s, bar, c, 30, 30);
+  }
+  // Fill into the next pattern: snare sixteenths, rising.
+  for (int i = 0; i < 8; ++i) s.Note(56 + i, cSnare, N("C-4"), kSnare, 26 + i * 5);
+  s.Note(56, cKick, N("C-4"), kKick, 60);
+  s.Echo(cArp, cArpEcho, 3, 0.45);
+}
+
+XmPattern Opening() {
+  Sheet s;
+  const std::array<Chord, 4> chords = {kAm, kF, kDm, kE};
+  for (int bar = 0; bar < 4; ++bar) {
+    const Chord& c = chords[static_cast<size_t>(bar)];
+    Pads(s, bar * 16, c, 18 + bar * 6);
+    Arp(s, bar, c, 18, 36);
+    s.Note(bar * 16, cBass, N(c.bass), kBass, 26 + bar * 2);
+  }
+  // Last bar: ticking hats and a riser lead the band in.
+  for (int i = 0; i < 16; ++i) s.Note(48 + i, cHat, N("C-4"), kHat, 6 + i * 2);
+  s.Note(48, cFx, N("C-4"), kRiserShort, 44);
+  s.Note(62, cSnare, N("C-4"), kSnare, 24);
+  s.Note(63, cSnare, N("C-4"), kSnare, 36);
+  s.Echo(cArp, cArpEcho, 3, 0.45);
+  return s.Take();
+}
+
+const std::vector<MelodyNote> kThemeA = {
+    {0, "A-4"},  {6, "C-5"},  {8, "E-5"},  {12, "D-5"}, {14, "C-5"},  // Am
+    {16, "F-5"}, {22, "E-5"}, {24, "C-5"}, {28, "A-4"}, {30, "C-5"},  // F
+    {32, "D-5"}, {38, "F-5"}, {40, "A-5"}, {44, "G-5"}, {46, "F-5"},  // Dm
+    {48, "E-5"}, {56, "G#5"}, {60, "B-5"},                            // E
+};
+
+XmPattern BandEnters() {
+  Sheet s;
+  Band(s, {kAm, kF, kDm, kE}, false);
+  Melody(s, kThemeA, 40);
+  s.Echo(cLead, cLeadEcho, 3, 0.4);
+  return s.Take();
+}
+
+// Hits every six rows (a dotted-quarter hemiola against the 4/4 groove), then the
+// break: a tape stop, stutters, one last boom and a chord that fades out.
+XmPattern RevealAndBreak() {
+  Sheet s;
+  struct Hit {
+    int row;
+    const Chord* chord;
+    std::array<const char*, 3> stab;
+    const char* top;
+  };
+  const Hit hits[] = {
+      {0, &kF, {"A-3", "C-4", "F-4"}, "F-5"},   {6, &kG, {"B-3", "D-4", "G-4"}, "G-5"},
+      {12, &kAm, {"C-4", "E-4", "A-4"}, "A-5"}, {18, &kC, {"E-4", "G-4", "C-5"}, "C-6"},
+      {24, &kE, {"G#4", "B-4", "E-5"}, "E-6"},
+  };
+  s.Note(0, cArpEcho, N("C-4"), kCrash, 50);
+  s.Note(0, cFx, N("C-4"), kRiserLong, 40);
+  for (const Hit& h : hits) {
+    const int loud = 40 + h.row / 2;
+    s.Note(h.row, cKick, N("C-4"), kKick, 64);
+    for (int v = 0; v < 3; ++v) s.Note(h.row, cPad1 + v, N(h.stab[static_cast<size_t>(v)]), kStab, loud);
+    s.Note(h.row, cLead, N(h.top), kLead, 36 + h.row / 3);
+    // Bass: root, then the octave answering twice inside the six rows.
+    s.Note(h.row, cBass, N(h.chord->bass), kBass, 64);
+    s.Note(h.row + 3, cBass, Transpose(N(h.chord->bass), 12), kBass, 48);
+    s.Note(h.row + 5, cBass, Transpose(N(h.chord->bass), 12), kBass, 40);
+    // A rising cascade of the chord's tones, one per row.
+    for (int i = 0; i < 6; ++i)
+      s.Note(h.row + i, cArp, N(h.chord->arp[static_cast<size_t>(i)]), kPluck, 22 + i * 3 + h.row / 3);
+  }
+  // Snare build: eighths, then sixteenths, then a 32nd roll into the break.
+  for (int row = 2; row < 16; row += 2) s.Note(row, cSnare, N("C-4"), kSnare, 18 + row);
+  for (int row = 16; row < 30; ++row)
+    s.Note(row, cSnare, N("C-4"), kSnare, 28 + (row - 16) * 2, row >= 27 ? XmEffect('E') : 0,
+           row >= 27 ? 0x93 : 0);
+  for (int row = 0; row < 30; ++row)
+    s.Note(row, cHat, N("C-4"), kHat, row % 2 ? 14 : 26);
+  s.Note(22, cArpEcho, N("C-4"), kReverseCrash, 44);
+  s.Echo(cLead, cLeadEcho, 3, 0.4);
+  s.Off(30, cLeadEcho);
+
+  // Row 30: the break.
+  s.Note(30, cKick, N("C-4"), kKick, 64);
+  s.Note(30, cFx, N("C-4"), kImpact, 64);
+  s.Off(30, cHat);
+  s.Off(30, cSnare);
+  Pads(s, 30, kAm, 44);
+  s.Note(30, cBass, N("A-2"), kBass, 60);
+  s.Note(30, cArp, N("A-2"), kGlitch, 40);
+  // Tape stop: pads and bass slide down ever faster, then stop dead.
+  for (int row = 31; row < 39; ++row) {
+    const auto speed = static_cast<uint8_t>(4 + (row - 31) * 6);
+    for (int ch : {cPad1, cPad2, cPad3, cBass}) s.Fx(row, ch, XmEffect('2'), speed);
+  }
+  for (int ch : {cPad1, cPad2, cPad3, cBass}) s.Fx(39, ch, XmEffect('E'), 0xC0);
+  // The lead sticks on its note and stutters faster and faster.
+  s.Note(30, cLead, N("A-5"), kLead, 44, XmEffect('E'), 0x93);
+  for (int row = 31; row < 38; ++row) {
+    s.Fx(row, cLead, XmEffect('E'), row < 34 ? 0x93 : (row < 36 ? 0x92 : 0x91));
+    s.Volume(row, cLead, 44 - (row - 30) * 3);
+  }
+  s.Fx(38, cLead, XmEffect('E'), 0xC0);
+  // Skipping-buffer blips, a couple of snare stutters, a last hat burst.
+  const struct {
+    int row;
+    const char* note;
+    uint8_t retrig;
+  } blips[] = {{33, "E-3", 0x92}, {35, "C-4", 0x93}, {36, "G-2", 0x91}, {41, "A-3", 0x92}, {43, "D-3", 0x93}};
+  for (const auto& b : blips) s.Note(b.row, cArp, N(b.note), kGlitch, 36, XmEffect('E'), b.retrig);
+  s.Fx(45, cArp, XmEffect('E'), 0xC0);
+  s.Note(34, cSnare, N("C-4"), kSnare, 40, XmEffect('E'), 0x93);
+  s.Note(38, cSnare, N("C-4"), kSnare, 30, XmEffect('E'), 0x92);
+  s.Fx(39, cSnare, XmEffect('E'), 0xC0);
+  for (int row = 40; row < 45; ++row) s.Note(row, cHat, N("C-4"), kHat, 30 - (row - 40) * 5, XmEffect('E'), 0x92);
+
+  // Row 46: the last boom and a fading chord; silence by row 62.
+  s.Note(46, cFx, N("C-4"), kImpact, 50);
+  s.Note(46, cKick, N("C-4"), kKick, 56);
+  Pads(s, 46, kAm, 34);
+  s.Note(46, cBass, N("A-2"), kBass, 40);
+  for (int row = 47; row < 60; row += 2)
+    for (int ch : {cPad1, cPad2, cPad3, cBass}) s.Fx(row, ch, XmEffect('A'), 0x01);
+  for (int ch : {cPad1, cPad2, cPad3, cBass}) s.Off(60, ch);
+  const struct {
+    int row;
+    const char* note;
+    int volume;
+  } tail[] = {{46, "A-4", 36}, {50, "E-4", 28}, {54, "C-4", 20}, {58, "A-3", 14}};
+  for (const auto& t : tail) s.Note(t.row, cArp, N(t.note), kPluck, t.volume);
+  for (int ch = 0; ch < kTuneChannels; ++ch) s.Fx(61, ch, XmEffect('E'), 0xC0);
+  return s.Take();
+}
+
+const std::vector<MelodyNote> kThemeA2 = {
+    {0, "A-4"},  {6, "C-5"},  {8, "E-5"},  {12, "D-5"}, {14, "C-5"},  // Am
+    {16, "F-5"}, {22, "E-5"}, {24, "C-5"}, {28, "A-4"}, {30, "C-5"},  // F
+    {32, "D-5"}, {38, "F-5"}, {40, "A-5"}, {44, "G-5"}, {46, "F-5"},  // Dm
+    {48, "E-5"}, {54, "B-4"}, {56, "E-5"}, {60, "G#5"},               // E
+};
+
+const std::vector<MelodyNote> kThemeB = {
+    {0, "E-5"},  {6, "G-5"},  {8, "C-6"},  {12, "B-5"}, {14, "G-5"},  // C
+    {16, "D-5"}, {22, "G-5"}, {24, "B-5"}, {28, "A-5"}, {30, "G-5"},  // G
+    {32, "A-5"}, {38, "G-5"}, {40, "F-5"}, {44, "E-5"}, {46, "C-5"},  // F
+    {48, "B-4"}, {56, "D-5"}, {60, "E-5"}, {63, "==="},               // E
+};
+
+XmPattern GrooveA() {
+  Sheet s;
+  Band(s, {kAm, kF, kDm, kE}, false);
+  Melody(s, kThemeA2, 40);
+  s.Echo(cLead, cLeadEcho, 3, 0.4);
+  return s.Take();
+}
+
+XmPattern GrooveB() {
+  Sheet s;
+  Band(s, {kC, kG, kF, kE}, true);
+  Melody(s, kThemeB, 40);
+  s.Echo(cLead, cLeadEcho, 3, 0.4);
+  return s.Take();
+}
+
+}  // namespace
+
+XmModule ComposeTune() {
+  XmModule m;
+  m.name = "VUNT";
+  m.tracker = "pim make_assets";
+  m.channels = kTuneChannels;
+  m.speed = kTuneSpeed;
+  m.tempo = kTuneTempo;
+  m.restartPosition = kTuneRestart;
+  m.linearFrequencies = true;
+
+  m.instruments.resize(kGlitch);
+  auto put = [&m](Instrument i, XmInstrument ins) { m.instruments[i - 1] = std::move(ins); };
+  put(kKick, MakeKick());
+  put(kSnare, MakeSnare());
+  put(kHat, MakeHat(false));
+  put(kOpenHat, MakeHat(true));
+  put(kCrash, MakeCrash());
+  put(kBass, MakeBass());
+  put(kPad, MakePad());
+  put(kPluck, MakePluck());
+  put(kLead, MakeLead());
+  put(kStab, MakeStab());
+  put(kRiserShort, MakeRiser(16 * kRowSeconds, "riser"));
+  put(kRiserLong, MakeRiser(30 * kRowSeconds, "long riser"));
+  put(kReverseCrash, MakeReverseCrash());
+  put(kImpact, MakeImpact());
+  put(kGlitch, MakeGlitch());
+
+  m.patterns = {Opening(), BandEnters(), RevealAndBreak(), GrooveA(), GrooveB()};
+  m.orders = {0, 1, 2, 3, 4};
+  return m;
+}
+
+}  // namespace assets

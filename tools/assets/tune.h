@@ -1,0 +1,19 @@
+// The intro's music, composed and synthesised in code.
+//
+// Song layout (the intro's picture follows it): order 0 is a calm opening, order 1
+// brings in the band, order 2 hits on rows 0, 6, 12, 18 and 24, breaks into a glitch
+// on row 30 and has died away by row 62; orders 3 and 4 are the groove the song
+// loops on (restart position 3).
+#pragma once
+#include "formats/xm.h"
+
+namespace assets {
+
+inline constexpr uint16_t kTuneChannels = 12;
+inline constexpr uint16_t kTuneSpeed = 6;    // ticks per row
+inline constexpr uint16_t kTuneTempo = 100;  // BPM: 0.15 s per row
+inline constexpr uint16_t kTuneRestart = 3;
+
+formats::XmModule ComposeTune();
+
+}  // namespace assets
