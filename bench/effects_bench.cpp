@@ -1,13 +1,15 @@
 // The effects library against its peers, side by side in one run:
 //  - AffineMapArea against pixman's nearest-neighbour, repeating affine transform of
-//    the same 256 x 256 texture (a8 images: one byte per pixel, like ours) and
-//    against a plain per-pixel 16.16 loop, filling 320 x 200 and 640 x 480;
+//    the same 256 x 256 texture (a8 images: one byte per pixel, like ours; the
+//    frames are checked to be identical) and against a plain per-pixel 16.16 loop,
+//    filling 320 x 200 and 640 x 480;
 //  - AddLine320 against a plain per-pixel line loop;
 //  - BlendScreen320 against a plain per-pixel blend loop.
 // Times are per frame (one whole area, one set of lines, one whole blend).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -115,17 +117,29 @@ void BM_PixmanAffine(benchmark::State& state) {
   pixman_image_t* target = pixman_image_create_bits(
       PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(screen.data()), width);
   const View v;
+  // pixman samples at pixel centres (x + 0.5, y + 0.5) and takes the texel below
+  // the point less one 65536th; moving the origin back by half a step each way
+  // (and on by that 65536th) makes it pick exactly our texels.
   pixman_transform_t transform;
   pixman_transform_init_identity(&transform);
   transform.matrix[0][0] = v.du;
   transform.matrix[0][1] = v.eu;
-  transform.matrix[0][2] = v.uStart;
+  transform.matrix[0][2] = v.uStart - (v.du + v.eu) / 2 + 1;
   transform.matrix[1][0] = v.dv;
   transform.matrix[1][1] = v.ev;
-  transform.matrix[1][2] = v.vStart;
+  transform.matrix[1][2] = v.vStart - (v.dv + v.ev) / 2 + 1;
   pixman_image_set_transform(source, &transform);
   pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
   pixman_image_set_repeat(source, PIXMAN_REPEAT_NORMAL);
+
+  // Same work, same frame: check that both fill the area identically.
+  std::vector<uint8_t> ours(screen.size());
+  AffineMapArea(ours.data(), texture.data(), v.uStart, v.vStart, v.du, v.dv, v.eu, v.ev,
+                width / 8, height / 8, width, kCombineReplace, 0);
+  pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width,
+                           height);
+  if (screen != ours) state.SkipWithError("pixman's frame differs from AffineMapArea's");
+
   for (auto _ : state) {
     pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width,
                              height);
