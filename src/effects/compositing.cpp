@@ -93,12 +93,13 @@ void ForRows320(int x1, int y1, int x2, int y2, int dx, int dy, Row row) {
 
 void CopyRect320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination,
                  int /*dx*/, int /*dy*/) {
-  ForRows320(x1, y1, x2, y2, 0, 0,
-             [=](ptrdiff_t from, ptrdiff_t to, ptrdiff_t n) { CopyRow(source + from, destination + to, n); });
+  ForRows320(x1, y1, x2, y2, 0, 0, [=](ptrdiff_t from, ptrdiff_t to, ptrdiff_t n) {
+    CopyRow(source + from, destination + to, n);
+  });
 }
 
-void CopyRectMasked320(const uint8_t* source, int x1, int y1, int x2, int y2,
-                       uint8_t* destination, int /*dx*/, int /*dy*/) {
+void CopyRectMasked320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination,
+                       int /*dx*/, int /*dy*/) {
   ForRows320(x1, y1, x2, y2, 0, 0, [=](ptrdiff_t from, ptrdiff_t to, ptrdiff_t n) {
     MaskedRow(source + from, destination + to, n);
   });
@@ -113,8 +114,9 @@ void CopyRectMaskedTo320(const uint8_t* source, int x1, int y1, int x2, int y2,
 
 void CopyRectTo320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination,
                    int /*dx*/, int dy) {
-  ForRows320(x1, y1, x2, y2, 0, dy,
-             [=](ptrdiff_t from, ptrdiff_t to, ptrdiff_t n) { CopyRow(source + from, destination + to, n); });
+  ForRows320(x1, y1, x2, y2, 0, dy, [=](ptrdiff_t from, ptrdiff_t to, ptrdiff_t n) {
+    CopyRow(source + from, destination + to, n);
+  });
 }
 
 void BlendScreen320(const uint8_t* weights, const uint8_t* image, const uint8_t* background,
