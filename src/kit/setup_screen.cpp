@@ -11,6 +11,7 @@
 
 #include "kit/drivers.h"
 #include "kit/kit.h"
+#include "kit/setup_screen.h"
 #include "pc/host.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
@@ -110,7 +111,10 @@ KeyKind Classify(uint16_t key) {
   return KeyKind::kOther;
 }
 
-// The entry chosen, or -1 on Esc.
+}  // namespace
+
+namespace setup {
+
 int ListQuestion(const std::string& title, const std::vector<std::string>& entries, int start) {
   const int count = static_cast<int>(entries.size());
   int bar = std::clamp(start, 0, count - 1);
@@ -144,7 +148,6 @@ int ListQuestion(const std::string& title, const std::vector<std::string>& entri
   }
 }
 
-// The text typed, or nothing on Esc.
 std::optional<std::string> TypedEntry(const std::string& prompt, size_t maxLength) {
   std::string text;
   const int fieldColumn = CentredColumn(maxLength + 1);
@@ -176,6 +179,13 @@ std::optional<std::string> TypedEntry(const std::string& prompt, size_t maxLengt
     }
   }
 }
+
+}  // namespace setup
+
+namespace {
+
+using setup::ListQuestion;
+using setup::TypedEntry;
 
 // Whole text only: "2A0" reads, "2AZ" or "" does not.
 std::optional<int> ReadNumber(const std::string& text, int base) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -54,13 +55,19 @@ class FakeHost : public pc::Host {
     ++consoleCloses;
     inConsole = false;
   }
-  // The dialogue reads keys through Idle: when the script has run out, the test
-  // has a fault; Esc ends the dialogue instead of waiting for ever.
+  // Keys typed one at a time, as the dialogue waits for them (the BIOS buffer holds
+  // only a few). When the script has run out the test has a fault: Esc ends the
+  // dialogue instead of waiting for ever.
+  std::deque<uint16_t> script;
   void Pump() override {
-    if (inConsole && !pc::BiosKeyAvailable()) {
+    if (!inConsole || pc::BiosKeyAvailable()) return;
+    if (script.empty()) {
       ADD_FAILURE() << "the dialogue asked for more keys than the script holds";
       pc::BiosPushKey(pc::kBiosEscape);
+      return;
     }
+    pc::BiosPushKey(script.front());
+    script.pop_front();
   }
 
   // Pulls frames as a 16-bit device would (the format must be 16-bit).

@@ -1,0 +1,179 @@
+// Init (driver choice, detection, output format), the timer and the refresh rate.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/drivers.h"
+#include "kit/kit.h"
+#include "pc/clock.h"
+#include "pc/interrupts.h"
+#include "pc/machine.h"
+#include "pc/ports.h"
+#include "pc/timer.h"
+#include "unit/kit/kit_test_support.h"
+
+namespace {
+
+using kit::SoundSetup;
+
+class Device : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::ResetMachine({.virtualTime = true});
+    pc::InstallHost(&host_);
+    kit::Startup();
+  }
+  void TearDown() override {
+    kit::Close();
+    pc::InstallHost(nullptr);
+  }
+  kit_test::FakeHost host_;
+};
+
+TEST_F(Device, DriverTable) {
+  EXPECT_STREQ(kit::CardEntryAt(0).text, "Gravis UltraSound (GF1 Hardware mixing)");
+  EXPECT_STREQ(kit::CardEntryAt(11).text, "Sound Blaster 16 (DSP v4.00+)");
+  EXPECT_EQ(kit::CardEntryAt(11).driver, 4);
+  EXPECT_EQ(kit::CardEntryAt(11).cardType, 5);
+  EXPECT_STREQ(kit::CardEntryAt(12).text, "No Sound");
+  EXPECT_EQ(kit::CardEntryIndex(2, 3), 5);
+  EXPECT_EQ(kit::CardEntryIndex(4, 6), -1);
+  const int questions[] = {0x11, 0x3F, 0x3F, 0x3F, 0x3F, 0}, modes[] = {0xB, 0xF, 0xF, 0xF, 0xF, 0};
+  for (int d = 0; d < kit::kDriverCount; ++d) {
+    EXPECT_EQ(kit::DriverInfo(d).questions, questions[d]) << d;
+    EXPECT_EQ(kit::DriverInfo(d).modes, modes[d]) << d;
+  }
+}
+
+TEST_F(Device, Detection) {
+  kit::DriverValues v;
+  for (int d = 0; d < 4; ++d) {
+    host_.audio = true;
+    EXPECT_FALSE(kit::DetectDriver(d, &v)) << d;
+  }
+  host_.audio = true;
+  ASSERT_EQ(kit::DetectFirst(&v), 4);
+  EXPECT_EQ(v.cardType, 5);
+  EXPECT_EQ(v.port, 0x220);
+  EXPECT_EQ(v.irq, 5);
+  EXPECT_EQ(v.dma, 1);
+  host_.audio = false;
+  EXPECT_EQ(kit::DetectFirst(&v), kit::kNoSoundDriver);
+}
+
+struct InitCase {
+  const char* name;
+  bool audio;
+  SoundSetup setup;
+  bool ok;
+  int error;                // when not ok
+  bool opensAudio;
+  pc::AudioFormat format;  // when it opens audio
+};
+
+TEST_F(Device, InitTakesTheSettingsUp) {
+  const InitCase cases[] = {
+      {"detect with audio", true, {-1, -1, -1, -1, -1, 44100, 0}, true, 0, true, {44100, 2, 16}},
+      {"detect without audio: no sound", false, {-1, -1, -1, -1, -1, 44100, 0}, true, 0, false, {}},
+      {"hand-made file: detect, mix at 22050", true, {-1, -1, -1, -1, -1, 22050, 0}, true, 0, true, {22050, 2, 16}},
+      {"8-bit mono", true, {4, 5, 0x220, 5, 1, 11025, 5}, true, 0, true, {11025, 1, 8}},
+      {"16-bit mono", true, {4, 5, 0x220, 5, 1, 44100, 9}, true, 0, true, {44100, 1, 16}},
+      {"8-bit stereo", true, {4, 5, 0x220, 5, 1, 44100, 6}, true, 0, true, {44100, 2, 8}},
+      {"a never-detected driver plays through the host", true, {3, 1, 0x530, 9, 3, 32000, 10}, true, 0, true,
+       {32000, 2, 16}},
+      {"sound driver without audio output", false, {4, 5, 0x220, 5, 1, 44100, 10}, false, kit::kDeviceNotAvailable,
+       false, {}},
+      {"GF1 takes no 8-bit mode", true, {0, 1, 0x220, -1, -1, 44100, 5}, false, kit::kUnsupportedOutputMode, false,
+       {}},
+      {"driver number outside the table: detected", true, {77, 1, -1, -1, -1, 44100, 0}, true, 0, true,
+       {44100, 2, 16}},
+      {"negative driver number: detected", false, {-5, 9, 9, 9, 9, 44100, 0}, true, 0, false, {}},
+      {"rate below what the mixer takes", true, {4, 5, 0x220, 5, 1, 0, 10}, true, 0, true, {8000, 2, 16}},
+      {"garbage output mode", true, {4, 5, 0x220, 5, 1, 44100, -1}, false, kit::kUnsupportedOutputMode, false, {}},
+      {"no sound never fails", false, {5, 1, -1, -1, -1, -7, 99}, true, 0, false, {}},
+  };
+  for (const InitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::Startup();
+    host_.audio = c.audio;
+    host_.source = nullptr;
+    kit::Settings() = c.setup;
+    EXPECT_EQ(kit::Init(), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(kit::LastError(), c.error);
+    }
+    EXPECT_EQ(host_.source != nullptr, c.opensAudio);
+    if (c.opensAudio) {
+      EXPECT_EQ(host_.format.rate, c.format.rate);
+      EXPECT_EQ(host_.format.channels, c.format.channels);
+      EXPECT_EQ(host_.format.bits, c.format.bits);
+    }
+    kit::Close();
+    EXPECT_EQ(host_.source, nullptr) << "close gives the audio device back";
+  }
+}
+
+TEST_F(Device, AudioDeviceThatWillNotOpen) {
+  host_.audio = true;
+  host_.openAudioFails = true;
+  EXPECT_FALSE(kit::Init());
+  EXPECT_EQ(kit::LastError(), kit::kHardwareFailure);
+}
+
+TEST_F(Device, TimerCallsTheSlotsInOrderUntilRemoved) {
+  static std::string calls;
+  calls.clear();
+  ASSERT_TRUE(kit::SetTimerCallbacks(60000, false, [] { calls += '1'; }, [] { calls += '2'; },
+                                     [] { calls += '3'; }));
+  const pc::Nanoseconds period = pc::TimerPeriod(60000);
+  EXPECT_NEAR(double(period), 1e9 / 60, 1e9 / 60 * 1e-4);
+  pc::AdvanceVirtualTimeTo(3 * period + period / 2);
+  EXPECT_EQ(calls, "123123123");
+  ASSERT_TRUE(kit::SetTimerCallbacks(120000, false, nullptr, [] { calls += 'b'; }, nullptr));
+  calls.clear();
+  pc::AdvanceVirtualTimeTo(pc::Now() + pc::TimerPeriod(60000));
+  EXPECT_EQ(calls, "bb") << "replaced, at the new rate, empty slots skipped";
+  ASSERT_TRUE(kit::RemoveTimerCallbacks());
+  calls.clear();
+  pc::AdvanceVirtualTimeTo(pc::Now() + 10 * period);
+  EXPECT_EQ(calls, "");
+  EXPECT_FALSE(kit::SetTimerCallbacks(0, false, [] {}, nullptr, nullptr));
+  EXPECT_EQ(kit::LastError(), kit::kInvalidArguments);
+}
+
+TEST_F(Device, RefreshRateOfTheModeInForce) {
+  // Text mode: 70.086 Hz.
+  EXPECT_NEAR(kit::GetDisplayRefreshRate(), 70086, 2);
+  pc::Registers regs;
+  regs.ax = 0x4F02;
+  regs.bx = 0x0101;
+  pc::Interrupt(0x10, regs);
+  EXPECT_NEAR(kit::GetDisplayRefreshRate(), 59940, 30);
+}
+
+TEST_F(Device, RefreshRateOutsideTheRangeIsZero) {
+  // A fine timer lets the virtual clock step finely enough to see any signal.
+  pc::StartTimer(20'000'000, [] {});
+  struct Signal {
+    double hz;
+    uint32_t expected;
+  };
+  for (Signal s : {Signal{20, 0}, Signal{100, 100000}, Signal{300, 0}}) {
+    const pc::Nanoseconds period = static_cast<pc::Nanoseconds>(1e9 / s.hz);
+    pc::MapPort(
+        0x3DA, [period] { return uint8_t(pc::Now() % period < period / 10 ? 0x08 : 0x00); }, nullptr);
+    const uint32_t rate = kit::GetDisplayRefreshRate();
+    if (s.expected) {
+      EXPECT_NEAR(rate, s.expected, s.expected / 500) << s.hz;
+    } else {
+      EXPECT_EQ(rate, 0u) << s.hz;
+    }
+  }
+  // No retrace at all: a port that never changes.
+  pc::MapPort(0x3DA, [] { return uint8_t{0xFF}; }, nullptr);
+  const pc::Nanoseconds before = pc::Now();
+  EXPECT_EQ(kit::GetDisplayRefreshRate(), 0u);
+  EXPECT_LE(pc::Now() - before, 2'000'000'000) << "gives up within about a second";
+}
+
+}  // namespace
