@@ -1,0 +1,41 @@
+// The terminal as the virtual PC's text screen: the 80x25 cells drawn with curses
+// (CGA colours to colour pairs, code page 437 lines and shades to the terminal's
+// line drawing), terminal keys turned into BIOS key words.
+//
+// One console per process. While it is open the terminal is in raw mode; Close
+// puts it back, and so do exit() and SIGINT/SIGTERM/SIGHUP should the program end
+// without closing it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+class TerminalConsole {
+ public:
+  TerminalConsole() = default;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+  ~TerminalConsole();
+
+  // Needs a terminal on standard input and output of at least 80x25; otherwise
+  // false with the reason in *why.
+  bool Open(std::string* why);
+  void Close();
+  bool IsOpen() const { return open_; }
+
+  // Draws the text screen when it changed since the last call.
+  void Present();
+  // Takes the keys typed so far into the BIOS keyboard buffer.
+  void Pump();
+
+  // What a key read from curses becomes (0: nothing).
+  static uint16_t BiosKeyFor(int key);
+
+ private:
+  bool open_ = false;
+  bool drawn_ = false;
+  uint32_t lastChanges_ = 0;
+};
+
+}  // namespace host
