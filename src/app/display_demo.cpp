@@ -1,0 +1,19 @@
+// A small display check: the five bank bands in a colour ramp until Esc, then a fade.
+#include "app/host_setup.h"
+#include "input/keyboard.h"
+#include "pc/host.h"
+#include "video/colour_registers.h"
+#include "video/vesa_display.h"
+
+int main() {
+  app::StartHost("display_demo");
+  SetVideoMode(0x101);
+  FillBankPattern();
+  for (int i = 0; i < 256; ++i) SetDacEntry(i, (i * 13) & 63, (i * 29) & 63, (i * 47) & 63);
+  InstallKeyboard();
+  while (!KeyState[1]) pc::Idle();
+  FadeOutRetrace(1);
+  RestoreKeyboard();
+  SetVideoMode(3);
+  return 0;
+}

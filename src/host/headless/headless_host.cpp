@@ -1,0 +1,151 @@
+#include "host/headless/headless_host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+
+namespace host {
+namespace {
+
+constexpr pc::Nanoseconds kMs = 1'000'000;
+constexpr pc::Nanoseconds kKeyHold = 50 * kMs;
+
+bool KeyByName(const std::string& name, uint8_t* scan, bool* extended) {
+  struct Named {
+    const char* name;
+    uint8_t scan;
+    bool extended;
+  };
+  static const Named kNames[] = {
+      {"esc", 0x01, false},       {"enter", 0x1C, false}, {"backspace", 0x0E, false},
+      {"space", 0x39, false},     {"tab", 0x0F, false},   {"up", 0x48, true},
+      {"down", 0x50, true},       {"left", 0x4B, true},   {"right", 0x4D, true},
+      {"f12", 0x58, false},       {"lshift", 0x2A, false},
+  };
+  for (const Named& n : kNames) {
+    if (name == n.name) {
+      *scan = n.scan;
+      *extended = n.extended;
+      return true;
+    }
+  }
+  *extended = false;
+  if (name.size() == 3 && name[0] == 's' && std::isxdigit(name[1]) && std::isxdigit(name[2])) {
+    *scan = static_cast<uint8_t>(std::strtol(name.c_str() + 1, nullptr, 16) & 0x7F);
+    return true;
+  }
+  if (name.size() == 1) {
+    static const char kRows[] = "1234567890-=??qwertyuiop[]??asdfghjkl;'`?\\zxcvbnm,./";
+    const char* at = std::strchr(kRows, std::tolower(static_cast<unsigned char>(name[0])));
+    if (at && *at != '?') {
+      *scan = static_cast<uint8_t>(0x02 + (at - kRows));
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>* events, std::string* error) {
+  std::stringstream all(text);
+  std::string item;
+  while (std::getline(all, item, ';')) {
+    if (item.empty()) continue;
+    size_t colon = item.find(':'), equals = item.find('=');
+    if (colon == std::string::npos || equals == std::string::npos || equals < colon) {
+      *error = "input script: \"" + item + "\" is not <milliseconds>:<action>=<value>";
+      return false;
+    }
+    ScriptEvent event{};
+    char* end = nullptr;
+    long long ms = std::strtoll(item.c_str(), &end, 10);
+    if (end != item.c_str() + colon || ms < 0) {
+      *error = "input script: bad time in \"" + item + "\"";
+      return false;
+    }
+    event.at = ms * kMs;
+    std::string action = item.substr(colon + 1, equals - colon - 1);
+    std::string value = item.substr(equals + 1);
+    if (action == "mouse") {
+      event.kind = ScriptEvent::kMouse;
+      if (std::sscanf(value.c_str(), "%d,%d,%d", &event.x, &event.y, &event.buttons) != 3) {
+        *error = "input script: mouse wants x,y,buttons in \"" + item + "\"";
+        return false;
+      }
+    } else {
+      event.kind = action == "key"    ? ScriptEvent::kPress
+                   : action == "down" ? ScriptEvent::kDown
+                                      : ScriptEvent::kUp;
+      if ((action != "key" && action != "down" && action != "up") ||
+          !KeyByName(value, &event.scan, &event.extended)) {
+        *error = "input script: unknown action or key in \"" + item + "\"";
+        return false;
+      }
+    }
+    events->push_back(event);
+  }
+  std::stable_sort(events->begin(), events->end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.at < b.at; });
+  return true;
+}
+
+HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script) : script_(std::move(script)) {
+  if (script_.empty()) terminal_ = MakeTerminalConsole();
+}
+
+HeadlessHost::~HeadlessHost() { CloseTextConsole(); }
+
+void HeadlessHost::Pump() {
+  if (terminalOpen_) terminal_->Pump();
+  pc::Nanoseconds now = pc::Now();
+  for (auto it = releases_.begin(); it != releases_.end();) {
+    if (it->first <= now) {
+      pc::KeyUp({it->second.scan, it->second.extended});
+      it = releases_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  while (next_ < script_.size() && script_[next_].at <= now) {
+    const ScriptEvent& e = script_[next_++];
+    switch (e.kind) {
+      case ScriptEvent::kPress:
+        pc::KeyDown({e.scan, e.extended});
+        releases_.emplace_back(now + kKeyHold, e);
+        break;
+      case ScriptEvent::kDown:
+        pc::KeyDown({e.scan, e.extended});
+        break;
+      case ScriptEvent::kUp:
+        pc::KeyUp({e.scan, e.extended});
+        break;
+      case ScriptEvent::kMouse:
+        pc::SetPointer(e.x, e.y, static_cast<uint8_t>(e.buttons));
+        break;
+    }
+  }
+}
+
+void HeadlessHost::Present() {
+  if (terminalOpen_) terminal_->Present();
+}
+
+bool HeadlessHost::OpenTextConsole(std::string* why) {
+  if (!terminal_) return true;  // scripted: the text screen stays in memory
+  if (!terminalOpen_) terminalOpen_ = terminal_->Open(why);
+  return terminalOpen_;
+}
+
+void HeadlessHost::CloseTextConsole() {
+  if (terminalOpen_) terminal_->Close();
+  terminalOpen_ = false;
+}
+
+}  // namespace host

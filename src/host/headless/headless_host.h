@@ -1,0 +1,54 @@
+// No window and no audio device: display memory, the colour table and the text
+// screen stay in the virtual PC, where tests and dumps read them. Input comes from a
+// script; with virtual time a whole run is deterministic.
+//
+// Script (PIM_INPUT): events separated by ';', each "<milliseconds>:<action>":
+//   key=<name>       press and release (esc, enter, up, down, left, right, backspace,
+//                    space, a letter or digit, or sXX for a hex scan code)
+//   down=<name>, up=<name>   press or release only
+//   mouse=<x>,<y>,<buttons>  pointer position and button bits
+// Example: "1500:key=enter;9000:key=esc".
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/text_console.h"
+#include "pc/host.h"
+
+namespace host {
+
+struct ScriptEvent {
+  pc::Nanoseconds at;
+  enum Kind { kDown, kUp, kPress, kMouse } kind;
+  uint8_t scan = 0;
+  bool extended = false;
+  int x = 0, y = 0, buttons = 0;
+};
+
+// False with the reason in *error when the script does not parse.
+bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>* events, std::string* error);
+
+class HeadlessHost : public pc::Host {
+ public:
+  // The terminal console is used for text dialogue when no script is given and
+  // standard input/output is a terminal.
+  explicit HeadlessHost(std::vector<ScriptEvent> script);
+  ~HeadlessHost() override;
+  void Pump() override;
+  void Present() override;
+  bool OpenTextConsole(std::string* why) override;
+  void CloseTextConsole() override;
+
+ private:
+  std::vector<ScriptEvent> script_;
+  size_t next_ = 0;
+  std::vector<std::pair<pc::Nanoseconds, ScriptEvent>> releases_;
+  std::unique_ptr<TextConsole> terminal_;
+  bool terminalOpen_ = false;
+};
+
+// Writes display memory (640x480) through the colour table as an RGB PNG.
+bool WriteScreenPng(const std::string& path, std::string* error);
+
+}  // namespace host

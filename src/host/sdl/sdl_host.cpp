@@ -1,0 +1,260 @@
+#include "host/sdl/sdl_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/sdl/scancodes.h"
+#include "pc/display.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "pc/timer_internal.h"
+#include "pc/vga.h"
+
+namespace host {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+// Keys and the pointer are taken in at least this often while a wait sleeps.
+constexpr pc::Nanoseconds kInputPoll = 5'000'000;
+
+}  // namespace
+
+bool SdlHost::Start(std::string* error) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    *error = std::string("cannot start SDL: ") + SDL_GetError();
+    return false;
+  }
+  // With no display SDL falls back to an off-screen driver without complaint.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+      std::strcmp(driver, "dummy") == 0) {
+    *error = "no display found (set DISPLAY or WAYLAND_DISPLAY, or run with PIM_HOST=headless)";
+    SDL_Quit();
+    return false;
+  }
+  console_ = MakeTerminalConsole();
+  return true;
+}
+
+SdlHost::~SdlHost() {
+  CloseAudio();
+  CloseTextConsole();
+  CloseWindow();
+  SDL_Quit();
+}
+
+void SdlHost::OpenWindow() {
+  if (window_) return;
+  window_ = SDL_CreateWindow("VUNT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
+                             kHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    SDL_Log("cannot open a window: %s", SDL_GetError());
+    return;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) {
+    SDL_Log("cannot draw in the window: %s", SDL_GetError());
+    CloseWindow();
+    return;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kWidth, kHeight);
+  UpdateScaling();
+  forcePresent_ = true;
+}
+
+void SdlHost::CloseWindow() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void SdlHost::UpdateScaling() {
+  // Whole multiples keep the pixels square and sharp; a window smaller than one
+  // screen still shows everything, scaled down with the aspect kept.
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_RenderSetIntegerScale(renderer_, (w >= kWidth && h >= kHeight) ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlHost::ModeSet(uint16_t mode) {
+  if (mode == 0x0003)
+    CloseWindow();
+  else
+    OpenWindow();
+}
+
+void SdlHost::ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb,
+                           int pitchPixels) {
+  uint32_t lut[256];
+  for (int i = 0; i < 256; ++i) {
+    auto eight = [](uint8_t v) { return uint32_t((v << 2) | (v >> 4)); };
+    lut[i] = 0xFF000000u | eight(colourTable[i * 3]) << 16 | eight(colourTable[i * 3 + 1]) << 8 |
+             eight(colourTable[i * 3 + 2]);
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    const uint8_t* in = indexed + y * kWidth;
+    uint32_t* out = argb + y * pitchPixels;
+    for (int x = 0; x < kWidth; ++x) out[x] = lut[in[x]];
+  }
+}
+
+void SdlHost::Present() {
+  if (consoleOpen_) console_->Present();
+  if (!window_) return;
+  pc::FlushWindow();
+  uint32_t memory = pc::DisplayMemoryChanges(), colours = pc::ColourTableChanges();
+  if (!forcePresent_ && memory == shownMemoryChanges_ && colours == shownColourChanges_) return;
+  shownMemoryChanges_ = memory;
+  shownColourChanges_ = colours;
+  forcePresent_ = false;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(pixels), pitch / 4);
+  SDL_UnlockTexture(texture_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
+  if (event.type == SDL_KEYDOWN && event.keysym.scancode == SDL_SCANCODE_RETURN &&
+      (event.keysym.mod & KMOD_ALT)) {
+    if (window_ && !event.repeat) {
+      bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    return;
+  }
+  pc::Key key;
+  if (!ToPcKey(event.keysym.scancode, &key)) return;
+  if (event.type == SDL_KEYDOWN)
+    pc::KeyDown(key);  // a repeat event is the keyboard's typematic make code
+  else
+    pc::KeyUp(key);
+}
+
+void SdlHost::Pump() {
+  if (consoleOpen_) console_->Pump();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        pc::RequestQuit();  // the close button and Ctrl+C act as Esc
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        HandleKey(event.key);
+        break;
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        // With a logical size set, SDL reports the pointer in 640x480 coordinates.
+        int x = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
+        int y = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
+        uint32_t state = SDL_GetMouseState(nullptr, nullptr);
+        uint8_t buttons = (state & SDL_BUTTON_LMASK ? 1 : 0) | (state & SDL_BUTTON_RMASK ? 2 : 0) |
+                          (state & SDL_BUTTON_MMASK ? 4 : 0);
+        pc::SetPointer(x, y, buttons);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && renderer_) UpdateScaling();
+        forcePresent_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
+  pc::WaitForWake(std::min(deadline, pc::Now() + kInputPoll));
+}
+
+bool SdlHost::OpenTextConsole(std::string* why) {
+  if (consoleOpen_) return true;
+  consoleOpen_ = console_ && console_->Open(why);
+  return consoleOpen_;
+}
+
+void SdlHost::CloseTextConsole() {
+  if (consoleOpen_) console_->Close();
+  consoleOpen_ = false;
+}
+
+bool SdlHost::HasAudioOutput() {
+  if (audioProbe_ < 0) {
+    audioProbe_ = 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      // A driver that cannot open a device is no output at all.
+      SDL_AudioSpec want{}, have{};
+      want.freq = 44100;
+      want.format = AUDIO_S16SYS;
+      want.channels = 2;
+      want.samples = 1024;
+      SDL_AudioDeviceID probe = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (probe != 0) {
+        SDL_CloseAudioDevice(probe);
+        audioProbe_ = 1;
+      }
+    }
+  }
+  return audioProbe_ == 1;
+}
+
+void SdlHost::AudioCallback(void* userdata, Uint8* stream, int bytes) {
+  auto* self = static_cast<SdlHost*>(userdata);
+  int frames = bytes / self->bytesPerFrame_;
+  self->source_->Render(stream, frames);
+  self->framesDelivered_ += frames;
+  self->lastCallbackNs_ = pc::Now();
+}
+
+bool SdlHost::OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) {
+  if (!HasAudioOutput() || audio_ != 0) return false;
+  SDL_AudioSpec want{}, have{};
+  want.freq = format->rate;
+  want.format = format->bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+  want.channels = static_cast<Uint8>(format->channels);
+  // About 12 ms per buffer at 44.1 kHz: low latency without underruns.
+  want.samples = 512;
+  want.callback = AudioCallback;
+  want.userdata = this;
+  source_ = source;
+  framesDelivered_ = 0;
+  lastCallbackNs_ = pc::Now();
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audio_ == 0) return false;
+  rate_ = have.freq;
+  bufferFrames_ = have.samples;
+  bytesPerFrame_ = format->channels * (format->bits == 8 ? 1 : 2);
+  SDL_PauseAudioDevice(audio_, 0);
+  return true;
+}
+
+void SdlHost::CloseAudio() {
+  if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+  audio_ = 0;
+  source_ = nullptr;
+}
+
+int64_t SdlHost::AudioFramesPlayed() {
+  // The device plays a buffer while the next one waits: what was delivered before
+  // the last two buffers has been heard, plus the time since the last callback.
+  int64_t delivered = framesDelivered_.load();
+  int64_t since = (pc::Now() - lastCallbackNs_.load()) * rate_ / 1'000'000'000;
+  int64_t played = delivered - 2 * bufferFrames_ + std::min<int64_t>(since, bufferFrames_);
+  return std::clamp<int64_t>(played, 0, delivered);
+}
+
+}  // namespace host

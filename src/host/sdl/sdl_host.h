@@ -1,0 +1,64 @@
+// A real window (while a graphics mode is set), SDL audio, and the terminal for
+// text-mode dialogue.
+#pragma once
+#include <SDL.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/text_console.h"
+#include "pc/host.h"
+
+namespace host {
+
+class SdlHost : public pc::Host {
+ public:
+  // False with the reason when SDL has no real display here.
+  bool Start(std::string* error);
+  ~SdlHost() override;
+
+  void Pump() override;
+  void Present() override;
+  void ModeSet(uint16_t mode) override;
+  void WaitUntil(pc::Nanoseconds deadline) override;
+  bool OpenTextConsole(std::string* why) override;
+  void CloseTextConsole() override;
+  bool HasAudioOutput() override;
+  bool OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) override;
+  void CloseAudio() override;
+  int64_t AudioFramesPlayed() override;
+
+  // For benchmarks and tests: converts display memory through the colour table
+  // into ARGB pixels (640 per row), as Present does before uploading.
+  static void ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb,
+                           int pitchPixels);
+
+ private:
+  void OpenWindow();
+  void CloseWindow();
+  void UpdateScaling();
+  void HandleKey(const SDL_KeyboardEvent& key);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
+  bool forcePresent_ = true;
+
+  std::unique_ptr<TextConsole> console_;
+  bool consoleOpen_ = false;
+
+  SDL_AudioDeviceID audio_ = 0;
+  int audioProbe_ = -1;  // -1 unknown, 0 no output, 1 output
+  static void AudioCallback(void* self, Uint8* stream, int bytes);
+  pc::AudioSource* source_ = nullptr;
+  int bytesPerFrame_ = 4;
+  int bufferFrames_ = 0;
+  int rate_ = 44100;
+  std::atomic<int64_t> framesDelivered_{0};
+  std::atomic<int64_t> lastCallbackNs_{0};
+};
+
+}  // namespace host

@@ -1,0 +1,25 @@
+// Where the 80x25 text screen is shown while a program talks to the user in text
+// mode (the sound set-up dialogue): the real terminal, or memory with scripted keys.
+#pragma once
+#include <memory>
+#include <string>
+
+namespace host {
+
+class TextConsole {
+ public:
+  virtual ~TextConsole() = default;
+  virtual bool Open(std::string* why) = 0;
+  virtual void Close() = 0;
+  virtual void Present() = 0;  // draws the text screen if it changed
+  virtual void Pump() = 0;     // takes typed keys into the BIOS keyboard buffer
+};
+
+}  // namespace host
+
+namespace host {
+
+// The real terminal (curses); Open fails when standard input/output is no terminal.
+std::unique_ptr<TextConsole> MakeTerminalConsole();
+
+}  // namespace host
