@@ -48,7 +48,7 @@ class HeadlessHost : public pc::Host {
   bool terminalOpen_ = false;
 };
 
-// Writes display memory (640x480) through the colour table as an RGB PNG.
+// Writes display memory (640x480) as a palette PNG: colour numbers + colour table.
 bool WriteScreenPng(const std::string& path, std::string* error);
 
 }  // namespace host

@@ -1,0 +1,91 @@
+#include "intro/intro_driver.h"
+
+#include <cstdio>
+
+#include "input/keyboard.h"
+#include "intro/globals.h"
+#include "intro/tick/frame_tick.h"
+#include "intro/timeline.h"
+#include "kit/kit.h"
+#include "music/music.h"
+#include "video/vesa_display.h"
+
+const char kClosingMessage[] =
+    "Om 5 Minuter Kommer Str\xF6mmen Tillbaka...\n"
+    "[L\xE4s 5 timmar]...\n"
+    "DAVEVAR - [Blorvak]\n";
+
+namespace {
+
+constexpr const char* kModuleFile = "VUNT.XM";
+constexpr const char* kPictureFile = "ZOK.PCX";
+constexpr uint32_t kFallbackTickRate = 60000;
+constexpr int32_t kPictureWidth = 640;
+constexpr int32_t kPictureHeight = 480;
+
+FrameHook g_frameHook = nullptr;
+
+// A kit failure once the keyboard and the display are ours gives both back before
+// the message, so it lands on a text screen that reads keys again.
+void RestoreMachineOnFatalError() {
+  RestoreKeyboard();
+  SetVideoMode(3);
+}
+
+bool PictureIsUsable(int32_t result) {
+  return result == 0 && Picture->Width == kPictureWidth && Picture->Height == kPictureHeight;
+}
+
+}  // namespace
+
+void SetFrameHook(FrameHook hook) { g_frameHook = hook; }
+
+int IntroMain() {
+  // Nothing may run on a buffer that is not there.
+  if (!GlobalsComplete()) {
+    std::printf("VUNT: not enough memory for the picture, the back buffer and the palette.\n");
+    return kExitIntroResources;
+  }
+  IntroDone = 0;
+  Stage = 0;
+
+  MusicInit(kModuleFile, kFallbackTickRate, 0);
+
+  // The intro is not shown on a picture that was not read: the kit is closed again
+  // (still in text mode) and the program ends with a message that names the file.
+  if (!PictureIsUsable(Picture->LoadPcx(kPictureFile))) {
+    kit::Close();
+    std::printf("VUNT: cannot use the picture \"%s\": it is missing, unreadable, damaged or not "
+                "640x480 with 256 colours.\n",
+                kPictureFile);
+    return kExitIntroResources;
+  }
+
+  SetVideoMode(0x101);
+  Picture->ApplyPalette();
+  InstallKeyboard();
+  SetMusicFatalCleanup(RestoreMachineOnFatalError);
+  ScreenPalette->SetPalette(Picture->PCXPalette);
+  ScreenPalette->PaletteToRgb();
+  ScreenPalette->RgbToHsvAll();
+  MusicStart();
+
+  uint32_t frame = 0;
+  while (IntroDone == 0) {
+    if (KeyState[1]) IntroDone = 1;  // the frame still runs to its end
+    MusicPoll();
+    TimelineStep();
+    GlitchStep();
+    PresentBackBuffer(BackBuffer);
+    if (g_frameHook) g_frameHook(frame);
+    ++frame;
+    WaitForTick();
+  }
+
+  MusicStop();
+  RestoreKeyboard();
+  SetMusicFatalCleanup(nullptr);
+  SetVideoMode(3);
+  std::fputs(kClosingMessage, stdout);
+  return kExitNormal;
+}

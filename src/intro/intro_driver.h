@@ -1,0 +1,22 @@
+// The intro's entry: start-up, the frame loop, shutdown and the closing message.
+#pragma once
+#include <cstdint>
+
+// Exit codes of the program.
+constexpr int kExitNormal = 0;
+constexpr int kExitUserLeftSetup = 1;
+// The intro's own resources: a global buffer that could not be had, or a picture
+// that could not be read.
+constexpr int kExitIntroResources = 2;
+constexpr int kExitKitFailure = 255;
+
+// Three lines; 0xF6 and 0xE4 are the ISO 8859-1 bytes and are written as they stand.
+extern const char kClosingMessage[];
+
+// Called after each frame has been presented, with the frame's number from 0 (for
+// frame logs and dumps); null: nothing.
+using FrameHook = void (*)(uint32_t frame);
+void SetFrameHook(FrameHook hook);
+
+// The program's entry point; returns the exit code.
+int IntroMain();
