@@ -25,25 +25,35 @@ TuneMeasure MeasureTune(const std::vector<uint8_t>& module, double renderSeconds
   m.orders = mod.get_num_orders();
   for (int o = 0; o < m.orders; ++o) m.rowsAtOrder.push_back(mod.get_pattern_num_rows(mod.get_order_pattern(o)));
   m.songSeconds = mod.get_duration_seconds();
-  m.order1 = mod.set_position_order_row(1, 0);
-  m.order2 = mod.set_position_order_row(2, 0);
-  for (int i = 0; i < 6; ++i) m.rows[i] = mod.set_position_order_row(2, kMarkRows[i]);
-  mod.set_position_seconds(0);
   Configure(mod);
-  std::vector<float> buffer(2 * 1024);
-  const auto total = static_cast<size_t>(renderSeconds * kRate);
-  for (size_t done = 0; done < total;) {
-    const size_t want = std::min<size_t>(1024, total - done);
-    const size_t got = mod.read_interleaved_stereo(kRate, want, buffer.data());
+  // Times as heard: render in short blocks and note the first block in which the
+  // player stands at each order and row (the player rounds its ticks to whole
+  // samples, so its nominal timing drifts from the rendered one).
+  constexpr size_t kBlock = 16;
+  std::vector<float> buffer(2 * kBlock);
+  const double until = std::max(renderSeconds, 45.0);
+  bool seen1 = false, seen2 = false, seenRow[6] = {};
+  size_t done = 0;
+  for (; done < static_cast<size_t>(until * kRate);) {
+    const int order = mod.get_current_order(), row = mod.get_current_row();
+    const double now = static_cast<double>(done) / kRate;
+    if (order == 1 && !seen1) seen1 = true, m.order1 = now;
+    if (order == 2 && !seen2) seen2 = true, m.order2 = now;
+    for (int i = 0; i < 6; ++i)
+      if (order == 2 && row >= kMarkRows[i] && !seenRow[i]) seenRow[i] = true, m.rows[i] = now;
+    const size_t got = mod.read_interleaved_stereo(kRate, kBlock, buffer.data());
     if (got == 0) break;
-    for (size_t i = 0; i < 2 * got; ++i) {
-      const float v = std::abs(buffer[i]);
-      if (v > m.peak) {
-        m.peak = v;
-        m.peakSeconds = static_cast<double>(done + i / 2) / kRate;
+    if (static_cast<double>(done) < renderSeconds * kRate) {
+      for (size_t i = 0; i < 2 * got; ++i) {
+        const float v = std::abs(buffer[i]);
+        if (v > m.peak) {
+          m.peak = v;
+          m.peakSeconds = static_cast<double>(done + i / 2) / kRate;
+        }
       }
     }
     done += got;
+    if (seenRow[5] && static_cast<double>(done) >= renderSeconds * kRate) break;
   }
   return m;
 }

@@ -171,7 +171,7 @@ XmInstrument MakeImpact() {
     x[i] = static_cast<float>(
         std::tanh(2.0 * (std::sin(phase) * Decay(t, 0.8) + 0.9 * n[i] * Decay(t, 0.22))));
   }
-  return Drum("impact", x, 60, 128);
+  return Drum("impact", x, 64, 128);
 }
 
 XmInstrument MakeGlitch() {
@@ -481,7 +481,7 @@ XmPattern RevealAndBreak() {
       {24, &kE, {"G#4", "B-4", "E-5"}, "E-6"},
   };
   s.Note(0, cArpEcho, N("C-4"), kCrash, 50);
-  s.Note(0, cFx, N("C-4"), kRiserLong, 40);
+  s.Note(0, cFx, N("C-4"), kRiserLong, 34);
   for (const Hit& h : hits) {
     const int loud = 40 + h.row / 2;
     s.Note(h.row, cKick, N("C-4"), kKick, 64);
@@ -497,18 +497,25 @@ XmPattern RevealAndBreak() {
   }
   // Snare build: eighths, then sixteenths, then a 32nd roll into the break.
   for (int row = 2; row < 16; row += 2) s.Note(row, cSnare, N("C-4"), kSnare, 18 + row);
-  for (int row = 16; row < 30; ++row)
-    s.Note(row, cSnare, N("C-4"), kSnare, 28 + (row - 16) * 2, row >= 27 ? XmEffect('E') : 0,
-           row >= 27 ? 0x93 : 0);
-  for (int row = 0; row < 30; ++row)
+  for (int row = 16; row < 29; ++row)
+    s.Note(row, cSnare, N("C-4"), kSnare, 28 + (row - 16) * 2, row >= 26 ? XmEffect('E') : 0,
+           row >= 26 ? 0x93 : 0);
+  // One row of held breath before the break.
+  for (int ch : {cSnare, cBass, cArp}) {
+    s.Cell(29, ch) = XmCell{};
+    s.Fx(29, ch, XmEffect('E'), 0xC0);
+  }
+  s.Off(29, cLead);
+  for (int row = 0; row < 29; ++row)
     s.Note(row, cHat, N("C-4"), kHat, row % 2 ? 14 : 26);
-  s.Note(22, cArpEcho, N("C-4"), kReverseCrash, 44);
+  s.Note(22, cArpEcho, N("C-4"), kReverseCrash, 38);
   s.Echo(cLead, cLeadEcho, 3, 0.4);
   s.Off(30, cLeadEcho);
 
   // Row 30: the break.
   s.Note(30, cKick, N("C-4"), kKick, 64);
   s.Note(30, cFx, N("C-4"), kImpact, 64);
+  s.Note(30, cArpEcho, N("C-4"), kCrash, 60);  // where the reverse crash has swelled to
   s.Off(30, cHat);
   s.Off(30, cSnare);
   Pads(s, 30, kAm, 44);
