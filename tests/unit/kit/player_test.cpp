@@ -2,6 +2,10 @@
 // musical time, looping, sync commands, global volume.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "formats/xm.h"
 #include "kit/kit.h"
 #include "pc/clock.h"
@@ -104,6 +108,40 @@ TEST_F(Player, DamagedFilesAreRefusedWithTheirReason) {
   EXPECT_EQ(kit::LastError(), kit::kFileNotFound);
   WriteFile("good.xm", good);
   EXPECT_NE(kit::LoadModule("good.xm"), nullptr);
+}
+
+TEST_F(Player, EveryCutOfTheFileIsAnUnexpectedEnd) {
+  const std::vector<uint8_t> good = formats::WriteXm(ThreeOrders());
+  WriteFile("cut.xm", good);
+  for (size_t n = good.size(); n-- > 0;) {
+    std::filesystem::resize_file("cut.xm", n);
+    ASSERT_EQ(kit::LoadModule("cut.xm"), nullptr) << n;
+    ASSERT_EQ(kit::LastError(), kit::kUnexpectedEof) << n;
+  }
+}
+
+TEST_F(Player, DamagedBytesNeverCrash) {
+  InitNoSound();
+  const std::vector<uint8_t> good = formats::WriteXm(ThreeOrders());
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  int loaded = 0;
+  for (int i = 0; i < 300; ++i) {
+    std::vector<uint8_t> bad = good;
+    for (int flips = 1 + next() % 4; flips > 0; --flips) bad[next() % bad.size()] = uint8_t(next() >> 24);
+    WriteFile("bad.xm", bad);
+    if (kit::Module* m = kit::LoadModule("bad.xm")) {
+      ++loaded;
+      ASSERT_TRUE(kit::PlayModule(m, 0));
+      pc::AdvanceVirtualTimeTo(pc::Now() + 200'000'000);
+      kit::PlayStatus s{};
+      EXPECT_TRUE(kit::GetPlayStatus(&s));
+      EXPECT_TRUE(kit::FreeModule(m));
+    } else {
+      EXPECT_NE(kit::LastError(), 0);
+    }
+  }
+  EXPECT_GT(loaded, 0) << "some damage (in sample data, say) is harmless";
 }
 
 TEST_F(Player, StatusFollowsTheSongAndLoopsToTheRestartPosition) {
@@ -263,6 +301,60 @@ TEST_F(Player, OperationsOnModulesThatDoNotPlay) {
   EXPECT_TRUE(kit::SetMusicVolume(10)) << "nothing happens, but it succeeds";
   EXPECT_TRUE(kit::FreeModule(m));
   EXPECT_FALSE(kit::PlayModule(m, 0)) << "freed";
+}
+
+}  // namespace
+
+namespace {
+
+// Real time and real threads: an audio thread pulling blocks, the timer thread
+// running callbacks, the main thread polling and changing the volume. Nothing may
+// deadlock and the song must move on.
+class PlayerThreads : public kit_test::TempDirTest {};
+
+TEST_F(PlayerThreads, AudioTimerAndPollingTogether) {
+  pc::ResetMachine();
+  struct ThreadedHost : kit_test::FakeHost {
+    std::atomic<int64_t> played{0};
+    int64_t AudioFramesPlayed() override { return played.load(); }
+  } host;
+  host.audio = true;
+  pc::InstallHost(&host);
+  kit::Startup();
+  ASSERT_TRUE(kit::Init());
+  WriteFile("song.xm", formats::WriteXm(kit_test::MakeSong({0, 1}, 2)));
+  kit::Module* m = kit::LoadModule("song.xm");
+  ASSERT_NE(m, nullptr);
+  static std::atomic<int> ticks{0};
+  ASSERT_TRUE(kit::SetTimerCallbacks(1'000'000, false, [] { ++ticks; }, nullptr, nullptr));
+  ASSERT_TRUE(kit::PlayModule(m, 0));
+  std::atomic<bool> stop{false};
+  std::thread audio([&] {
+    std::vector<int16_t> block(256 * 2);
+    while (!stop) {
+      host.source->Render(block.data(), 256);
+      host.played += 256;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  });
+  uint32_t lastRow = 0;
+  for (int i = 0; i < 300; ++i) {
+    kit::PlayStatus s{};
+    ASSERT_TRUE(kit::GetPlayStatus(&s));
+    lastRow = std::max(lastRow, s.row);
+    kit::SetMusicVolume(i % 65);
+    if (i == 150) {
+      ASSERT_TRUE(kit::StopModule(m));
+      ASSERT_TRUE(kit::PlayModule(m, 0));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  stop = true;
+  audio.join();
+  EXPECT_GT(ticks.load(), 50);
+  EXPECT_GT(lastRow, 0u);
+  kit::Close();  // stops the timer and frees the module while nothing renders
+  pc::InstallHost(nullptr);
 }
 
 }  // namespace
