@@ -98,9 +98,9 @@ void BM_MixOneSecond(benchmark::State& state) {
     for (int frames = 0; frames < 44100; frames += 1024) host.source->Render(block.data(), 1024);
     benchmark::DoNotOptimize(block.data());
   }
-  // Seconds of CPU per second of sound: the share of one core.
-  state.counters["core_share"] =
-      benchmark::Counter(44100.0 / 44100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Seconds of CPU per second of sound: the share of one core (shown as time).
+  state.counters["cpu_per_audio_second"] =
+      benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   kit::Close();
   pc::InstallHost(nullptr);
 }

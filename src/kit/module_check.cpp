@@ -153,7 +153,7 @@ int CheckMod(const Bytes& f) {
   const uint64_t patternsAt = channels ? 1084 : 600;
   if (!channels) {
     // The old 15-sample layout has no signature: take it only when its header is sane.
-    if (!f.Has(0, 600)) return f.size() < 600 && f.Has(0, 471) ? kUnexpectedEof : kInvalidModule;
+    if (!f.Has(0, 600)) return kInvalidModule;
     channels = 4;
     for (int i = 0; i < samples; ++i) {
       const uint64_t h = 20 + 30ull * i;
