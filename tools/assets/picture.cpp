@@ -10,8 +10,12 @@
 namespace assets {
 namespace {
 
-// The four ramps, each keyed by a few colours from black to its brightest.
-enum Ramp { kNight = 0, kMagenta = 1, kCyan = 2, kFire = 3 };
+// The four ramps, each keyed by a few colours from black to its brightest. A streak
+// that darkens a pixel past the bottom of its ramp lands on the top of the ramp below:
+// the night sky, the largest dark area, is ramp 0 and so just goes black; magenta and
+// fire sit above their neighbouring hues (violet, pink), and cyan, used mostly bright,
+// comes last.
+enum Ramp { kNight = 0, kMagenta = 1, kFire = 2, kCyan = 3 };
 
 struct Key {
   double at;
@@ -21,8 +25,8 @@ struct Key {
 const std::vector<Key> kRampKeys[4] = {
     {{0, 0, 0, 0}, {0.35, 12, 8, 64}, {0.7, 64, 44, 156}, {1, 176, 164, 244}},
     {{0, 0, 0, 0}, {0.3, 72, 0, 52}, {0.6, 204, 28, 140}, {0.85, 255, 112, 204}, {1, 255, 230, 246}},
-    {{0, 0, 0, 0}, {0.3, 0, 40, 72}, {0.6, 0, 152, 192}, {0.85, 84, 232, 250}, {1, 232, 255, 255}},
     {{0, 0, 0, 0}, {0.25, 84, 0, 0}, {0.5, 204, 52, 0}, {0.75, 255, 164, 24}, {0.9, 255, 232, 96}, {1, 255, 255, 232}},
+    {{0, 0, 0, 0}, {0.3, 0, 40, 72}, {0.6, 0, 152, 192}, {0.85, 84, 232, 250}, {1, 232, 255, 255}},
 };
 
 std::array<uint8_t, 768> MakePalette() {
@@ -46,6 +50,8 @@ std::array<uint8_t, 768> MakePalette() {
 }
 
 uint8_t Colour(Ramp ramp, double level) {
+  // Black is colour 0 whatever the ramp: streaks leave it black.
+  if (level < 0.02) return 0;
   const int i = static_cast<int>(std::lround(std::clamp(level, 0.0, 1.0) * (kRampLength - 1)));
   return static_cast<uint8_t>(ramp * kRampLength + i);
 }
@@ -308,7 +314,7 @@ void PaintVectorCube(Canvas& c, const PictureRect& r) {
       halo[static_cast<size_t>(y * w + x)] = sum / 25.0;
     }
   Paint(in, [&](int x, int y, int u, int v) {
-    const double grid = (u % 8 == 3 && v % 8 == 3) ? 0.22 : 0.06;
+    const double grid = (u % 8 == 3 && v % 8 == 3) ? 0.22 : 0.0;
     const double glow = std::min(1.0, light.At(u, v) + 1.6 * halo[static_cast<size_t>(v * w + u)]);
     c.Level(x, y, kCyan, std::max(grid, glow * 0.97));
   });

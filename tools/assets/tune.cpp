@@ -512,6 +512,10 @@ XmPattern RevealAndBreak() {
   s.Echo(cLead, cLeadEcho, 3, 0.4);
   s.Off(30, cLeadEcho);
 
+  // Sync marks (Wxx, which players of the music otherwise ignore): 1..5 on the hits,
+  // 6 on the break, 7 where the song has died away.
+  for (int i = 0; i < 5; ++i) s.Fx(hits[i].row, cKick, XmEffect('W'), static_cast<uint8_t>(i + 1));
+
   // Row 30: the break.
   s.Note(30, cKick, N("C-4"), kKick, 64);
   s.Note(30, cFx, N("C-4"), kImpact, 64);
@@ -562,6 +566,8 @@ XmPattern RevealAndBreak() {
   } tail[] = {{46, "A-4", 36}, {50, "E-4", 28}, {54, "C-4", 20}, {58, "A-3", 14}};
   for (const auto& t : tail) s.Note(t.row, cArp, N(t.note), kPluck, t.volume);
   for (int ch = 0; ch < kTuneChannels; ++ch) s.Fx(61, ch, XmEffect('E'), 0xC0);
+  s.Fx(30, cKick, XmEffect('W'), 6);
+  s.Fx(62, cKick, XmEffect('W'), 7);
   return s.Take();
 }
 
