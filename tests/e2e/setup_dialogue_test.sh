@@ -6,7 +6,8 @@
 # BINARY runs in a fresh directory with no PIM.CFG (the files of ASSET_DIR, if
 # given, are copied there first), so it opens the set-up screen. Checked: the title
 # on row 1, Esc ends with "User exit!", exit code 1, no PIM.CFG and the terminal
-# back in its normal mode; choosing "No Sound" writes 5,1,-1,-1,-1,44100,0.
+# back in its normal mode (also after Ctrl+C, which acts as Esc, and after SIGTERM);
+# choosing "No Sound" writes 5,1,-1,-1,-1,44100,0.
 # The environment is passed on (set the host choice there if the program needs it).
 set -u
 
@@ -67,6 +68,24 @@ check "exit code 1" test "$(cat "$dir/exit.txt" 2>/dev/null)" = 1
 check "prints User exit!" bash -c "tmux capture-pane -p -t '$session' | grep -qx 'User exit!'"
 check "no PIM.CFG written" test ! -e "$dir/PIM.CFG"
 check "terminal restored (icanon echo)" bash -c "grep -qw icanon '$dir/stty.txt' && grep -q ' echo ' '$dir/stty.txt'"
+
+# Ctrl+C in the dialogue leaves as Esc does.
+dir="$work/ctrlc"
+start "$dir"
+check "dialogue appears for Ctrl+C" wait_for 10 title_shown
+tmux send-keys -t "$session" Down C-c
+check "Ctrl+C: exit code 1" wait_for 10 bash -c "test \"\$(cat '$dir/exit.txt' 2>/dev/null)\" = 1"
+check "Ctrl+C: no PIM.CFG written" test ! -e "$dir/PIM.CFG"
+
+# Terminated from outside: the terminal is still given back.
+dir="$work/term"
+start "$dir"
+check "dialogue appears for SIGTERM" wait_for 10 title_shown
+shell=$(tmux display -p -t "$session" '#{pane_pid}')
+program=$(pgrep -P "$shell" | head -1)
+[[ -n "$program" ]] && kill -TERM "$program"
+check "SIGTERM: program ends" wait_for 10 test -s "$dir/stty.txt"
+check "SIGTERM: terminal restored" bash -c "grep -qw icanon '$dir/stty.txt' && grep -q ' echo ' '$dir/stty.txt'"
 
 # "No Sound": the last entry, whatever the bar started on.
 dir="$work/nosound"
