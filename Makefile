@@ -1,0 +1,56 @@
+# make run   - install what is missing, build, generate the assets, start the intro
+# make test  - the same set-up, then a sanitizer build and every test (unit and e2e)
+# make gallery, make bench, make fuzz - the effects gallery, benchmarks, fuzzing
+
+PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libopenmpt-dev libncurses-dev \
+            googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libpixman-1-dev \
+            xvfb xauth xdotool imagemagick tmux clang libclang-rt-14-dev
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+JOBS ?= $(shell nproc)
+RUN_DIR := build/run
+
+.PHONY: deps release asan run test gallery bench fuzz clean
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing: $$missing"; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+# The intro and its assets; files the user put into build/run/ are used as they are.
+$(RUN_DIR): release
+	mkdir -p $(RUN_DIR)
+	build/release/tools/assets/make_assets $(RUN_DIR)
+
+run: $(RUN_DIR)
+	cd $(RUN_DIR) && ../release/src/app/pim
+
+gallery: $(RUN_DIR)
+	@if [ -x build/release/tools/gallery_assets/make_gallery_assets ]; then \
+	  build/release/tools/gallery_assets/make_gallery_assets $(RUN_DIR); fi
+	cd $(RUN_DIR) && ../release/src/app/gallery
+
+asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+test: asan
+	ctest --preset asan -j $(JOBS)
+
+bench: deps
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS)
+	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,246 @@
+// The built intro, run whole in the headless host with virtual time.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "picture/pcx_object.h"
+#include "run_program.h"
+
+namespace {
+
+const std::string kClosing =
+    "Om 5 Minuter Kommer Str\xF6mmen Tillbaka...\n[L\xE4s 5 timmar]...\nDAVEVAR - [Blorvak]\n";
+
+struct FrameLine {
+  uint32_t frame, tick, position, pattern, row;
+  int stage, revealStep, glitch;
+};
+
+std::vector<FrameLine> ReadLog(const std::string& path) {
+  std::vector<FrameLine> lines;
+  std::ifstream in(path);
+  FrameLine l;
+  while (in >> l.frame >> l.tick >> l.position >> l.pattern >> l.row >> l.stage >> l.revealStep >>
+         l.glitch)
+    lines.push_back(l);
+  return lines;
+}
+
+std::string NoSoundConfig() {
+  const int32_t values[7] = {5, 1, -1, -1, -1, 44100, 0};
+  return std::string(reinterpret_cast<const char*>(values), sizeof values);
+}
+
+class IntroRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    assets_ = new std::string(e2e::MakeTempDir());
+    std::string command = std::string(PIM_MAKE_ASSETS) + " " + *assets_ + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  static void TearDownTestSuite() { delete assets_; }
+
+  // A fresh working directory with the generated assets and a "No Sound" set-up.
+  std::string Workdir(bool withConfig = true) {
+    std::string dir = e2e::MakeTempDir();
+    for (const char* name : {"VUNT.XM", "ZOK.PCX"})
+      e2e::WriteFile(dir + "/" + name, e2e::ReadFile(*assets_ + "/" + name));
+    if (withConfig) e2e::WriteFile(dir + "/PIM.CFG", NoSoundConfig());
+    return dir;
+  }
+
+  static e2e::Result RunIntro(const std::string& dir, std::map<std::string, std::string> env = {}) {
+    env["PIM_HOST"] = "headless";
+    env["PIM_VIRTUAL_TIME"] = "1";
+    return e2e::Run(PIM_PROGRAM, dir, env);
+  }
+
+  static std::string* assets_;
+};
+std::string* IntroRun::assets_;
+
+TEST_F(IntroRun, PlaysTheWholeTimelineAndPrintsTheClosingMessage) {
+  std::string dir = Workdir();
+  e2e::Result r = RunIntro(dir, {{"PIM_FRAME_LOG", dir + "/frames.log"}});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, kClosing);  // exactly these bytes, nothing else
+
+  std::vector<FrameLine> log = ReadLog(dir + "/frames.log");
+  ASSERT_GT(log.size(), 100u);
+  EXPECT_EQ(log.front().stage, 0);
+  // The song plays positions 0, 1, 2: the stage follows the position, the blocks
+  // follow rows 6, 12, 18, 24 of position 2, the glitch starts at row 30, and the
+  // intro ends in the first frame that sees row 62.
+  bool glitch = false;
+  for (const FrameLine& l : log) {
+    ASSERT_LE(l.position, 2u) << "frame " << l.frame;
+    EXPECT_EQ(l.stage, int(l.position)) << "frame " << l.frame;
+    int blocks = 0;
+    if (l.position == 2)
+      for (uint32_t threshold : {6u, 12u, 18u, 24u}) blocks += l.row >= threshold;
+    EXPECT_EQ(l.revealStep, blocks) << "frame " << l.frame;
+    glitch = glitch || (l.position == 2 && l.row >= 30);
+    EXPECT_EQ(l.glitch, glitch ? 1 : 0) << "frame " << l.frame;
+  }
+  EXPECT_EQ(log.back().position, 2u);
+  EXPECT_GE(log.back().row, 62u);
+  EXPECT_LT(log[log.size() - 2].row, 62u);
+  // One frame per tick: the loop does not fall behind in virtual time.
+  EXPECT_EQ(log.back().tick, log.back().frame);
+}
+
+// Reads a palette PNG: colour numbers and the colour table.
+bool ReadPalettePng(const std::string& path, std::vector<uint8_t>* pixels,
+                    std::vector<uint8_t>* colours) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
+            png_get_bit_depth(png, info) == 8 && png_get_image_width(png, info) == 640 &&
+            png_get_image_height(png, info) == 480;
+  if (ok) {
+    png_bytepp rows = png_get_rows(png, info);
+    pixels->resize(640 * 480);
+    for (int y = 0; y < 480; ++y) std::copy(rows[y], rows[y] + 640, pixels->data() + y * 640);
+    png_colorp palette = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &palette, &count);
+    colours->clear();
+    for (int i = 0; i < count; ++i) {
+      colours->push_back(palette[i].red);
+      colours->push_back(palette[i].green);
+      colours->push_back(palette[i].blue);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return ok;
+}
+
+TEST_F(IntroRun, FrameInStage2ShowsThePictureOnlyInsideTheRevealedRectangles) {
+  std::string dir = Workdir();
+  e2e::Result first = RunIntro(dir, {{"PIM_FRAME_LOG", dir + "/frames.log"}});
+  ASSERT_EQ(first.exitCode, 0);
+  uint32_t chosen = 0;
+  for (const FrameLine& l : ReadLog(dir + "/frames.log"))
+    if (l.stage == 2 && l.revealStep == 2) chosen = l.frame;  // four rectangles shown
+  ASSERT_NE(chosen, 0u);
+
+  // The run is deterministic: the same frame number is the same frame again.
+  e2e::Result second =
+      RunIntro(dir, {{"PIM_DUMP_FRAMES", std::to_string(chosen)}, {"PIM_DUMP_DIR", dir}});
+  ASSERT_EQ(second.exitCode, 0);
+  std::vector<uint8_t> pixels, colours;
+  ASSERT_TRUE(ReadPalettePng(dir + "/frame-" + std::to_string(chosen) + ".png", &pixels, &colours));
+
+  PcxObject picture(307200);
+  ASSERT_EQ(picture.LoadPcx((dir + "/ZOK.PCX").c_str()), 0);
+  struct Rect {
+    int top, bottom, left, right;
+  };
+  const Rect shown[] = {{88, 183, 0, 639}, {184, 301, 0, 111}, {184, 301, 112, 169},
+                        {184, 301, 170, 234}};
+  int mismatches = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      bool inside = false;
+      for (const Rect& r : shown) inside |= y >= r.top && y <= r.bottom && x >= r.left && x <= r.right;
+      uint8_t expected = inside ? picture.PCXData[y * 640 + x] : 0;
+      mismatches += pixels[y * 640 + x] != expected;
+    }
+  EXPECT_EQ(mismatches, 0);
+  ASSERT_EQ(colours.size(), 768u);
+  for (int i = 0; i < 768; ++i) {
+    uint8_t v = picture.PCXPalette[i];
+    ASSERT_EQ(colours[i], uint8_t((v << 2) | (v >> 4))) << "component " << i;
+  }
+}
+
+TEST_F(IntroRun, EscapeEndsTheRunAfterItsFrame) {
+  std::string dir = Workdir();
+  e2e::Result r = RunIntro(dir, {{"PIM_FRAME_LOG", dir + "/frames.log"}, {"PIM_INPUT", "3000:key=esc"}});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, kClosing);
+  std::vector<FrameLine> log = ReadLog(dir + "/frames.log");
+  ASSERT_FALSE(log.empty());
+  // At about 70 frames a second, 3 s from power-on is a little before frame 210 (the
+  // start-up measures the refresh rate first): the key is seen at the start of the
+  // next frame, which still runs to its end, and nothing runs after it.
+  EXPECT_GE(log.back().frame, 190u);
+  EXPECT_LE(log.back().frame, 213u);
+  EXPECT_EQ(log.back().stage, 0);
+}
+
+struct BadInput {
+  const char* name;
+  void (*damage)(const std::string& dir);
+  int exitCode;
+  const char* out;  // expected standard output, or a part of it when partial
+  bool partial;
+};
+
+void Remove(const std::string& path) { std::remove(path.c_str()); }
+void Truncate(const std::string& path, size_t bytes) {
+  e2e::WriteFile(path, e2e::ReadFile(path).substr(0, bytes));
+}
+
+const BadInput kBadInputs[] = {
+    {"missing picture", [](const std::string& d) { Remove(d + "/ZOK.PCX"); }, 2, "\"ZOK.PCX\"", true},
+    {"picture cut inside its body", [](const std::string& d) { Truncate(d + "/ZOK.PCX", 2000); }, 2,
+     "\"ZOK.PCX\"", true},
+    {"picture of another size",
+     [](const std::string& d) {
+       std::string bytes = e2e::ReadFile(d + "/ZOK.PCX");
+       bytes[8] = char(319 & 0xFF);
+       bytes[9] = char(319 >> 8);
+       bytes[10] = char(199);
+       bytes[11] = 0;
+       e2e::WriteFile(d + "/ZOK.PCX", bytes);
+     },
+     2, "\"ZOK.PCX\"", true},
+    {"missing module", [](const std::string& d) { Remove(d + "/VUNT.XM"); }, 255,
+     "MIDAS error: File does not exist\n", false},
+    {"module shorter than its header", [](const std::string& d) { Truncate(d + "/VUNT.XM", 30); },
+     255, "MIDAS error: Unexpected end of file\n", false},
+    {"module cut inside its patterns", [](const std::string& d) { Truncate(d + "/VUNT.XM", 2000); },
+     255, "MIDAS error: ", true},
+};
+
+TEST_F(IntroRun, BadFilesGiveTheirMessageAndExitCode) {
+  for (const BadInput& bad : kBadInputs) {
+    SCOPED_TRACE(bad.name);
+    std::string dir = Workdir();
+    bad.damage(dir);
+    e2e::Result r = RunIntro(dir);
+    EXPECT_EQ(r.exitCode, bad.exitCode) << r.out << r.err;
+    if (bad.partial)
+      EXPECT_NE(r.out.find(bad.out), std::string::npos) << r.out;
+    else
+      EXPECT_EQ(r.out, bad.out);
+    EXPECT_EQ(r.out.find("Om 5 Minuter"), std::string::npos);
+  }
+}
+
+TEST_F(IntroRun, WithoutSetUpFileOrTerminalItSaysHowToProceedAndWritesNothing) {
+  std::string dir = Workdir(/*withConfig=*/false);
+  e2e::Result r = RunIntro(dir);
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_FALSE(r.out.empty() && r.err.empty());
+  EXPECT_NE((r.out + r.err).find("PIM.CFG"), std::string::npos) << r.out << r.err;
+  EXPECT_TRUE(e2e::ReadFile(dir + "/PIM.CFG").empty());
+}
+
+}  // namespace

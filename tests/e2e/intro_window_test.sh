@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The intro in a real SDL window under Xvfb, with a sound card chosen in PIM.CFG
+# (played through SDL's dummy audio driver): the band and then the first block of
+# the picture appear in the window, and Escape ends the program with exit code 0 and
+# the closing message.
+#   intro_window_test.sh PIM MAKE_ASSETS WM_CLOSE
+set -u
+pim=$(realpath "$1")
+make_assets=$(realpath "$2")
+. "$(dirname "$0")/xvfb_lib.sh"
+work=$(mktemp -d)
+trap 'stop_xvfb; pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
+start_xvfb || exit 1
+export SDL_AUDIODRIVER=dummy PIM_HOST=sdl
+
+"$make_assets" "$work" >/dev/null || exit 1
+# Sound Blaster 16 at 220h, IRQ 5, DMA 1, 44100 Hz, 16-bit stereo.
+printf '\x04\0\0\0\x05\0\0\0\x20\x02\0\0\x05\0\0\0\x01\0\0\0\x44\xac\0\0\x0a\0\0\0' >"$work/PIM.CFG"
+convert "$work/ZOK.PCX" "$work/picture.png"
+
+region_matches() {  # region_matches SHOT GEOMETRY: the picture shows in that part
+  local ae
+  convert "$1" -crop "$2" +repage "$work/a.png" && convert "$work/picture.png" -crop "$2" +repage "$work/b.png" || return 1
+  ae=$(compare -fuzz 2% -metric AE "$work/a.png" "$work/b.png" null: 2>&1)
+  [ "$ae" = "0" ]
+}
+
+(cd "$work" && "$pim" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
+id=$(wait_for_window VUNT) || { echo "FAILED: no window"; cat "$work/err"; exit 1; }
+
+band=no
+block=no
+for _ in $(seq 60); do
+  sleep 1
+  [ -s "$work/rc" ] && break  # ended already
+  timeout 10 import -window "$id" "$work/shot.png" 2>/dev/null || continue
+  [ $band = no ] && region_matches "$work/shot.png" 640x96+0+88 && band=yes
+  if [ $band = yes ] && region_matches "$work/shot.png" 112x118+0+184; then block=yes; break; fi
+done
+check "the title band appears" [ $band = yes ]
+check "the first block appears in stage 2" [ $block = yes ]
+check "the rest of the screen stays colour 0" \
+  [ "$(convert "$work/shot.png" -crop 239x118+401+184 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" = "0" ]
+
+press_escape "$id"
+for _ in $(seq 100); do [ -s "$work/rc" ] && break; sleep 0.1; done
+check "Escape ends the intro with exit code 0" [ "$(cat "$work/rc" 2>/dev/null)" = "0" ]
+printf 'Om 5 Minuter Kommer Str\xf6mmen Tillbaka...\n[L\xe4s 5 timmar]...\nDAVEVAR - [Blorvak]\n' >"$work/expected"
+check "the closing message, byte for byte" cmp -s "$work/out" "$work/expected"
+[ -s "$work/err" ] && sed 's/^/  stderr| /' "$work/err"
+finish

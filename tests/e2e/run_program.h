@@ -1,0 +1,21 @@
+// Runs a built program in a directory with a chosen environment and collects its
+// standard output, standard error and exit code.
+#pragma once
+#include <map>
+#include <string>
+
+namespace e2e {
+
+struct Result {
+  int exitCode = -1;  // -1: did not end normally
+  std::string out, err;
+};
+
+Result Run(const std::string& program, const std::string& directory,
+           const std::map<std::string, std::string>& environment, int timeoutSeconds = 120);
+
+std::string MakeTempDir();
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+}  // namespace e2e
