@@ -5,18 +5,16 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 passed=0
 failed=0
 
-start_xvfb() {  # start_xvfb: sets DISPLAY to a free display number
-  for n in $(seq 90 140); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-      Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-      XVFB_PID=$!
-      export DISPLAY=:$n
-      for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; xdotool getmouselocation >/dev/null 2>&1 && return 0; sleep 0.1; done
-      return 0
-    fi
-  done
-  echo "no free X display" >&2
-  return 1
+start_xvfb() {  # start_xvfb: a private X server on a free display; sets DISPLAY
+  local fdfile
+  fdfile=$(mktemp)
+  # Xvfb picks a free display number itself and writes it to fd 3.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
+  XVFB_PID=$!
+  for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
+  [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$(cat "$fdfile")"
+  rm -f "$fdfile"
 }
 
 stop_xvfb() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null; }
