@@ -91,6 +91,11 @@ void SdlHost::ModeSet(uint16_t mode) {
     OpenWindow();
 }
 
+// GCC's vectoriser turns this table lookup into slow emulated gathers (about 1.35x
+// slower than the plain loop); clang leaves it alone.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
 void SdlHost::ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb,
                            int pitchPixels) {
   uint32_t lut[256];
