@@ -73,10 +73,14 @@ std::vector<uint8_t> RenderWav(const std::vector<uint8_t>& module, double second
   std::vector<uint8_t> out;
   auto u32 = [&out](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i))); };
   auto u16 = [&out](uint16_t v) { out.push_back(static_cast<uint8_t>(v)); out.push_back(static_cast<uint8_t>(v >> 8)); };
+  // Appending one byte at a time: GCC 12 at -O3 warns falsely about inserting lists.
+  auto tag = [&out](const char* text) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(text[i])); };
   const uint32_t bytes = static_cast<uint32_t>(frames * 4);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  out.reserve(44 + bytes);
+  tag("RIFF");
   u32(36 + bytes);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  tag("WAVE");
+  tag("fmt ");
   u32(16);
   u16(1);
   u16(2);
@@ -84,7 +88,7 @@ std::vector<uint8_t> RenderWav(const std::vector<uint8_t>& module, double second
   u32(kRate * 4);
   u16(4);
   u16(16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  tag("data");
   u32(bytes);
   for (size_t i = 0; i < frames * 2; ++i) u16(static_cast<uint16_t>(pcm[i]));
   return out;
