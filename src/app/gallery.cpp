@@ -115,6 +115,7 @@ int main() {
     mouse.RestoreCursor640(back);
 
     int choice = -1;
+    // Both keys are looked at every frame (no short cut), so each keeps its edge.
     bool save = keys.Pressed(kScanS) | keys.Pressed(kScanF12);
     for (int i = 0; i < static_cast<int>(scenes.size()); ++i)
       if (keys.Pressed(static_cast<uint8_t>(kScan1 + i))) choice = i;
@@ -125,8 +126,11 @@ int main() {
 
     mouse.ReadMouse();
     const int clicked = menu.Track(mouse.X, mouse.Y, mouse.Buttons, back);
-    if (clicked == saveBox) save = true;
-    else if (clicked >= 0) choice = clicked;
+    if (clicked == saveBox) {
+      save = true;
+    } else if (clicked >= 0) {
+      choice = clicked;
+    }
 
     if (choice >= 0 && choice != current) {
       current = choice;

@@ -131,7 +131,7 @@ void MapArea(uint8_t* destination, const Bytes& texture, const Affine& a, int wi
 // Textures and tables shared by several scenes, made once at start.
 struct Shared {
   Bytes plasma = Bytes(kTextureBytes);   // 0..239, meant for a cyclic palette
-  Bytes rings = Bytes(kTextureBytes);    // 0..1 rings, 0..1 as fractions of 255
+  Bytes rings = Bytes(kTextureBytes);    // 0..255, soft rings
   Bytes tunnel = Bytes(kTextureBytes);   // 0..29
   Bytes angle = Bytes(kViewWidth * kViewHeight);
   Bytes depth = Bytes(kViewWidth * kViewHeight);
