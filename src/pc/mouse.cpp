@@ -32,6 +32,7 @@ void SetPointer(int x, int y, uint8_t buttons) {
 }
 
 void SetMousePresent(bool present) { g_present = present; }
+bool DriverCursorShown() { return g_present && g_showCount >= 0; }
 
 void ResetMouse(bool present) {
   g_present = present;

@@ -52,8 +52,8 @@ void SdlHost::OpenWindow() {
     SDL_Log("cannot open a window: %s", SDL_GetError());
     return;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // No vsync: a present must not block the program's own pacing by the timer.
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
     SDL_Log("cannot draw in the window: %s", SDL_GetError());
     CloseWindow();
@@ -65,6 +65,7 @@ void SdlHost::OpenWindow() {
                                kWidth, kHeight);
   UpdateScaling();
   forcePresent_ = true;
+  pointerShown_ = true;  // SDL's default; Present brings it in line with the driver
 }
 
 void SdlHost::CloseWindow() {
@@ -114,6 +115,13 @@ void SdlHost::ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, u
 void SdlHost::Present() {
   if (consoleOpen_) console_->Present();
   if (!window_) return;
+  // The pointer shows over the window only while the mouse driver's cursor is on;
+  // programs that draw their own cursor hide it.
+  bool pointer = pc::DriverCursorShown();
+  if (pointer != pointerShown_) {
+    SDL_ShowCursor(pointer ? SDL_ENABLE : SDL_DISABLE);
+    pointerShown_ = pointer;
+  }
   pc::FlushWindow();
   uint32_t memory = pc::DisplayMemoryChanges(), colours = pc::ColourTableChanges();
   if (!forcePresent_ && memory == shownMemoryChanges_ && colours == shownColourChanges_) return;

@@ -46,6 +46,7 @@ class SdlHost : public pc::Host {
   SDL_Texture* texture_ = nullptr;
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
   bool forcePresent_ = true;
+  bool pointerShown_ = true;
 
   std::unique_ptr<TextConsole> console_;
   bool consoleOpen_ = false;
