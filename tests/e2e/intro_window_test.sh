@@ -48,4 +48,20 @@ check "Escape ends the intro with exit code 0" [ "$(cat "$work/rc" 2>/dev/null)"
 printf 'Om 5 Minuter Kommer Str\xf6mmen Tillbaka...\n[L\xe4s 5 timmar]...\nDAVEVAR - [Blorvak]\n' >"$work/expected"
 check "the closing message, byte for byte" cmp -s "$work/out" "$work/expected"
 [ -s "$work/err" ] && sed 's/^/  stderr| /' "$work/err"
+
+# The close button and Ctrl+C end the intro in order too: music stopped, text mode,
+# the closing message, exit code 0.
+wm_close=$(realpath "$3")
+for how in close interrupt; do
+  rm -f "$work/rc" "$work/out"
+  (cd "$work" && exec "$pim" >"$work/out" 2>"$work/err") &
+  pid=$!
+  id=$(wait_for_window VUNT) || { echo "FAILED: no window ($how)"; failed=$((failed + 1)); continue; }
+  sleep 1
+  if [ $how = close ]; then "$wm_close" "$id"; else kill -INT "$pid"; fi
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$pid"
+  check "$how: exit code 0" [ $? = 0 ]
+  check "$how: the closing message" cmp -s "$work/out" "$work/expected"
+done
 finish
