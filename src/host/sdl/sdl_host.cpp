@@ -17,6 +17,8 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 // Keys and the pointer are taken in at least this often while a wait sleeps.
 constexpr pc::Nanoseconds kInputPoll = 5'000'000;
+// About three frames at 70 Hz.
+constexpr pc::Nanoseconds kMinimumHold = 40'000'000;
 
 }  // namespace
 
@@ -150,14 +152,31 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
   }
   pc::Key key;
   if (!ToPcKey(event.keysym.scancode, &key)) return;
-  if (event.type == SDL_KEYDOWN)
+  pc::Nanoseconds now = pc::Now();
+  if (event.type == SDL_KEYDOWN) {
+    ReleaseDueKeys(true);  // keep press and release in order
+    if (!event.repeat) downAt_[event.keysym.scancode] = now;
     pc::KeyDown(key);  // a repeat event is the keyboard's typematic make code
-  else
-    pc::KeyUp(key);
+  } else {
+    pc::Nanoseconds due = downAt_[event.keysym.scancode] + kMinimumHold;
+    if (now < due)
+      pendingReleases_.push_back({due, key});
+    else
+      pc::KeyUp(key);
+  }
+}
+
+void SdlHost::ReleaseDueKeys(bool all) {
+  pc::Nanoseconds now = pc::Now();
+  auto due = [&](const PendingRelease& r) { return all || r.due <= now; };
+  for (const PendingRelease& r : pendingReleases_)
+    if (due(r)) pc::KeyUp(r.key);
+  std::erase_if(pendingReleases_, due);
 }
 
 void SdlHost::Pump() {
   if (consoleOpen_) console_->Pump();
+  ReleaseDueKeys(false);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {

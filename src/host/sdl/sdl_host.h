@@ -10,6 +10,7 @@
 
 #include "host/text_console.h"
 #include "pc/host.h"
+#include "pc/keyboard.h"
 
 namespace host {
 
@@ -40,6 +41,7 @@ class SdlHost : public pc::Host {
   void CloseWindow();
   void UpdateScaling();
   void HandleKey(const SDL_KeyboardEvent& key);
+  void ReleaseDueKeys(bool all);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -47,6 +49,15 @@ class SdlHost : public pc::Host {
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
   bool forcePresent_ = true;
   bool pointerShown_ = true;
+
+  // A key is held at least kMinimumHold: programs that test a key table once per
+  // frame must see a quick tap (xdotool sends press and release at once).
+  struct PendingRelease {
+    pc::Nanoseconds due;
+    pc::Key key;
+  };
+  std::vector<PendingRelease> pendingReleases_;
+  pc::Nanoseconds downAt_[SDL_NUM_SCANCODES] = {};
 
   std::unique_ptr<TextConsole> console_;
   bool consoleOpen_ = false;
