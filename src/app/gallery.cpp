@@ -116,7 +116,9 @@ int main() {
 
     int choice = -1;
     // Both keys are looked at every frame (no short cut), so each keeps its edge.
-    bool save = keys.Pressed(kScanS) | keys.Pressed(kScanF12);
+    const bool savePressed = keys.Pressed(kScanS);
+    const bool f12Pressed = keys.Pressed(kScanF12);
+    bool save = savePressed || f12Pressed;
     for (int i = 0; i < static_cast<int>(scenes.size()); ++i)
       if (keys.Pressed(static_cast<uint8_t>(kScan1 + i))) choice = i;
     const int count = static_cast<int>(scenes.size());
