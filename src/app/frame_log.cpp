@@ -8,7 +8,7 @@
 
 #include "host/headless/headless_host.h"
 #include "intro/intro_driver.h"
-#include "intro/tick/frame_tick.h"
+#include "tick/frame_tick.h"
 #include "intro/timeline.h"
 #include "music/music.h"
 

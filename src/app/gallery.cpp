@@ -17,10 +17,10 @@
 #include "diag/fps_counter.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "intro/tick/frame_tick.h"
+#include "tick/frame_tick.h"
 #include "palette/palette_object.h"
 #include "pc/timer.h"
-#include "picture/mem_object.h"
+#include "memory/mem_object.h"
 #include "video/capture.h"
 #include "video/vesa_display.h"
 

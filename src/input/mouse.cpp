@@ -9,7 +9,7 @@
 
 #include "pc/interrupts.h"
 #include "picture/pcx_rle.h"
-#include "picture/reserve.h"
+#include "memory/reserve.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "palette/palette_object.h"
-#include "picture/mem_object.h"
+#include "memory/mem_object.h"
 #include "picture/pcx_object.h"
 
 constexpr int32_t kPictureBytes = 307200;  // 640 x 480

@@ -4,7 +4,7 @@
 
 #include "input/keyboard.h"
 #include "intro/globals.h"
-#include "intro/tick/frame_tick.h"
+#include "tick/frame_tick.h"
 #include "intro/timeline.h"
 #include "kit/kit.h"
 #include "music/music.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "intro/tick/frame_tick.h"
+#include "tick/frame_tick.h"
 
 PlayStatus polledStatus{};
 PlayStatus currentStatus{};

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "picture/reserve.h"
+#include "memory/reserve.h"
 #include "video/colour_registers.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "picture/pcx_rle.h"
-#include "picture/reserve.h"
+#include "memory/reserve.h"
 #include "video/colour_registers.h"
 
 namespace {

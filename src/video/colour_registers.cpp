@@ -1,6 +1,6 @@
 #include "video/colour_registers.h"
 
-#include "intro/tick/frame_tick.h"
+#include "tick/frame_tick.h"
 #include "pc/host.h"
 #include "pc/ports.h"
 

@@ -4,7 +4,7 @@
 
 #include "pc/display.h"
 #include "pc/interrupts.h"
-#include "picture/mem_object.h"
+#include "memory/mem_object.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "pc/display.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
-#include "pc/timer_internal.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -210,7 +209,8 @@ void SdlHost::Pump() {
 }
 
 void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
-  pc::WaitForWake(std::min(deadline, pc::Now() + kInputPoll));
+  // The machine's own wait, cut short so that input is polled at least this often.
+  Host::WaitUntil(std::min(deadline, pc::Now() + kInputPoll));
 }
 
 bool SdlHost::OpenTextConsole(std::string* why) {

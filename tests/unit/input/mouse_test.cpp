@@ -15,7 +15,7 @@
 #include "pc/interrupts.h"
 #include "pc/machine.h"
 #include "pc/mouse.h"
-#include "picture/reserve.h"
+#include "memory/reserve.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "intro/globals.h"
 #include "intro/intro_driver.h"
-#include "intro/tick/frame_tick.h"
+#include "tick/frame_tick.h"
 #include "pc/clock.h"
 #include "pc/vga.h"
 #include "pc/machine.h"

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "formats/xm.h"
-#include "intro/tick/frame_tick.h"
+#include "tick/frame_tick.h"
 #include "pc/clock.h"
 #include "pc/host.h"
 #include "pc/machine.h"

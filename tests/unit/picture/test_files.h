@@ -1,4 +1,4 @@
-// Small byte fixtures written to temporary files, and a switch that makes chosen
+// Small byte fixtures written to temporary files, and the switch that makes chosen
 // named allocations fail.
 #pragma once
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/reserve.h"
+#include "unit/memory/refused_buffers.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -40,21 +40,5 @@ inline Bytes ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// While alive, allocations of the named buffers fail.
-class RefusedBuffers {
- public:
-  explicit RefusedBuffers(std::set<std::string> names) {
-    names_ = std::move(names);
-    RefuseReservation = [](const char* name) { return names_.count(name) != 0; };
-  }
-  ~RefusedBuffers() {
-    RefuseReservation = nullptr;
-    names_.clear();
-  }
-
- private:
-  static inline std::set<std::string> names_;
-};
 
 inline constexpr const char* kMissingFile = "/nonexistent/pim/missing.file";

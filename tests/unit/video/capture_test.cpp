@@ -15,7 +15,7 @@
 #include "pc/display.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
-#include "picture/mem_object.h"
+#include "memory/mem_object.h"
 #include "video/colour_registers.h"
 #include "video/vesa_display.h"
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cmath>
 
-#include "intro/tick/frame_tick.h"
+#include "tick/frame_tick.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
 #include "pc/ports.h"

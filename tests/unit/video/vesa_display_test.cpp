@@ -7,7 +7,7 @@
 #include "pc/display.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
-#include "picture/mem_object.h"
+#include "memory/mem_object.h"
 
 namespace {
 

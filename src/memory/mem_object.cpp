@@ -1,8 +1,8 @@
-#include "picture/mem_object.h"
+#include "memory/mem_object.h"
 
 #include <cstring>
 
-#include "picture/reserve.h"
+#include "memory/reserve.h"
 
 MemObject::MemObject(uint32_t size) : Size(size), MEMData(nullptr) {
   MEMData = ReserveBuffer<uint8_t>(size, "MEMData");

@@ -1,4 +1,4 @@
-#include "picture/reserve.h"
+#include "memory/reserve.h"
 
 #include <cstdio>
 

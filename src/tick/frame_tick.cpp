@@ -1,4 +1,4 @@
-#include "intro/tick/frame_tick.h"
+#include "tick/frame_tick.h"
 
 #include "pc/host.h"
 
