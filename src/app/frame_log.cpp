@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/headless/headless_host.h"
+#include "host/screen_png.h"
 #include "intro/intro_driver.h"
 #include "tick/frame_tick.h"
 #include "intro/timeline.h"

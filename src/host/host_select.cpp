@@ -1,32 +1,40 @@
 #include "host/host_select.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
-#include "pc/machine.h"
 
 namespace host {
+namespace {
+
+constexpr HostEntry kHosts[] = {
+    {"sdl", CreateSdlHost},
+    {"headless", CreateHeadlessHost},
+};
+
+// "a, b or c"
+std::string HostNames() {
+  std::string names;
+  for (size_t i = 0; i < std::size(kHosts); ++i) {
+    if (i > 0) names += i + 1 == std::size(kHosts) ? " or " : ", ";
+    names += kHosts[i].name;
+  }
+  return names;
+}
+
+}  // namespace
+
+std::span<const HostEntry> Hosts() { return kHosts; }
 
 std::unique_ptr<pc::Host> CreateHost(std::string* error) {
   const char* choice = std::getenv("PIM_HOST");
   std::string name = choice ? choice : "";
-  if (name.empty() || name == "sdl") {
-    auto sdl = std::make_unique<SdlHost>();
-    if (sdl->Start(error)) return sdl;
-    return nullptr;
+  if (name.empty()) return kHosts[0].create(error);
+  for (const HostEntry& entry : kHosts) {
+    if (name == entry.name) return entry.create(error);
   }
-  if (name == "headless") {
-    const char* virtualTime = std::getenv("PIM_VIRTUAL_TIME");
-    bool useVirtual = virtualTime && std::strcmp(virtualTime, "0") != 0;
-    pc::ResetMachine({.virtualTime = useVirtual});
-    std::vector<ScriptEvent> script;
-    const char* input = std::getenv("PIM_INPUT");
-    if (input && !ParseInputScript(input, &script, error)) return nullptr;
-    return std::make_unique<HeadlessHost>(std::move(script));
-  }
-  *error = "PIM_HOST=" + name + " is not a host here (use sdl or headless)";
+  *error = "PIM_HOST=" + name + " is not a host here (use " + HostNames() + ")";
   return nullptr;
 }
 

@@ -1,7 +1,6 @@
 // Where the 80x25 text screen is shown while a program talks to the user in text
 // mode (the sound set-up dialogue): the real terminal, or memory with scripted keys.
 #pragma once
-#include <memory>
 #include <string>
 
 namespace host {
@@ -14,12 +13,5 @@ class TextConsole {
   virtual void Present() = 0;  // draws the text screen if it changed
   virtual void Pump() = 0;     // takes typed keys into the BIOS keyboard buffer
 };
-
-}  // namespace host
-
-namespace host {
-
-// The real terminal (curses); Open fails when standard input/output is no terminal.
-std::unique_ptr<TextConsole> MakeTerminalConsole();
 
 }  // namespace host

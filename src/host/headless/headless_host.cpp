@@ -7,7 +7,9 @@
 #include <cstring>
 #include <sstream>
 
+#include "host/terminal/terminal_console.h"
 #include "pc/keyboard.h"
+#include "pc/machine.h"
 #include "pc/mouse.h"
 
 namespace host {
@@ -94,6 +96,16 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>* events,
   std::stable_sort(events->begin(), events->end(),
                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.at < b.at; });
   return true;
+}
+
+std::unique_ptr<pc::Host> CreateHeadlessHost(std::string* error) {
+  const char* virtualTime = std::getenv("PIM_VIRTUAL_TIME");
+  bool useVirtual = virtualTime && std::strcmp(virtualTime, "0") != 0;
+  pc::ResetMachine({.virtualTime = useVirtual});
+  std::vector<ScriptEvent> script;
+  const char* input = std::getenv("PIM_INPUT");
+  if (input && !ParseInputScript(input, &script, error)) return nullptr;
+  return std::make_unique<HeadlessHost>(std::move(script));
 }
 
 HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script) : script_(std::move(script)) {

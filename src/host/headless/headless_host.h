@@ -1,6 +1,14 @@
-// No window and no audio device: display memory, the colour table and the text
-// screen stay in the virtual PC, where tests and dumps read them. Input comes from a
-// script; with virtual time a whole run is deterministic.
+// The host for tests and machines without a display (PIM_HOST=headless).
+//
+// Supports: no window and no audio device: display memory, the colour table and the
+// text screen stay in the virtual PC, where tests and dumps read them. Input comes
+// from a script; with virtual time a whole run is deterministic and takes about a
+// second. Without a script the set-up dialogue uses the terminal when there is one.
+// Limits: nothing is shown and nothing is heard (it reports no audio output).
+// Environment:
+//   PIM_VIRTUAL_TIME  set and not "0": time moves only while the program waits.
+//   PIM_INPUT         the input script below; with it the text screen stays in memory
+//                     and takes its keys from the script.
 //
 // Script (PIM_INPUT): events separated by ';', each "<milliseconds>:<action>":
 //   key=<name>       press and release (esc, enter, up, down, left, right, backspace,
@@ -48,7 +56,8 @@ class HeadlessHost : public pc::Host {
   bool terminalOpen_ = false;
 };
 
-// Writes display memory (640x480) as a palette PNG: colour numbers + colour table.
-bool WriteScreenPng(const std::string& path, std::string* error);
+// The host table's entry: reads PIM_VIRTUAL_TIME and PIM_INPUT, resets the machine to
+// the chosen time; null with the reason in *error when the script does not parse.
+std::unique_ptr<pc::Host> CreateHeadlessHost(std::string* error);
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/sdl/scancodes.h"
+#include "host/terminal/terminal_console.h"
 #include "pc/display.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
@@ -36,6 +37,12 @@ bool SdlHost::Start(std::string* error) {
   }
   console_ = MakeTerminalConsole();
   return true;
+}
+
+std::unique_ptr<pc::Host> CreateSdlHost(std::string* error) {
+  auto sdl = std::make_unique<SdlHost>();
+  if (!sdl->Start(error)) return nullptr;
+  return sdl;
 }
 
 SdlHost::~SdlHost() {

@@ -1,5 +1,13 @@
-// A real window (while a graphics mode is set), SDL audio, and the terminal for
-// text-mode dialogue.
+// The desktop host (PIM_HOST=sdl, the default when a display exists).
+//
+// Supports: a window while a graphics mode is set (640x480 logical size, aspect kept,
+// resizable, Alt+Enter for fullscreen, the close button acts as Esc); keys as set-1
+// scan codes with typematic repeat; the pointer for the mouse driver; audio through
+// an SDL audio device; the terminal (curses) for text-mode dialogue.
+// Limits: text mode is shown only in the terminal, so the set-up dialogue needs one;
+// no display (SDL falls back to its off-screen driver) means no host: Start fails.
+// Environment: none of its own; SDL reads SDL_VIDEODRIVER, SDL_AUDIODRIVER, DISPLAY
+// and WAYLAND_DISPLAY.
 #pragma once
 #include <SDL.h>
 
@@ -72,5 +80,8 @@ class SdlHost : public pc::Host {
   std::atomic<int64_t> framesDelivered_{0};
   std::atomic<int64_t> lastCallbackNs_{0};
 };
+
+// The host table's entry: null with the reason in *error when there is no display.
+std::unique_ptr<pc::Host> CreateSdlHost(std::string* error);
 
 }  // namespace host

@@ -214,4 +214,6 @@ void TerminalConsole::Pump() {
   }
 }
 
+std::unique_ptr<TextConsole> MakeTerminalConsole() { return std::make_unique<TerminalConsole>(); }
+
 }  // namespace host

@@ -7,27 +7,29 @@
 // without closing it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "host/text_console.h"
 
 namespace host {
 
-class TerminalConsole {
+class TerminalConsole : public TextConsole {
  public:
   TerminalConsole() = default;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
-  ~TerminalConsole();
+  ~TerminalConsole() override;
 
   // Needs a terminal on standard input and output of at least 80x25; otherwise
   // false with the reason in *why.
-  bool Open(std::string* why);
-  void Close();
-  bool IsOpen() const { return open_; }
+  bool Open(std::string* why) override;
+  void Close() override;
 
   // Draws the text screen when it changed since the last call.
-  void Present();
+  void Present() override;
   // Takes the keys typed so far into the BIOS keyboard buffer.
-  void Pump();
+  void Pump() override;
 
   // What a key read from curses becomes (0: nothing).
   static uint16_t BiosKeyFor(int key);
@@ -37,5 +39,8 @@ class TerminalConsole {
   bool drawn_ = false;
   uint32_t lastChanges_ = 0;
 };
+
+// The real terminal as a text console; Open fails when standard input/output is no terminal.
+std::unique_ptr<TextConsole> MakeTerminalConsole();
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "host/host_select.h"
 #include "host/sdl/sdl_host.h"
 #include "pc/machine.h"
 #include "pc/clock.h"
@@ -50,6 +51,32 @@ TEST(HeadlessHostTest, ScriptedKeyReachesTheBiosAtItsTime) {
   EXPECT_EQ(pc::BiosReadKey(), pc::kBiosEnter);  // waits through Idle in virtual time
   EXPECT_GE(pc::Now(), 50'000'000);
   pc::InstallHost(nullptr);
+}
+
+// PIM_HOST picks an entry of the table by name; an unknown name lists them all, and
+// the headless entry reads its own variables (a bad script is its error).
+TEST(HostSelectTest, ChoosesByNameAndExplainsUnknownNames) {
+  ::setenv("PIM_HOST", "vga", 1);
+  std::string error;
+  EXPECT_EQ(host::CreateHost(&error), nullptr);
+  EXPECT_EQ(error, "PIM_HOST=vga is not a host here (use sdl or headless)");
+
+  ::setenv("PIM_HOST", "headless", 1);
+  ::setenv("PIM_INPUT", "10:key=nokey", 1);
+  error.clear();
+  EXPECT_EQ(host::CreateHost(&error), nullptr);
+  EXPECT_EQ(error, "input script: unknown action or key in \"10:key=nokey\"");
+
+  ::setenv("PIM_INPUT", "10:key=esc", 1);
+  ::setenv("PIM_VIRTUAL_TIME", "1", 1);
+  std::unique_ptr<pc::Host> headless = host::CreateHost(&error);
+  ASSERT_NE(headless, nullptr);
+  EXPECT_NE(dynamic_cast<host::HeadlessHost*>(headless.get()), nullptr);
+  EXPECT_TRUE(pc::UsesVirtualTime());
+  ::unsetenv("PIM_HOST");
+  ::unsetenv("PIM_INPUT");
+  ::unsetenv("PIM_VIRTUAL_TIME");
+  pc::ResetMachine({});
 }
 
 TEST(ConvertFrameTest, SixBitEntriesBecomeEightBitColours) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/headless/headless_host.h"
+#include "host/screen_png.h"
 #include "pc/display.h"
 #include "pc/vga.h"
 
