@@ -18,11 +18,11 @@ bool WriteScreenPng(const std::string& path, std::string* error) {
     colourMap[i] = static_cast<uint8_t>((table[i] << 2) | (table[i] >> 4));
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = 640;
-  image.height = 480;
+  image.width = pc::kScreenWidth;
+  image.height = pc::kScreenHeight;
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 256;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, pc::DisplayMemory(), 640, colourMap)) {
+  if (!png_image_write_to_file(&image, path.c_str(), 0, pc::DisplayMemory(), pc::kScreenWidth, colourMap)) {
     *error = "cannot write " + path + ": " + image.message;
     return false;
   }

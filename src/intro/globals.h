@@ -5,8 +5,9 @@
 #include "palette/palette_object.h"
 #include "memory/mem_object.h"
 #include "picture/pcx_object.h"
+#include "video/vesa_display.h"
 
-constexpr int32_t kPictureBytes = 307200;  // 640 x 480
+constexpr int32_t kPictureBytes = kScreenBytes;
 
 extern PcxObject* Picture;
 extern MemObject* BackBuffer;

@@ -20,8 +20,8 @@ namespace {
 constexpr const char* kModuleFile = "VUNT.XM";
 constexpr const char* kPictureFile = "ZOK.PCX";
 constexpr uint32_t kFallbackTickRate = 60000;
-constexpr int32_t kPictureWidth = 640;
-constexpr int32_t kPictureHeight = 480;
+constexpr int32_t kPictureWidth = kScreenWidth;
+constexpr int32_t kPictureHeight = kScreenHeight;
 
 FrameHook g_frameHook = nullptr;
 

@@ -13,8 +13,6 @@ uint32_t RandomState = 1;
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 constexpr double kGlitchDarkening = -0.05;
 constexpr int kStreaksPerFrame = 280;
 
@@ -24,7 +22,7 @@ void CopyRect(int top, int bottom, int left, int right) {
   const uint8_t* source = Picture->PCXData;
   uint8_t* destination = BackBuffer->MEMData;
   for (int y = top; y <= bottom; ++y)
-    std::memcpy(destination + y * kWidth + left, source + y * kWidth + left, right - left + 1);
+    std::memcpy(destination + y * kScreenWidth + left, source + y * kScreenWidth + left, right - left + 1);
 }
 
 }  // namespace
@@ -42,12 +40,12 @@ int32_t NextRandom() {
 }
 
 void DrawStreak(uint8_t* pixels, int32_t row, int32_t startColumn) {
-  if (startColumn >= kWidth) return;
+  if (startColumn >= kScreenWidth) return;
   // The timeline only draws rows 10..409 from column 80 on; anything else would lie
   // outside the buffer and is left alone.
-  if (row < 0 || row >= kHeight || startColumn < 0) return;
-  uint8_t* line = pixels + row * kWidth;
-  for (int x = startColumn; x < kWidth; ++x) {
+  if (row < 0 || row >= kScreenHeight || startColumn < 0) return;
+  uint8_t* line = pixels + row * kScreenWidth;
+  for (int x = startColumn; x < kScreenWidth; ++x) {
     int d = int(line[x]) - 10 - (NextRandom() % 50);
     line[x] = static_cast<uint8_t>(d >= 0 ? d : 0);
   }

@@ -10,6 +10,14 @@ namespace pc {
 constexpr size_t kWindowSize = 65536;
 constexpr size_t kDisplayMemorySize = 16 * kWindowSize;  // 1 MiB
 
+// The 640x480x256 screen (mode 101h) in display memory: one byte per pixel, rows
+// top to bottom, spread over five banks of which the last holds only 45056 bytes.
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr uint32_t kScreenBytes = kScreenWidth * kScreenHeight;
+constexpr uint32_t kScreenBanks = (kScreenBytes + kWindowSize - 1) / kWindowSize;
+constexpr uint32_t kLastBankBytes = kScreenBytes - (kScreenBanks - 1) * kWindowSize;
+
 // The window at A0000h; the pointer never changes.
 uint8_t* WindowAddress();
 uint16_t WindowBank();

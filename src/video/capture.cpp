@@ -10,16 +10,11 @@
 
 namespace {
 
-constexpr uint32_t kWindowBytes = 65536;
-constexpr uint32_t kLastBankBytes = 0xB000;  // 307200 - 4 * 65536
-
 // Reads the screen bank by bank through the window, one byte per write call.
 void WriteScreen(std::FILE* file) {
-  for (uint16_t bank = 0; bank < 5; ++bank) {
-    SetWindow(bank);
-    const uint32_t bytes = bank < 4 ? kWindowBytes : kLastBankBytes;
+  ForEachScreenBank(0, [file](uint32_t, uint32_t bytes) {
     for (uint32_t i = 0; i < bytes; ++i) std::fputc(ScreenWindow[i], file);
-  }
+  });
 }
 
 void WritePalette(std::FILE* file) {

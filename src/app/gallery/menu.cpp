@@ -5,6 +5,7 @@
 #include "app/gallery/font.h"
 #include "app/gallery/ui_colours.h"
 #include "effects/lines.h"
+#include "video/vesa_display.h"
 
 namespace gallery {
 namespace {
@@ -19,7 +20,7 @@ constexpr int kLabelScale = 2;
 
 void FillRect(uint8_t* screen, const Box& box, uint8_t colour) {
   for (int y = box.top; y <= box.bottom; ++y)
-    std::memset(screen + y * 640 + box.left, colour, static_cast<size_t>(box.right - box.left + 1));
+    std::memset(screen + y * kScreenWidth + box.left, colour, static_cast<size_t>(box.right - box.left + 1));
 }
 
 void FramedRect(uint8_t* screen, const Box& box, uint8_t fill) {
@@ -31,7 +32,7 @@ void FramedRect(uint8_t* screen, const Box& box, uint8_t fill) {
 }
 
 Menu::Menu(std::vector<std::string> labels) : labels_(std::move(labels)) {
-  const int left0 = (640 - (kColumns * kBoxWidth + (kColumns - 1) * kGap)) / 2;
+  const int left0 = (kScreenWidth - (kColumns * kBoxWidth + (kColumns - 1) * kGap)) / 2;
   for (int i = 0; i < Count(); ++i) {
     const int column = i % kColumns, row = i / kColumns;
     Box box;

@@ -13,8 +13,6 @@
 namespace host {
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 // Keys and the pointer are taken in at least this often while a wait sleeps.
 constexpr pc::Nanoseconds kInputPoll = 5'000'000;
 // About three frames at 70 Hz.
@@ -54,8 +52,8 @@ SdlHost::~SdlHost() {
 
 void SdlHost::OpenWindow() {
   if (window_) return;
-  window_ = SDL_CreateWindow("VUNT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                             kHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow("VUNT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pc::kScreenWidth,
+                             pc::kScreenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     SDL_Log("cannot open a window: %s", SDL_GetError());
     return;
@@ -68,9 +66,9 @@ void SdlHost::OpenWindow() {
     return;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
+  SDL_RenderSetLogicalSize(renderer_, pc::kScreenWidth, pc::kScreenHeight);
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kWidth, kHeight);
+                               pc::kScreenWidth, pc::kScreenHeight);
   UpdateScaling();
   forcePresent_ = true;
   pointerShown_ = true;  // SDL's default; Present brings it in line with the driver
@@ -90,7 +88,7 @@ void SdlHost::UpdateScaling() {
   // screen still shows everything, scaled down with the aspect kept.
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  SDL_RenderSetIntegerScale(renderer_, (w >= kWidth && h >= kHeight) ? SDL_TRUE : SDL_FALSE);
+  SDL_RenderSetIntegerScale(renderer_, (w >= pc::kScreenWidth && h >= pc::kScreenHeight) ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlHost::ModeSet(uint16_t mode) {
@@ -113,10 +111,10 @@ void SdlHost::ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, u
     lut[i] = 0xFF000000u | eight(colourTable[i * 3]) << 16 | eight(colourTable[i * 3 + 1]) << 8 |
              eight(colourTable[i * 3 + 2]);
   }
-  for (int y = 0; y < kHeight; ++y) {
-    const uint8_t* in = indexed + y * kWidth;
+  for (int y = 0; y < pc::kScreenHeight; ++y) {
+    const uint8_t* in = indexed + y * pc::kScreenWidth;
     uint32_t* out = argb + y * pitchPixels;
-    for (int x = 0; x < kWidth; ++x) out[x] = lut[in[x]];
+    for (int x = 0; x < pc::kScreenWidth; ++x) out[x] = lut[in[x]];
   }
 }
 
