@@ -105,6 +105,11 @@ void CopyRectMasked320(const uint8_t* source, int x1, int y1, int x2, int y2, ui
   });
 }
 
+void CopyRectTransparent320(const uint8_t* source, int x1, int y1, int x2, int y2,
+                            uint8_t* destination, int dx, int dy) {
+  CopyRectMasked320(source, x1, y1, x2, y2, destination, dx, dy);
+}
+
 void CopyRectMaskedTo320(const uint8_t* source, int x1, int y1, int x2, int y2,
                          uint8_t* destination, int dx, int dy) {
   ForRows320(x1, y1, x2, y2, dx, dy, [=](ptrdiff_t from, ptrdiff_t to, ptrdiff_t n) {

@@ -16,6 +16,10 @@ void CopyRect320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t*
 // To the same place, skipping 0; dx and dy are not used.
 void CopyRectMasked320(const uint8_t* source, int x1, int y1, int x2, int y2,
                        uint8_t* destination, int dx, int dy);
+// The same operation as CopyRectMasked320 under the name of what it does with 0:
+// to the same place, 0 transparent; dx and dy are not used.
+void CopyRectTransparent320(const uint8_t* source, int x1, int y1, int x2, int y2,
+                            uint8_t* destination, int dx, int dy);
 // Source (x, y) to destination (x + dx, y + dy), skipping 0.
 void CopyRectMaskedTo320(const uint8_t* source, int x1, int y1, int x2, int y2,
                          uint8_t* destination, int dx, int dy);

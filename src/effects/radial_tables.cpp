@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstddef>
 
-namespace {
-
 double ComputeAngleUnit() { return 3.1415926 * 0.0078125; }
+
+namespace {
 
 // Truncation toward zero to 32 bits as the processor does it: a value that is not a
 // number or does not fit gives 80000000h. Only the low byte is ever kept, so

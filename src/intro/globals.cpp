@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "effects/radial_tables.h"
+
 PcxObject* Picture;
 MemObject* BackBuffer;
 PaletteObject* ScreenPalette;
@@ -26,4 +28,9 @@ namespace {
 struct GlobalsInitialiser {
   GlobalsInitialiser() { CreateGlobals(); }
 } g_createGlobals;
+// The second one: the angle unit, which every program of the library has from its
+// start. The intro itself reads no angle table.
+struct AngleUnitInitialiser {
+  AngleUnitInitialiser() { AngleUnit = ComputeAngleUnit(); }
+} g_computeAngleUnit;
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <libopenmpt/libopenmpt.hpp>
@@ -39,6 +40,7 @@ class Module {
   openmpt::ext::interactive* interactive = nullptr;
   std::unordered_map<uint32_t, int32_t> syncs;  // pattern << 16 | row -> Wxx argument
   bool started = false;                          // played before: the next play starts afresh
+  bool amplified = false;                        // a music volume above 64 is in the output gain
 };
 
 namespace {
@@ -102,6 +104,11 @@ void MarkLocked() {
     g_kit.lastRow = m.row;
     auto it = g_kit.playing->syncs.find(SyncKey(m.pattern, m.row));
     if (it != g_kit.playing->syncs.end()) g_kit.renderSync = it->second;
+    // The module set its own global volume: that replaces the music volume, gain included.
+    if (g_kit.playing->amplified && g_kit.playing->interactive->get_global_volume() != 1.0) {
+      p.set_render_param(openmpt::module::RENDER_MASTERGAIN_MILLIBEL, 0);
+      g_kit.playing->amplified = false;
+    }
   }
   m.sync = g_kit.renderSync;
   if (!g_kit.marks.empty() && g_kit.marks.back().frame == m.frame) g_kit.marks.pop_back();
@@ -429,9 +436,15 @@ bool GetPlayStatus(PlayStatus* status) {
 bool SetMusicVolume(uint32_t volume) {
   std::lock_guard lock(g_kit.mutex);
   if (!g_kit.playing) return true;
-  // 64 is full volume; the player takes no more, so higher values are full volume.
-  const uint32_t global = std::min<uint32_t>(volume & 0xFF, 64);
-  g_kit.playing->interactive->set_global_volume(global / 64.0);
+  // Channels play at volume * global / 64. The player's global volume stops at full
+  // (64); what lies beyond, up to 255, goes into the player's output gain, and the
+  // player clips what then passes the sample range.
+  const uint32_t global = volume & 0xFF;
+  Module& m = *g_kit.playing;
+  m.interactive->set_global_volume(std::min<uint32_t>(global, 64) / 64.0);
+  m.amplified = global > 64;
+  const double millibel = m.amplified ? 2000.0 * std::log10(global / 64.0) : 0.0;
+  m.player->set_render_param(openmpt::module::RENDER_MASTERGAIN_MILLIBEL, static_cast<int32_t>(std::lround(millibel)));
   return true;
 }
 

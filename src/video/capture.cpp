@@ -42,16 +42,15 @@ void SaveScreen(const char* fileName) {
   std::fclose(file);
 }
 
-// When the picture file cannot be created its capture is skipped, together with
-// its "Saving Picture" line, which would claim a save that does not happen; the
-// palette is still saved. The palette file is created after "Saving palette" is
-// printed, so its error follows that line.
+// The console lines come in their fixed order whatever happens: a file that cannot
+// be created adds its error line and its capture is skipped, and the other file is
+// still saved. The palette file is created after "Saving palette" is printed, so
+// its error follows that line.
 void SaveScreenAndPalette(const char* pictureFileName, const char* paletteFileName) {
   std::FILE* picture = std::fopen(pictureFileName, "wb");
-  if (picture == nullptr) {
-    ReportCreateError(pictureFileName);
-  } else {
-    std::cout << "Saving Picture" << "\n";
+  if (picture == nullptr) ReportCreateError(pictureFileName);
+  std::cout << "Saving Picture" << "\n";
+  if (picture != nullptr) {
     WriteScreen(picture);
     std::fclose(picture);
   }

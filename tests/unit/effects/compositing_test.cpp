@@ -159,6 +159,7 @@ TEST(CopyRect, CopiesTheInclusiveRectangleToItsPlace) {
   const CopyCase cases[] = {
       {"CopyRect320", CopyRect320, false, false, false},
       {"CopyRectMasked320", CopyRectMasked320, true, false, false},
+      {"CopyRectTransparent320", CopyRectTransparent320, true, false, false},
       {"CopyRectMaskedTo320", CopyRectMaskedTo320, true, true, true},
       {"CopyRectTo320", CopyRectTo320, false, false, true},
   };

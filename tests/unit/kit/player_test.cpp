@@ -2,6 +2,7 @@
 // musical time, looping, sync commands, global volume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -245,13 +246,38 @@ TEST_F(Player, MusicVolumeScalesAndTheModulesOwnCommandWinsLater) {
   EXPECT_NEAR(level(4096), full / 2, full * 0.02);
   kit::SetMusicVolume(0x140);  // low 8 bits: 64
   EXPECT_NEAR(level(4096), full, full * 0.02);
-  kit::SetMusicVolume(200);  // beyond full: full
-  EXPECT_NEAR(level(4096), full, full * 0.02);
+  // Beyond 64 the music is amplified in the same proportion; past the sample range
+  // it is clipped, never wrapped round.
+  kit::SetMusicVolume(128);
+  EXPECT_NEAR(level(4096), full * 2, full * 0.04);
+  kit::SetMusicVolume(255);
+  const double expected = std::min(full * 255 / 64, 32767.0);
+  EXPECT_NEAR(level(4096), expected, expected * 0.04) << "full: " << full;
   kit::SetMusicVolume(0);
   EXPECT_EQ(level(4096), 0.0);
   // Up to row 32, where the module sets its own global volume.
   while (host_.pulled < 32 * kRowFrames + 2048) host_.Pull(1024);
   EXPECT_NEAR(level(4096), full / 2, full * 0.02);
+}
+
+TEST_F(Player, AmplifiedMusicClipsAtTheSampleRange) {
+  formats::XmModule song = MakeSong({0}, 1);
+  for (int channel = 1; channel < 4; ++channel) song.patterns[0].At(0, channel, 4) = song.patterns[0].At(0, 0, 4);
+  InitAudio();
+  kit::Module* m = Load(song);
+  ASSERT_TRUE(kit::PlayModule(m, 0));
+  host_.Pull(1024);
+  const std::vector<int16_t> normal = host_.Pull(4096);
+  kit::SetMusicVolume(255);
+  host_.Pull(1024);
+  const std::vector<int16_t> loud = host_.Pull(4096);
+  // Four times the level does not fit: the square wave is cut flat at the limits
+  // (most samples sit there), where a wrap round would scatter them.
+  EXPECT_EQ(*std::max_element(loud.begin(), loud.end()), 32767);
+  EXPECT_EQ(*std::min_element(loud.begin(), loud.end()), -32768);
+  const auto atLimit = std::count_if(loud.begin(), loud.end(), [](int16_t v) { return v == 32767 || v == -32768; });
+  EXPECT_GT(atLimit, static_cast<long>(loud.size() / 2));
+  EXPECT_GT(kit_test::Rms(loud), kit_test::Rms(normal) * 1.5);
 }
 
 TEST_F(Player, EightBitOutputIsCentredOn128) {

@@ -171,11 +171,11 @@ TEST_F(CaptureTest, FileThatCannotBeCreatedIsReportedAndItsCaptureSkipped) {
   };
   const Case cases[] = {
       {"picture", missing, Path("a.pal"),
-       "Error creating file" + missing + "\nSaving palette\n", false, true},
+       "Error creating file" + missing + "\nSaving Picture\nSaving palette\n", false, true},
       {"palette", Path("b.raw"), missing,
        "Saving Picture\nSaving palette\nError creating file" + missing + "\n", true, false},
       {"both", missing, missing,
-       "Error creating file" + missing + "\nSaving palette\nError creating file" + missing + "\n",
+       "Error creating file" + missing + "\nSaving Picture\nSaving palette\nError creating file" + missing + "\n",
        false, false},
   };
   const Bytes shown = ShowPattern();
