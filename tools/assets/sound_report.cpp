@@ -232,8 +232,8 @@ Image Spectrogram(const StereoPcm& pcm, const std::vector<TuneSection>& orders) 
       double sum = 0;
       for (size_t k = a; k <= b && k < p.size(); ++k) sum += p[k];
       const double db = 10 * std::log10(sum / static_cast<double>(b - a + 1) / reference + 1e-20);
-      // -100 dB black, through blue, red and yellow to white at -10 dB.
-      const double v = std::clamp((db + 100) / 90, 0.0, 1.0);
+      // -85 dB black, through blue, red and yellow to white at -25 dB.
+      const double v = std::clamp((db + 85) / 60, 0.0, 1.0);
       put(x, y, 3 * v - 1.0, 3 * v - 2.0, v < 1.0 / 3 ? 3 * v : 2 - 3 * v);
     }
     // Stereo width: side against mid level over the same block, -30 dB (mono) to 0.
