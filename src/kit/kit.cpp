@@ -2,10 +2,10 @@
 //
 // Threads: the host's audio thread pulls samples (Render), the timer thread runs
 // the callbacks and the No-Sound clock, the main thread loads, plays and polls.
-// The modules and everything about the device are touched only under g_mutex.
+// The modules and everything about the device are touched only under g_kit.mutex.
 // Host audio calls (OpenAudio, CloseAudio, AudioFramesPlayed) and StopTimer are
 // made without it: the host may hold its own audio lock while it calls Render, and
-// a timer callback may be waiting for g_mutex.
+// a timer callback may be waiting for g_kit.mutex.
 #include "kit/kit.h"
 
 #include <algorithm>
@@ -65,59 +65,66 @@ struct Device {
   pc::Nanoseconds startTime = 0;  // No Sound: frames are counted by the clock from here
 };
 
-std::mutex g_mutex;
-Device g_device;
-std::set<Module*> g_modules;
-Module* g_playing = nullptr;
-int64_t g_rendered = 0;  // frames rendered since the device opened
-std::deque<Mark> g_marks;
-bool g_haveRow = false;
-uint32_t g_lastOrder = 0, g_lastRow = 0;
-int32_t g_renderSync = -1;    // sync at the render position
-int32_t g_reportedSync = -1;  // sync as last reported
-int16_t g_scratch[kMaxChunk * 2];
+// Everything the kit keeps. All but the timer fields are guarded by mutex; the
+// timer id has its own lock, as a timer callback may be waiting for mutex while
+// the timer is being stopped.
+struct KitState {
+  std::mutex mutex;
+  Device device;
+  std::set<Module*> modules;
+  Module* playing = nullptr;
+  int64_t rendered = 0;  // frames rendered since the device opened
+  std::deque<Mark> marks;
+  bool haveRow = false;
+  uint32_t lastOrder = 0, lastRow = 0;
+  int32_t renderSync = -1;    // sync at the render position
+  int32_t reportedSync = -1;  // sync as last reported
+  int16_t scratch[kMaxChunk * 2];
 
-std::mutex g_timerMutex;
-pc::TimerId g_timer = 0;
+  std::mutex timerMutex;
+  pc::TimerId timer = 0;
+};
 
-int ChunkFrames() { return std::max(1, g_device.rate / kChunkDivisor); }
+KitState g_kit;
+
+int ChunkFrames() { return std::max(1, g_kit.device.rate / kChunkDivisor); }
 
 uint32_t SyncKey(uint32_t pattern, uint32_t row) { return pattern << 16 | (row & 0xFFFF); }
 
 void MarkLocked() {
-  auto& p = *g_playing->player;
-  Mark m{g_rendered, static_cast<uint32_t>(std::max(0, p.get_current_order())),
+  auto& p = *g_kit.playing->player;
+  Mark m{g_kit.rendered, static_cast<uint32_t>(std::max(0, p.get_current_order())),
          static_cast<uint32_t>(std::max(0, p.get_current_pattern())),
          static_cast<uint32_t>(std::max(0, p.get_current_row())), 0};
-  if (!g_haveRow || m.order != g_lastOrder || m.row != g_lastRow) {
-    g_haveRow = true;
-    g_lastOrder = m.order;
-    g_lastRow = m.row;
-    auto it = g_playing->syncs.find(SyncKey(m.pattern, m.row));
-    if (it != g_playing->syncs.end()) g_renderSync = it->second;
+  if (!g_kit.haveRow || m.order != g_kit.lastOrder || m.row != g_kit.lastRow) {
+    g_kit.haveRow = true;
+    g_kit.lastOrder = m.order;
+    g_kit.lastRow = m.row;
+    auto it = g_kit.playing->syncs.find(SyncKey(m.pattern, m.row));
+    if (it != g_kit.playing->syncs.end()) g_kit.renderSync = it->second;
   }
-  m.sync = g_renderSync;
-  if (!g_marks.empty() && g_marks.back().frame == m.frame) g_marks.pop_back();
-  g_marks.push_back(m);
-  if (g_marks.size() > kMaxMarks) g_marks.pop_front();
+  m.sync = g_kit.renderSync;
+  if (!g_kit.marks.empty() && g_kit.marks.back().frame == m.frame) g_kit.marks.pop_back();
+  g_kit.marks.push_back(m);
+  if (g_kit.marks.size() > kMaxMarks) g_kit.marks.pop_front();
 }
 
 // Renders frames into out in the device's format, or, with out null, into scratch
 // (No Sound: only the musical time matters).
 void RenderLocked(void* out, int64_t frames) {
-  const int channels = out ? g_device.channels : 1;
-  const int bits = out ? g_device.bits : 16;
+  const int channels = out ? g_kit.device.channels : 1;
+  const int bits = out ? g_kit.device.bits : 16;
   const int chunk = ChunkFrames();
   int64_t done = 0;
   while (done < frames) {
     const int n = static_cast<int>(std::min<int64_t>(chunk, frames - done));
-    int16_t* target = (out && bits == 16) ? static_cast<int16_t*>(out) + done * channels : g_scratch;
+    int16_t* target = (out && bits == 16) ? static_cast<int16_t*>(out) + done * channels : g_kit.scratch;
     size_t got = 0;
-    if (g_playing) {
+    if (g_kit.playing) {
       try {
-        auto& p = *g_playing->player;
-        got = channels == 2 ? p.read_interleaved_stereo(g_device.rate, n, target)
-                            : p.read(g_device.rate, n, target);
+        auto& p = *g_kit.playing->player;
+        got = channels == 2 ? p.read_interleaved_stereo(g_kit.device.rate, n, target)
+                            : p.read(g_kit.device.rate, n, target);
       } catch (...) {
         got = 0;  // nothing may escape onto the audio thread; the rest is silence
       }
@@ -128,32 +135,32 @@ void RenderLocked(void* out, int64_t frames) {
       for (int i = 0; i < n * channels; ++i) bytes[i] = static_cast<uint8_t>((target[i] >> 8) + 128);
     }
     done += n;
-    g_rendered += n;
-    if (g_playing && got > 0) MarkLocked();
+    g_kit.rendered += n;
+    if (g_kit.playing && got > 0) MarkLocked();
   }
 }
 
 int64_t NoSoundFramesNow() {
-  const pc::Nanoseconds ns = std::max<pc::Nanoseconds>(0, pc::Now() - g_device.startTime);
-  const int64_t rate = g_device.rate;
+  const pc::Nanoseconds ns = std::max<pc::Nanoseconds>(0, pc::Now() - g_kit.device.startTime);
+  const int64_t rate = g_kit.device.rate;
   return ns / 1'000'000'000 * rate + ns % 1'000'000'000 * rate / 1'000'000'000;
 }
 
 // No Sound plays nothing but keeps musical time: render into scratch up to now.
 void CatchUpLocked() {
-  if (!g_device.open || !g_device.noSound) return;
+  if (!g_kit.device.open || !g_kit.device.noSound) return;
   const int64_t target = NoSoundFramesNow();
-  if (target <= g_rendered) return;
-  if (g_playing)
-    RenderLocked(nullptr, target - g_rendered);
+  if (target <= g_kit.rendered) return;
+  if (g_kit.playing)
+    RenderLocked(nullptr, target - g_kit.rendered);
   else
-    g_rendered = target;
+    g_kit.rendered = target;
 }
 
 class KitAudio : public pc::AudioSource {
  public:
   void Render(void* samples, int frames) override {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_kit.mutex);
     RenderLocked(samples, frames);
   }
 };
@@ -209,9 +216,9 @@ bool Fail(int error) {
 void CloseDevice() {
   bool hostAudio;
   {
-    std::lock_guard lock(g_mutex);
-    hostAudio = g_device.open && !g_device.noSound;
-    g_device.open = false;
+    std::lock_guard lock(g_kit.mutex);
+    hostAudio = g_kit.device.open && !g_kit.device.noSound;
+    g_kit.device.open = false;
   }
   if (hostAudio) pc::CurrentHost().CloseAudio();
 }
@@ -254,9 +261,9 @@ bool Init() {
     d.noSound = true;
     d.startTime = pc::Now();
     d.open = true;
-    std::lock_guard lock(g_mutex);
-    g_device = d;
-    g_rendered = 0;
+    std::lock_guard lock(g_kit.mutex);
+    g_kit.device = d;
+    g_kit.rendered = 0;
     return true;
   }
 
@@ -270,27 +277,27 @@ bool Init() {
   if (!host.HasAudioOutput()) return Fail(kDeviceNotAvailable);
   pc::AudioFormat format{d.rate, d.channels, d.bits};
   {
-    std::lock_guard lock(g_mutex);
-    g_device = d;
-    g_rendered = 0;
+    std::lock_guard lock(g_kit.mutex);
+    g_kit.device = d;
+    g_kit.rendered = 0;
   }
   if (!host.OpenAudio(&format, &g_audio)) return Fail(kHardwareFailure);
-  std::lock_guard lock(g_mutex);
-  g_device.rate = std::clamp(format.rate, kMinRate, kMaxRate);
-  g_device.channels = format.channels == 1 ? 1 : 2;
-  g_device.bits = format.bits == 8 ? 8 : 16;
-  g_device.open = true;
+  std::lock_guard lock(g_kit.mutex);
+  g_kit.device.rate = std::clamp(format.rate, kMinRate, kMaxRate);
+  g_kit.device.channels = format.channels == 1 ? 1 : 2;
+  g_kit.device.bits = format.bits == 8 ? 8 : 16;
+  g_kit.device.open = true;
   return true;
 }
 
 bool Close() {
   RemoveTimerCallbacks();
   CloseDevice();
-  std::lock_guard lock(g_mutex);
-  g_playing = nullptr;
-  for (Module* m : g_modules) delete m;
-  g_modules.clear();
-  g_marks.clear();
+  std::lock_guard lock(g_kit.mutex);
+  g_kit.playing = nullptr;
+  for (Module* m : g_kit.modules) delete m;
+  g_kit.modules.clear();
+  g_kit.marks.clear();
   return true;
 }
 
@@ -336,8 +343,8 @@ Module* LoadModule(const char* fileName) {
       return nullptr;
     }
     FindSyncs(*m);
-    std::lock_guard lock(g_mutex);
-    g_modules.insert(m.get());
+    std::lock_guard lock(g_kit.mutex);
+    g_kit.modules.insert(m.get());
     return m.release();
   } catch (const std::bad_alloc&) {
     SetLastError(kOutOfMemory);
@@ -346,44 +353,44 @@ Module* LoadModule(const char* fileName) {
 }
 
 bool FreeModule(Module* module) {
-  std::lock_guard lock(g_mutex);
-  if (!g_modules.count(module)) return Fail(kInvalidArguments);
-  if (g_playing == module) g_playing = nullptr;
-  g_modules.erase(module);
+  std::lock_guard lock(g_kit.mutex);
+  if (!g_kit.modules.count(module)) return Fail(kInvalidArguments);
+  if (g_kit.playing == module) g_kit.playing = nullptr;
+  g_kit.modules.erase(module);
   delete module;
   return true;
 }
 
 bool PlayModule(Module* module, int /*extraChannels: all mixing is in software*/) {
-  std::lock_guard lock(g_mutex);
-  if (!g_modules.count(module)) return Fail(kInvalidArguments);
-  if (!g_device.open) return Fail(kChannelsNotOpen);
+  std::lock_guard lock(g_kit.mutex);
+  if (!g_kit.modules.count(module)) return Fail(kInvalidArguments);
+  if (!g_kit.device.open) return Fail(kChannelsNotOpen);
   CatchUpLocked();
   if (module->started) {
     // A module played before starts from its beginning, with its own volume.
     int error = CreatePlayer(*module);
     if (error != kOk) {
-      if (g_playing == module) g_playing = nullptr;
+      if (g_kit.playing == module) g_kit.playing = nullptr;
       return Fail(error);
     }
   }
   module->started = true;
-  g_playing = module;
-  if (g_device.noSound) g_rendered = std::max(g_rendered, NoSoundFramesNow());
-  g_marks.clear();
-  g_haveRow = false;
-  g_renderSync = -1;
-  g_reportedSync = -1;
+  g_kit.playing = module;
+  if (g_kit.device.noSound) g_kit.rendered = std::max(g_kit.rendered, NoSoundFramesNow());
+  g_kit.marks.clear();
+  g_kit.haveRow = false;
+  g_kit.renderSync = -1;
+  g_kit.reportedSync = -1;
   MarkLocked();
   return true;
 }
 
 bool StopModule(Module* module) {
-  std::lock_guard lock(g_mutex);
-  if (!module || g_playing != module) return Fail(kNoModulePlaying);
+  std::lock_guard lock(g_kit.mutex);
+  if (!module || g_kit.playing != module) return Fail(kNoModulePlaying);
   CatchUpLocked();
-  g_playing = nullptr;
-  g_marks.clear();
+  g_kit.playing = nullptr;
+  g_kit.marks.clear();
   return true;
 }
 
@@ -391,40 +398,40 @@ bool GetPlayStatus(PlayStatus* status) {
   if (!status) return Fail(kInvalidArguments);
   bool hostAudio;
   {
-    std::lock_guard lock(g_mutex);
-    hostAudio = g_device.open && !g_device.noSound && g_playing;
+    std::lock_guard lock(g_kit.mutex);
+    hostAudio = g_kit.device.open && !g_kit.device.noSound && g_kit.playing;
   }
   const int64_t played = hostAudio ? pc::CurrentHost().AudioFramesPlayed() : 0;
 
-  std::lock_guard lock(g_mutex);
-  if (!g_playing || g_marks.empty()) {
+  std::lock_guard lock(g_kit.mutex);
+  if (!g_kit.playing || g_kit.marks.empty()) {
     status->position = status->pattern = status->row = 0;
-    status->sync = g_reportedSync;
+    status->sync = g_kit.reportedSync;
     return true;
   }
   int64_t heard = played;
-  if (g_device.noSound) {
+  if (g_kit.device.noSound) {
     CatchUpLocked();
-    heard = g_rendered;
+    heard = g_kit.rendered;
   }
   // The last mark at or before the frame now at the speaker; before the first
   // (older audio still in the device), the module's start.
-  auto it = std::upper_bound(g_marks.begin(), g_marks.end(), heard,
+  auto it = std::upper_bound(g_kit.marks.begin(), g_kit.marks.end(), heard,
                              [](int64_t frame, const Mark& m) { return frame < m.frame; });
-  const Mark& m = it == g_marks.begin() ? *it : *std::prev(it);
+  const Mark& m = it == g_kit.marks.begin() ? *it : *std::prev(it);
   status->position = m.order;
   status->pattern = m.pattern;
   status->row = m.row;
-  status->sync = g_reportedSync = m.sync;
+  status->sync = g_kit.reportedSync = m.sync;
   return true;
 }
 
 bool SetMusicVolume(uint32_t volume) {
-  std::lock_guard lock(g_mutex);
-  if (!g_playing) return true;
+  std::lock_guard lock(g_kit.mutex);
+  if (!g_kit.playing) return true;
   // 64 is full volume; the player takes no more, so higher values are full volume.
   const uint32_t global = std::min<uint32_t>(volume & 0xFF, 64);
-  g_playing->interactive->set_global_volume(global / 64.0);
+  g_kit.playing->interactive->set_global_volume(global / 64.0);
   return true;
 }
 
@@ -438,21 +445,21 @@ bool SetTimerCallbacks(uint32_t rateMilliHz, bool /*displaySync*/, TimerCallback
     if (preVr) preVr();
     if (immVr) immVr();
     {
-      std::lock_guard lock(g_mutex);
+      std::lock_guard lock(g_kit.mutex);
       CatchUpLocked();
     }
     if (inVr) inVr();
   });
   if (id == 0) return Fail(kInvalidArguments);
-  std::lock_guard lock(g_timerMutex);
-  g_timer = id;
+  std::lock_guard lock(g_kit.timerMutex);
+  g_kit.timer = id;
   return true;
 }
 
 bool RemoveTimerCallbacks() {
-  std::lock_guard lock(g_timerMutex);
-  if (g_timer) pc::StopTimer(g_timer);
-  g_timer = 0;
+  std::lock_guard lock(g_kit.timerMutex);
+  if (g_kit.timer) pc::StopTimer(g_kit.timer);
+  g_kit.timer = 0;
   return true;
 }
 

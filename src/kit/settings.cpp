@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 
 #include "kit/errors.h"
 
@@ -9,29 +10,30 @@ namespace kit {
 namespace {
 SoundSetup g_settings;
 
-int32_t* Fields(SoundSetup& s) { return &s.deviceNumber; }
-}  // namespace
+// The file's seven fields in their order, four bytes each, least significant first.
+constexpr int32_t SoundSetup::*kFileFields[] = {
+    &SoundSetup::deviceNumber, &SoundSetup::cardType,   &SoundSetup::port,       &SoundSetup::irq,
+    &SoundSetup::dma,          &SoundSetup::mixingRate, &SoundSetup::outputMode,
+};
+static_assert(std::size(kFileFields) * 4 == kSetupFileSize);
 
-static_assert(sizeof(SoundSetup) == kSetupFileSize, "seven packed 32-bit fields");
+}  // namespace
 
 SoundSetup& Settings() { return g_settings; }
 
 void EncodeSetup(const SoundSetup& setup, uint8_t (&bytes)[kSetupFileSize]) {
-  const int32_t values[7] = {setup.deviceNumber, setup.cardType, setup.port,      setup.irq,
-                             setup.dma,          setup.mixingRate, setup.outputMode};
-  for (int i = 0; i < 7; ++i) {
-    uint32_t v = static_cast<uint32_t>(values[i]);
+  for (size_t i = 0; i < std::size(kFileFields); ++i) {
+    const uint32_t v = static_cast<uint32_t>(setup.*kFileFields[i]);
     for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
   }
 }
 
 SoundSetup DecodeSetup(const uint8_t (&bytes)[kSetupFileSize]) {
   SoundSetup setup;
-  int32_t* fields = Fields(setup);
-  for (int i = 0; i < 7; ++i) {
+  for (size_t i = 0; i < std::size(kFileFields); ++i) {
     uint32_t v = 0;
     for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(bytes[i * 4 + b]) << (8 * b);
-    fields[i] = static_cast<int32_t>(v);
+    setup.*kFileFields[i] = static_cast<int32_t>(v);
   }
   return setup;
 }

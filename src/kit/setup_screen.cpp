@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -218,10 +219,88 @@ void TypedNumber(const std::string& prompt, size_t maxLength, int base, int limi
   }
 }
 
-int IndexOf(const int* values, int count, int value) {
-  for (int i = 0; i < count; ++i)
-    if (values[i] == value) return i;
-  return -1;
+// The questions that pick a number from a list, in the order they are asked. A
+// question with an "Other" prompt ends its list with "Other", which asks for the
+// number to be typed instead.
+struct NumberQuestion {
+  int flag;  // the driver asks it when its questions have this bit
+  const char* title;
+  std::span<const int> (*values)(const Driver& driver);
+  const char* entryFormat;  // printf format of one entry
+  const char* otherPrompt;  // null: no "Other" entry
+  size_t otherDigits;
+  int otherBase, otherLimit;
+  int32_t SoundSetup::*setting;
+  int DriverValues::*preselect;  // the entry of this value starts selected; null: preselectValue
+  int preselectValue;
+};
+
+constexpr int kIrqs[] = {2, 3, 4, 5, 7, 9, 10, 11, 12, 15};
+constexpr int kDmas[] = {0, 1, 3, 5, 6, 7};
+constexpr int kRates[] = {8000, 11025, 16000, 22050, 32000, 38000, 44100};
+
+const NumberQuestion kNumberQuestions[] = {
+    {kAskPort, "Select Sound Card I/O Port Address",
+     [](const Driver& d) { return std::span<const int>(d.ports, static_cast<size_t>(d.portCount)); }, "%03Xh",
+     "Enter Sound Card I/O Port Address (in HEXADECIMAL)", 3, 16, 0xFFF, &SoundSetup::port, &DriverValues::port, 0},
+    {kAskIrq, "Select Sound Card IRQ Number", [](const Driver&) { return std::span<const int>(kIrqs); }, "%d",
+     nullptr, 0, 0, 0, &SoundSetup::irq, &DriverValues::irq, 0},
+    {kAskDma, "Select Sound Card DMA Channel Number", [](const Driver&) { return std::span<const int>(kDmas); },
+     "%d", nullptr, 0, 0, 0, &SoundSetup::dma, &DriverValues::dma, 0},
+    {kAskRate, "Select mixing rate", [](const Driver&) { return std::span<const int>(kRates); }, "%dHz",
+     "Enter Mixing Rate (in DECIMAL)", 5, 10, 65535, &SoundSetup::mixingRate, nullptr, 44100},
+};
+
+// Asks one question; false when it was left with Esc.
+bool AskNumber(const NumberQuestion& q, const Driver& driver, const DriverValues& own, SoundSetup* s) {
+  const std::span<const int> values = q.values(driver);
+  std::vector<std::string> entries;
+  for (int value : values) {
+    char text[16];
+    std::snprintf(text, sizeof text, q.entryFormat, value);
+    entries.emplace_back(text);
+  }
+  if (q.otherPrompt) entries.emplace_back("Other");
+  const int preselect = q.preselect ? own.*q.preselect : q.preselectValue;
+  const auto at = std::find(values.begin(), values.end(), preselect);
+  const int start = at == values.end() ? 0 : static_cast<int>(at - values.begin());
+  const int choice = ListQuestion(q.title, entries, start);
+  if (choice < 0) return false;
+  if (choice < static_cast<int>(values.size()))
+    s->*q.setting = values[static_cast<size_t>(choice)];
+  else
+    TypedNumber(q.otherPrompt, q.otherDigits, q.otherBase, q.otherLimit, &(s->*q.setting));
+  return true;
+}
+
+// The output modes the driver has; a single one is taken without asking. False
+// when the question was left with Esc.
+bool AskMode(const Driver& d, SoundSetup* s) {
+  struct Mode {
+    int bits;
+    const char* text;
+  };
+  static constexpr Mode kModes[] = {{kMode8Bit | kModeMono, "8-bit mono"},
+                                    {kMode8Bit | kModeStereo, "8-bit stereo"},
+                                    {kMode16Bit | kModeMono, "16-bit mono"},
+                                    {kMode16Bit | kModeStereo, "16-bit stereo"}};
+  std::vector<int> offered;
+  std::vector<std::string> entries;
+  int start = 0;
+  for (const Mode& m : kModes)
+    if ((m.bits & d.modes) == m.bits) {
+      if (m.bits & kModeStereo) start = static_cast<int>(offered.size());
+      offered.push_back(m.bits);
+      entries.emplace_back(m.text);
+    }
+  if (offered.size() == 1) {
+    s->outputMode = offered[0];
+  } else if (!offered.empty()) {
+    const int choice = ListQuestion("Select output mode", entries, start);
+    if (choice < 0) return false;
+    s->outputMode = offered[choice];
+  }
+  return true;
 }
 
 bool AskQuestions() {
@@ -245,82 +324,10 @@ bool AskQuestions() {
     if (DetectDriver(driver, &found)) own = found;
   }
 
-  if (d.questions & kAskPort) {
-    std::vector<std::string> entries;
-    for (int i = 0; i < d.portCount; ++i) {
-      char text[8];
-      std::snprintf(text, sizeof text, "%03Xh", d.ports[i]);
-      entries.emplace_back(text);
-    }
-    entries.emplace_back("Other");
-    const int choice =
-        ListQuestion("Select Sound Card I/O Port Address", entries, std::max(0, IndexOf(d.ports, d.portCount, own.port)));
-    if (choice < 0) return false;
-    if (choice < d.portCount)
-      s.port = d.ports[choice];
-    else
-      TypedNumber("Enter Sound Card I/O Port Address (in HEXADECIMAL)", 3, 16, 0xFFF, &s.port);
-  }
+  for (const NumberQuestion& q : kNumberQuestions)
+    if ((d.questions & q.flag) && !AskNumber(q, d, own, &s)) return false;
 
-  if (d.questions & kAskIrq) {
-    static constexpr int kIrqs[] = {2, 3, 4, 5, 7, 9, 10, 11, 12, 15};
-    std::vector<std::string> entries;
-    for (int irq : kIrqs) entries.push_back(std::to_string(irq));
-    const int choice = ListQuestion("Select Sound Card IRQ Number", entries, std::max(0, IndexOf(kIrqs, 10, own.irq)));
-    if (choice < 0) return false;
-    s.irq = kIrqs[choice];
-  }
-
-  if (d.questions & kAskDma) {
-    static constexpr int kDmas[] = {0, 1, 3, 5, 6, 7};
-    std::vector<std::string> entries;
-    for (int dma : kDmas) entries.push_back(std::to_string(dma));
-    const int choice =
-        ListQuestion("Select Sound Card DMA Channel Number", entries, std::max(0, IndexOf(kDmas, 6, own.dma)));
-    if (choice < 0) return false;
-    s.dma = kDmas[choice];
-  }
-
-  if (d.questions & kAskRate) {
-    static constexpr int kRates[] = {8000, 11025, 16000, 22050, 32000, 38000, 44100};
-    std::vector<std::string> entries;
-    for (int rate : kRates) entries.push_back(std::to_string(rate) + "Hz");
-    entries.emplace_back("Other");
-    const int choice = ListQuestion("Select mixing rate", entries, 6);
-    if (choice < 0) return false;
-    if (choice < 7)
-      s.mixingRate = kRates[choice];
-    else
-      TypedNumber("Enter Mixing Rate (in DECIMAL)", 5, 10, 65535, &s.mixingRate);
-  }
-
-  if (d.questions & kAskMode) {
-    struct Mode {
-      int bits;
-      const char* text;
-    };
-    static constexpr Mode kModes[] = {{kMode8Bit | kModeMono, "8-bit mono"},
-                                      {kMode8Bit | kModeStereo, "8-bit stereo"},
-                                      {kMode16Bit | kModeMono, "16-bit mono"},
-                                      {kMode16Bit | kModeStereo, "16-bit stereo"}};
-    std::vector<int> offered;
-    std::vector<std::string> entries;
-    int start = 0;
-    for (const Mode& m : kModes)
-      if ((m.bits & d.modes) == m.bits) {
-        if (m.bits & kModeStereo) start = static_cast<int>(offered.size());
-        offered.push_back(m.bits);
-        entries.emplace_back(m.text);
-      }
-    if (offered.size() == 1) {
-      s.outputMode = offered[0];
-    } else if (!offered.empty()) {
-      const int choice = ListQuestion("Select output mode", entries, start);
-      if (choice < 0) return false;
-      s.outputMode = offered[choice];
-    }
-  }
-  return true;
+  return !(d.questions & kAskMode) || AskMode(d, &s);
 }
 
 void ExplainNoConsole(const std::string& why) {

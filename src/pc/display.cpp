@@ -26,7 +26,6 @@ bool BankExists(uint16_t bank) { return size_t(bank) * kWindowSize < kDisplayMem
 
 }  // namespace
 
-uint8_t* WindowAddress() { return g_window; }
 uint16_t WindowBank() { return g_bank; }
 
 void FlushWindow() {

@@ -18,8 +18,6 @@ constexpr uint32_t kScreenBytes = kScreenWidth * kScreenHeight;
 constexpr uint32_t kScreenBanks = (kScreenBytes + kWindowSize - 1) / kWindowSize;
 constexpr uint32_t kLastBankBytes = kScreenBytes - (kScreenBanks - 1) * kWindowSize;
 
-// The window at A0000h; the pointer never changes.
-uint8_t* WindowAddress();
 uint16_t WindowBank();
 void SelectBank(uint16_t bank);  // what int 10h 4F05h does
 // Writes the window back, so that DisplayMemory() is current.
@@ -31,5 +29,5 @@ uint32_t DisplayMemoryChanges();
 
 }  // namespace pc
 
-// The system's name for the window.
+// The window at A0000h, under the system's name; the pointer never changes.
 extern uint8_t* const ScreenWindow;

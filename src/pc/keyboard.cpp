@@ -16,16 +16,26 @@
 namespace pc {
 namespace {
 
-std::mutex g_mutex;  // the queue is filled by hosts, drained by IRQ delivery
-std::deque<uint8_t> g_bytes;
-uint8_t g_dataByte = 0;
-uint8_t g_portB = 0;
-bool g_inService = false;
-bool g_delivering = false;
+// The keyboard controller, port B and the interrupt controller's in-service bit
+// for IRQ 1.
+struct Controller {
+  std::mutex mutex;  // the queue is filled by hosts, drained by IRQ delivery
+  std::deque<uint8_t> bytes;
+  uint8_t dataByte = 0;
+  uint8_t portB = 0;
+  bool inService = false;
+  bool delivering = false;
+};
 
-std::deque<uint16_t> g_biosBuffer;
+// The BIOS keyboard service: its type-ahead buffer and the shift state it tracks.
+struct BiosKeyboard {
+  std::deque<uint16_t> buffer;
+  bool shift = false, ctrl = false, extendedPrefix = false;
+};
+
+Controller g_kbc;
+BiosKeyboard g_bios;
 constexpr size_t kBiosBufferSize = 15;  // the BIOS ring holds 16 words, one kept free
-bool g_shift = false, g_ctrl = false, g_extendedPrefix = false;
 
 // US layout, scan code set 1: unshifted and shifted characters.
 const char kPlain[0x3A] = {0,   27,  '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '=',
@@ -40,8 +50,17 @@ const char kShifted[0x3A] = {0,   27,  '!', '@', '#', '$', '%', '^', '&', '*', '
                              0,   ' '};
 
 void Push(uint8_t byte) {
-  std::lock_guard lock(g_mutex);
-  g_bytes.push_back(byte);
+  std::lock_guard lock(g_kbc.mutex);
+  g_kbc.bytes.push_back(byte);
+}
+
+uint8_t ReadData60() { return g_kbc.dataByte; }
+uint8_t ReadStatus64() { return KeyboardBytesPending() ? 0x1D : 0x1C; }
+uint8_t ReadPortB61() { return g_kbc.portB; }
+void WritePortB61(uint8_t value) { g_kbc.portB = value; }
+uint8_t ReadPic20() { return 0; }
+void WritePic20(uint8_t value) {
+  if (value == 0x20) g_kbc.inService = false;  // end of interrupt
 }
 
 }  // namespace
@@ -61,45 +80,45 @@ void SendKeyboardBytes(const uint8_t* bytes, int count) {
 }
 
 bool KeyboardBytesPending() {
-  std::lock_guard lock(g_mutex);
-  return !g_bytes.empty();
+  std::lock_guard lock(g_kbc.mutex);
+  return !g_kbc.bytes.empty();
 }
 
 void BiosPushKey(uint16_t word) {
-  if (g_biosBuffer.size() < kBiosBufferSize) g_biosBuffer.push_back(word);  // full: the BIOS beeps
+  if (g_bios.buffer.size() < kBiosBufferSize) g_bios.buffer.push_back(word);  // full: the BIOS beeps
 }
 
-bool BiosKeyAvailable() { return !g_biosBuffer.empty(); }
-uint16_t BiosPeekKey() { return g_biosBuffer.empty() ? 0 : g_biosBuffer.front(); }
+bool BiosKeyAvailable() { return !g_bios.buffer.empty(); }
+uint16_t BiosPeekKey() { return g_bios.buffer.empty() ? 0 : g_bios.buffer.front(); }
 
 uint16_t BiosReadKey() {
-  while (g_biosBuffer.empty()) Idle();
-  uint16_t word = g_biosBuffer.front();
-  g_biosBuffer.pop_front();
+  while (g_bios.buffer.empty()) Idle();
+  uint16_t word = g_bios.buffer.front();
+  g_bios.buffer.pop_front();
   return word;
 }
 
-void BiosClearKeys() { g_biosBuffer.clear(); }
+void BiosClearKeys() { g_bios.buffer.clear(); }
 
 void BiosKeyboardRoutine() {
   uint8_t byte = InPort(0x60);
   if (byte == 0xE0 || byte == 0xE1) {
-    g_extendedPrefix = true;
+    g_bios.extendedPrefix = true;
   } else {
     bool release = byte & 0x80;
     uint8_t scan = byte & 0x7F;
-    bool extended = g_extendedPrefix;
-    g_extendedPrefix = false;
+    bool extended = g_bios.extendedPrefix;
+    g_bios.extendedPrefix = false;
     if (scan == 0x2A || scan == 0x36) {
-      if (!extended) g_shift = !release;  // E0 2A is the fake shift of grey keys
+      if (!extended) g_bios.shift = !release;  // E0 2A is the fake shift of grey keys
     } else if (scan == 0x1D) {
-      g_ctrl = !release;
+      g_bios.ctrl = !release;
     } else if (!release) {
       uint16_t word = 0;
       if (scan < sizeof kPlain && (!extended || scan == 0x1C)) {
-        char c = g_shift ? kShifted[scan] : kPlain[scan];
-        if (g_ctrl && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 1);
-        if (g_ctrl && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 1);
+        char c = g_bios.shift ? kShifted[scan] : kPlain[scan];
+        if (g_bios.ctrl && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 1);
+        if (g_bios.ctrl && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 1);
         word = static_cast<uint16_t>(scan << 8 | static_cast<uint8_t>(c));
       } else {
         word = static_cast<uint16_t>(scan << 8);  // cursor and function keys: no character
@@ -114,44 +133,40 @@ void BiosKeyboardRoutine() {
 }
 
 void ResetKeyboard() {
-  std::lock_guard lock(g_mutex);
-  g_bytes.clear();
-  g_dataByte = 0;
-  g_portB = 0;
-  g_inService = false;
-  g_delivering = false;
-  g_biosBuffer.clear();
-  g_shift = g_ctrl = g_extendedPrefix = false;
+  std::lock_guard lock(g_kbc.mutex);
+  g_kbc.bytes.clear();
+  g_kbc.dataByte = 0;
+  g_kbc.portB = 0;
+  g_kbc.inService = false;
+  g_kbc.delivering = false;
+  g_bios = BiosKeyboard{};
 }
 
 void MapKeyboardPorts() {
-  MapPort(0x60, [] { return g_dataByte; }, nullptr);
-  MapPort(0x64, [] { return static_cast<uint8_t>(KeyboardBytesPending() ? 0x1D : 0x1C); }, nullptr);
-  MapPort(0x61, [] { return g_portB; }, [](uint8_t v) { g_portB = v; });
-  MapPort(0x20, [] { return uint8_t{0}; },
-          [](uint8_t v) {
-            if (v == 0x20) g_inService = false;
-          });
+  MapPort(0x60, ReadData60, nullptr);
+  MapPort(0x64, ReadStatus64, nullptr);
+  MapPort(0x61, ReadPortB61, WritePortB61);
+  MapPort(0x20, ReadPic20, WritePic20);
 }
 
 void DeliverKeyboardInterrupts() {
-  if (g_delivering) return;  // an interrupt routine that waits must not re-enter
-  g_delivering = true;
+  if (g_kbc.delivering) return;  // an interrupt routine that waits must not re-enter
+  g_kbc.delivering = true;
   for (;;) {
     {
-      std::lock_guard lock(g_mutex);
-      if (g_inService || g_bytes.empty()) break;
-      g_dataByte = g_bytes.front();
-      g_bytes.pop_front();
-      g_inService = true;
+      std::lock_guard lock(g_kbc.mutex);
+      if (g_kbc.inService || g_kbc.bytes.empty()) break;
+      g_kbc.dataByte = g_kbc.bytes.front();
+      g_kbc.bytes.pop_front();
+      g_kbc.inService = true;
     }
     InterruptHandler handler = GetVector(9);
     if (handler)
       handler();
     else
-      g_inService = false;
+      g_kbc.inService = false;
   }
-  g_delivering = false;
+  g_kbc.delivering = false;
 }
 
 }  // namespace pc

@@ -15,10 +15,14 @@
 namespace pc {
 namespace {
 
-bool g_present = true;
-int g_x = 320, g_y = 240;
-uint8_t g_buttons = 0;
-int g_showCount = -1;
+struct MouseState {
+  bool present = true;
+  int x = 320, y = 240;
+  uint8_t buttons = 0;
+  int showCount = -1;  // shown while >= 0
+};
+
+MouseState g_mouse;
 
 int MaxX() { return 639; }
 int MaxY() { return GraphicsMode() ? 479 : 199; }
@@ -26,49 +30,39 @@ int MaxY() { return GraphicsMode() ? 479 : 199; }
 }  // namespace
 
 void SetPointer(int x, int y, uint8_t buttons) {
-  g_x = std::clamp(x, 0, MaxX());
-  g_y = std::clamp(y, 0, MaxY());
-  g_buttons = buttons & 7;
+  g_mouse.x = std::clamp(x, 0, MaxX());
+  g_mouse.y = std::clamp(y, 0, MaxY());
+  g_mouse.buttons = buttons & 7;
 }
 
-void SetMousePresent(bool present) { g_present = present; }
-bool DriverCursorShown() { return g_present && g_showCount >= 0; }
+bool DriverCursorShown() { return g_mouse.present && g_mouse.showCount >= 0; }
 
-void ResetMouse(bool present) {
-  g_present = present;
-  g_x = 320;
-  g_y = 240;
-  g_buttons = 0;
-  g_showCount = -1;
-}
+void ResetMouse(bool present) { g_mouse = MouseState{.present = present}; }
 
 void MouseDriver(Registers& r) {
-  if (!g_present) {
-    if (r.ax == 0) r.ax = 0;  // no driver: the reset call comes back unanswered
-    return;
-  }
+  if (!g_mouse.present) return;  // no driver: every call, reset included, comes back unanswered
   switch (r.ax) {
     case 0:
       r.ax = 0xFFFF;
       r.bx = 3;
-      g_showCount = -1;
-      g_x = (MaxX() + 1) / 2;
-      g_y = (MaxY() + 1) / 2;
+      g_mouse.showCount = -1;
+      g_mouse.x = (MaxX() + 1) / 2;
+      g_mouse.y = (MaxY() + 1) / 2;
       break;
     case 1:
-      if (g_showCount < 0) ++g_showCount;
+      if (g_mouse.showCount < 0) ++g_mouse.showCount;
       break;
     case 2:
-      --g_showCount;
+      --g_mouse.showCount;
       break;
     case 3:
-      r.bx = g_buttons;
-      r.cx = static_cast<uint16_t>(g_x);
-      r.dx = static_cast<uint16_t>(g_y);
+      r.bx = g_mouse.buttons;
+      r.cx = static_cast<uint16_t>(g_mouse.x);
+      r.dx = static_cast<uint16_t>(g_mouse.y);
       break;
     case 4:
-      g_x = std::clamp<int>(static_cast<int16_t>(r.cx), 0, MaxX());
-      g_y = std::clamp<int>(static_cast<int16_t>(r.dx), 0, MaxY());
+      g_mouse.x = std::clamp<int>(static_cast<int16_t>(r.cx), 0, MaxX());
+      g_mouse.y = std::clamp<int>(static_cast<int16_t>(r.dx), 0, MaxY());
       break;
     default:
       break;

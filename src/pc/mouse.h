@@ -6,7 +6,6 @@ namespace pc {
 
 // Hosts report the pointer in pixels of the current graphics mode (640x480).
 void SetPointer(int x, int y, uint8_t buttons);
-void SetMousePresent(bool present);
 // True while the driver's own cursor is to be shown (functions 1 and 2 keep a count).
 bool DriverCursorShown();
 

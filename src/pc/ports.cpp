@@ -36,6 +36,4 @@ void MapPort(uint16_t port, PortReader reader, PortWriter writer) {
   Bus()[port] = PortHandlers{std::move(reader), std::move(writer)};
 }
 
-void UnmapPort(uint16_t port) { Bus()[port] = PortHandlers{}; }
-
 }  // namespace pc

@@ -14,6 +14,5 @@ uint8_t InPort(uint16_t port);
 
 // Replaces whatever handled this port before. Either handler may be empty.
 void MapPort(uint16_t port, PortReader reader, PortWriter writer);
-void UnmapPort(uint16_t port);
 
 }  // namespace pc

@@ -55,7 +55,21 @@ void LoadBiosColours() {
   ++g_dacChanges;
 }
 
-uint8_t ReadData() {
+uint8_t ReadDacState3C7() { return g_dac.lastWasRead ? 0x03 : 0x00; }
+
+void WriteReadIndex3C7(uint8_t value) {
+  g_dac.readIndex = value;
+  g_dac.readComponent = 0;
+}
+
+uint8_t ReadWriteIndex3C8() { return g_dac.writeIndex; }
+
+void WriteWriteIndex3C8(uint8_t value) {
+  g_dac.writeIndex = value;
+  g_dac.writeComponent = 0;
+}
+
+uint8_t ReadData3C9() {
   uint8_t value = g_dac.table[g_dac.readIndex * 3 + g_dac.readComponent];
   g_dac.lastWasRead = true;
   if (++g_dac.readComponent == 3) {
@@ -65,7 +79,7 @@ uint8_t ReadData() {
   return value;
 }
 
-void WriteData(uint8_t value) {
+void WriteData3C9(uint8_t value) {
   g_dac.pending[g_dac.writeComponent] = value & 0x3F;
   g_dac.lastWasRead = false;
   if (++g_dac.writeComponent == 3) {
@@ -74,6 +88,11 @@ void WriteData(uint8_t value) {
     ++g_dac.writeIndex;
     ++g_dacChanges;
   }
+}
+
+uint8_t ReadInputStatus3DA() {
+  bool retrace = (Now() % Period()) < RetraceLength();
+  return retrace ? 0x09 : 0x00;
 }
 
 }  // namespace
@@ -105,23 +124,10 @@ void SetModeState(uint16_t mode) {
 }
 
 void MapVgaPorts() {
-  MapPort(0x3C7, [] { return static_cast<uint8_t>(g_dac.lastWasRead ? 0x03 : 0x00); },
-          [](uint8_t v) {
-            g_dac.readIndex = v;
-            g_dac.readComponent = 0;
-          });
-  MapPort(0x3C8, [] { return g_dac.writeIndex; },
-          [](uint8_t v) {
-            g_dac.writeIndex = v;
-            g_dac.writeComponent = 0;
-          });
-  MapPort(0x3C9, ReadData, WriteData);
-  MapPort(0x3DA,
-          [] {
-            bool retrace = (Now() % Period()) < RetraceLength();
-            return static_cast<uint8_t>(retrace ? 0x09 : 0x00);
-          },
-          nullptr);
+  MapPort(0x3C7, ReadDacState3C7, WriteReadIndex3C7);
+  MapPort(0x3C8, ReadWriteIndex3C8, WriteWriteIndex3C8);
+  MapPort(0x3C9, ReadData3C9, WriteData3C9);
+  MapPort(0x3DA, ReadInputStatus3DA, nullptr);
 }
 
 }  // namespace pc

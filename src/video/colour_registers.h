@@ -2,10 +2,6 @@
 #pragma once
 #include <cstdint>
 
-struct DacColour {
-  uint8_t red, green, blue;  // 6-bit intensities, 0 to 63
-};
-
 void SetDacEntry(int index, int red, int green, int blue);
 void GetDacEntry(int index, uint8_t& red, uint8_t& green, uint8_t& blue);
 void BlackPalette();

@@ -17,8 +17,7 @@ set -u
 gallery=$(realpath "${1:?usage: $0 GALLERY MAKE_GALLERY_ASSETS}")
 assets=$(realpath "${2:?usage: $0 GALLERY MAKE_GALLERY_ASSETS}")
 work=$(mktemp -d)
-passed=0
-failed=0
+. "$(dirname "$0")/check_lib.sh"
 pids=()
 cleanup() {
   # Our background jobs and their children (timeout passes the signal on).
@@ -27,27 +26,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-    echo "ok: $name"
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name"
-  fi
-}
-
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS >= deadline)) && return 1
-    sleep 0.2
-  done
-}
 
 # Menu geometry: boxes of 120 x 32 in two rows of five from (8, 406), 6 apart.
 box_left() { echo $((8 + ($1 % 5) * 126)); }
@@ -192,5 +170,4 @@ check "window output: capture messages and frame-rate report" \
   grep -Pzq '^Saving Picture\nSaving palette\nAverage Frames Per Second=[0-9]+\n$' "$dir/out.txt"
 [[ -s "$dir/err.txt" ]] && sed 's/^/  stderr | /' "$dir/err.txt"
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+finish

@@ -13,24 +13,12 @@ set -u
 
 binary=$(realpath "${1:?usage: $0 BINARY [ASSET_DIR]}")
 assets=${2:-}
-passed=0
-failed=0
+. "$(dirname "$0")/check_lib.sh"
 session="pim_setup_$$"
 work=$(mktemp -d)
 trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
 
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-    echo "ok: $name"
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name"
-    tmux capture-pane -p -t "$session" 2>/dev/null | sed 's/^/  | /'
-  fi
-}
+on_check_failed() { tmux capture-pane -p -t "$session" 2>/dev/null | sed 's/^/  | /'; }
 
 # Starts the program in its own directory in an 100x30 terminal.
 start() {  # start DIR
@@ -40,15 +28,6 @@ start() {  # start DIR
   tmux kill-session -t "$session" 2>/dev/null
   tmux new-session -d -s "$session" -x 100 -y 30 \
     "cd '$dir' && '$binary'; echo \$? > '$dir/exit.txt'; stty -a > '$dir/stty.txt'; sleep 60"
-}
-
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS >= deadline)) && return 1
-    sleep 0.2
-  done
 }
 
 row() { tmux capture-pane -p -t "$session" | sed -n "${1}p"; }
@@ -98,5 +77,4 @@ check "PIM.CFG holds 5,1,-1,-1,-1,44100,0" \
   test "$(od -An -td4 -v "$dir/PIM.CFG" 2>/dev/null | xargs)" = "5 1 -1 -1 -1 44100 0"
 tmux kill-session -t "$session" 2>/dev/null
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+finish

@@ -1,9 +1,8 @@
 # Shared by the window tests: a private Xvfb, screenshots, pixel reads, results.
+. "$(dirname "${BASH_SOURCE[0]}")/check_lib.sh"
 XVFB_PID=""
 # SDL and the X libraries keep some allocations to the end; they are not ours.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-passed=0
-failed=0
 
 start_xvfb() {  # start_xvfb: a private X server on a free display; sets DISPLAY
   local fdfile
@@ -39,13 +38,3 @@ pixel() {  # pixel FILE X Y: prints "r,g,b"
   convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); echo "ok: $name"; else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
-
-finish() {
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-}

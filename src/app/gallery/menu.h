@@ -22,8 +22,6 @@ class Menu {
   explicit Menu(std::vector<std::string> labels);
 
   int Count() const { return static_cast<int>(labels_.size()); }
-  const Box& BoxAt(int index) const { return boxes_[index]; }
-  int Selected() const { return selected_; }
 
   // The whole strip: background and every box.
   void Draw(uint8_t* screen) const;

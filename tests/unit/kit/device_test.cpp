@@ -16,19 +16,7 @@ namespace {
 
 using kit::SoundSetup;
 
-class Device : public ::testing::Test {
- protected:
-  void SetUp() override {
-    pc::ResetMachine({.virtualTime = true});
-    pc::InstallHost(&host_);
-    kit::Startup();
-  }
-  void TearDown() override {
-    kit::Close();
-    pc::InstallHost(nullptr);
-  }
-  kit_test::FakeHost host_;
-};
+using Device = kit_test::KitTest;
 
 TEST_F(Device, DriverTable) {
   EXPECT_STREQ(kit::CardEntryAt(0).text, "Gravis UltraSound (GF1 Hardware mixing)");

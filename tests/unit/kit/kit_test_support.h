@@ -1,5 +1,6 @@
 // Shared by the kit and music tests: a host with a scriptable audio device and
-// text console, a scratch working directory, and small generated songs.
+// text console, a scratch working directory, the kit's fixture, and small
+// generated songs.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "formats/xm.h"
+#include "kit/kit.h"
+#include "pc/machine.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 
@@ -103,6 +106,24 @@ class TempDirTest : public ::testing::Test {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
   }
   std::filesystem::path dir_, old_;
+};
+
+// The kit over a fresh virtual PC in virtual time, with the fake host installed,
+// in a directory of its own.
+class KitTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    pc::ResetMachine({.virtualTime = true});
+    pc::InstallHost(&host_);
+    kit::Startup();
+  }
+  void TearDown() override {
+    kit::Close();
+    pc::InstallHost(nullptr);
+    TempDirTest::TearDown();
+  }
+  FakeHost host_;
 };
 
 // At speed 6 and 125 BPM a row lasts 0.12 s: 5292 frames at 44100 Hz.

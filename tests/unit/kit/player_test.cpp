@@ -18,19 +18,8 @@ using kit_test::kRowFrames;
 using kit_test::MakeSong;
 using kit_test::SetEffect;
 
-class Player : public kit_test::TempDirTest {
+class Player : public kit_test::KitTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    pc::ResetMachine({.virtualTime = true});
-    pc::InstallHost(&host_);
-    kit::Startup();
-  }
-  void TearDown() override {
-    kit::Close();
-    pc::InstallHost(nullptr);
-    TempDirTest::TearDown();
-  }
   kit::Module* Load(const formats::XmModule& song) {
     WriteFile("song.xm", formats::WriteXm(song));
     kit::Module* m = kit::LoadModule("song.xm");
@@ -52,7 +41,6 @@ class Player : public kit_test::TempDirTest {
     EXPECT_TRUE(kit::GetPlayStatus(&s));
     return s;
   }
-  kit_test::FakeHost host_;
 };
 
 // Orders 2, 0, 1 over three patterns; restart at position 1.

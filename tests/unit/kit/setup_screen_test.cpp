@@ -28,17 +28,8 @@ struct Script {
   }
 };
 
-class SetupScreen : public ::testing::Test {
+class SetupScreen : public kit_test::KitTest {
  protected:
-  void SetUp() override {
-    pc::ResetMachine({.virtualTime = true});
-    pc::InstallHost(&host_);
-    kit::Startup();
-  }
-  void TearDown() override {
-    kit::Close();
-    pc::InstallHost(nullptr);
-  }
   bool Run(const Script& script) {
     host_.script.assign(script.keys.begin(), script.keys.end());
     bool result = kit::Config();
@@ -53,7 +44,6 @@ class SetupScreen : public ::testing::Test {
     return s;
   }
   static uint8_t Attr(int row, int column) { return Cell(row, column) >> 8; }
-  kit_test::FakeHost host_;
 };
 
 struct DialogueCase {
