@@ -40,6 +40,8 @@ enum Instrument : uint8_t {
   kReverseCrash,
   kImpact,
   kGlitch,
+  kShaker,
+  kClap,
 };
 
 constexpr double kTonalCycle = 256;  // points per cycle of the looped tones, tuned to C-4
@@ -99,17 +101,19 @@ XmInstrument MakeKick() {
 }
 
 XmInstrument MakeSnare() {
-  std::vector<float> noise = WhiteNoise(0.32, 11);
-  Filter(noise, FilterKind::kHighPass, 1400, 0.7);
-  Filter(noise, FilterKind::kLowPass, 9000, 0.7);
+  // The rattle of the wires is most of a snare's sound: bright noise with a tail,
+  // over a short tuned body.
+  std::vector<float> noise = WhiteNoise(0.36, 11);
+  Filter(noise, FilterKind::kHighPass, 2200, 0.7);
+  Filter(noise, FilterKind::kLowPass, 13000, 0.7);
   std::vector<float> x(noise.size());
   for (size_t i = 0; i < x.size(); ++i) {
     const double t = i / kMixRate;
-    const double body = 0.7 * std::sin(2 * kPi * 186 * t) * Decay(t, 0.045) +
-                        0.35 * std::sin(2 * kPi * 334 * t) * Decay(t, 0.03);
-    x[i] = static_cast<float>(std::tanh(1.4 * (body + 1.1 * noise[i] * Decay(t, 0.085))));
+    const double body = 0.6 * std::sin(2 * kPi * 186 * t) * Decay(t, 0.04) +
+                        0.3 * std::sin(2 * kPi * 334 * t) * Decay(t, 0.025);
+    x[i] = static_cast<float>(std::tanh(1.3 * (body + 1.6 * noise[i] * (0.6 * Decay(t, 0.03) + 0.4 * Decay(t, 0.11)))));
   }
-  return Drum("snare", x, 50, 128);
+  return Drum("snare", x, 50, 140);
 }
 
 XmInstrument MakeHat(bool open) {
@@ -117,10 +121,10 @@ XmInstrument MakeHat(bool open) {
   std::vector<float> x = Metal(seconds, 1.9);
   std::vector<float> n = WhiteNoise(seconds, open ? 13 : 17);
   for (size_t i = 0; i < x.size(); ++i) x[i] = 0.6f * x[i] + 0.5f * n[i];
-  Filter(x, FilterKind::kHighPass, 7000, 0.8);
-  Filter(x, FilterKind::kHighPass, 6000, 0.6);
-  Shape(x, [open](double t) { return Decay(t, open ? 0.16 : 0.022); });
-  return Drum(open ? "open hat" : "hat", x, open ? 24 : 28, 168);
+  Filter(x, FilterKind::kHighPass, 5200, 0.7);
+  Filter(x, FilterKind::kLowPass, 15000, 0.7);
+  Shape(x, [open](double t) { return Decay(t, open ? 0.2 : 0.05); });
+  return Drum(open ? "open hat" : "hat", x, open ? 52 : 60, open ? 64 : 196);
 }
 
 std::vector<float> CrashSound(double seconds) {
@@ -189,6 +193,27 @@ XmInstrument MakeGlitch() {
   return Drum("glitch", x, 30, 100);
 }
 
+XmInstrument MakeShaker() {
+  // Band of noise around 7 kHz that swells in and dies quickly: the off-beat shuffle.
+  std::vector<float> x = WhiteNoise(0.09, 41);
+  Filter(x, FilterKind::kBandPass, 7500, 0.9);
+  Filter(x, FilterKind::kHighPass, 3500, 0.7);
+  Shape(x, [](double t) { return std::min(1.0, t / 0.008) * Decay(t, 0.02); });
+  return Drum("shaker", x, 60, 48);
+}
+
+XmInstrument MakeClap() {
+  // Three quick bursts and a tail of band-passed noise.
+  std::vector<float> x = WhiteNoise(0.3, 43);
+  Filter(x, FilterKind::kBandPass, 1900, 1.2);
+  Filter(x, FilterKind::kHighPass, 900, 0.7);
+  Shape(x, [](double t) {
+    const double burst = t < 0.024 ? Decay(std::fmod(t, 0.008), 0.0025) : 0.0;
+    return burst + (t >= 0.016 ? Decay(t - 0.016, 0.07) : 0.0);
+  });
+  return Drum("clap", x, 40, 76);
+}
+
 XmEnvelope Envelope(std::vector<formats::XmEnvelopePoint> points, int sustain) {
   XmEnvelope e;
   e.points = std::move(points);
@@ -223,7 +248,7 @@ XmInstrument MakeBass() {
 XmInstrument MakePad() {
   XmInstrument ins = PerOctave("pad", 3, 5, [](int octave) {
     const int harmonics = HarmonicsForOctave(octave, 11000, 60);
-    auto spectrum = [](int n, double) { return 1.0 / n / std::sqrt(1.0 + std::pow(n / 7.0, 4.0)); };
+    auto spectrum = [](int n, double) { return 1.0 / n / std::sqrt(1.0 + std::pow(n / 12.0, 4.0)); };
     // Three saws 1/128 apart in pitch: a slow chorus that repeats every 128 cycles.
     std::vector<float> x = DetunedTone(static_cast<int>(kTonalCycle), 128, {-1, 0, 1}, harmonics, spectrum);
     XmSample s = Looped("pad", x, static_cast<uint32_t>(x.size()), kTonalRate);
@@ -299,12 +324,32 @@ enum Channel : int {
   cArpEcho,
   cLead,
   cLeadEcho,
+  cShaker,
+  cFx2,
 };
 
 // Panning given with every note on channels whose instrument would otherwise sit in
 // the middle (a note with an instrument resets panning to the sample's).
-constexpr std::array<int, kTuneChannels> kChannelPan = {-1, -1, -1, -1, -1, 72, 128, 184,
-                                                       88, 196, 112, 164};
+// The pads spread wide, the arpeggio and its echo on opposite sides, the lead left of
+// centre with its echo to the right; drums, bass and effects keep their samples' places.
+constexpr std::array<int, kTuneChannels> kChannelPan = {-1, -1, -1, -1, -1, 16, 180, 240,
+                                                       40, 216, 72, 208, -1, -1};
+
+// Each instrument's level in the mix, by instrument number: the parts write volumes
+// as phrasing (accents, crescendos), the mix sets how loud each instrument sits. The
+// low end is kept lean so that the drums' top and the chords come through.
+constexpr std::array<double, kClap + 1> kMix = [] {
+  std::array<double, kClap + 1> m{};
+  m.fill(1.15);
+  m[kKick] = 0.8;
+  m[kBass] = 0.66;
+  m[kHat] = 1.6;
+  m[kOpenHat] = 1.4;
+  m[kShaker] = 1.6;
+  m[kSnare] = 1.25;
+  m[kImpact] = 0.85;
+  return m;
+}();
 
 // "C-4", "G#5", "===" (key off).
 uint8_t N(std::string_view name) {
@@ -325,19 +370,11 @@ class Sheet {
   XmCell& Cell(int row, int ch) { return p_.At(row, ch, kTuneChannels); }
   int Rows() const { return p_.rows; }
 
+  // A note at the volume the part asks for, scaled by its instrument's place in the mix.
   void Note(int row, int ch, uint8_t note, uint8_t ins, int volume = -1, uint8_t fx = 0,
             uint8_t param = 0) {
-    if (row < 0 || row >= Rows()) return;
-    XmCell& c = Cell(row, ch);
-    c.note = note;
-    c.instrument = note == formats::kXmKeyOff ? 0 : ins;
-    c.volume = volume >= 0 ? XmVolume(std::clamp(volume, 0, 64)) : 0;
-    c.effect = fx;
-    c.param = param;
-    if (!fx && kChannelPan[static_cast<size_t>(ch)] >= 0 && note != formats::kXmKeyOff) {
-      c.effect = XmEffect('8');
-      c.param = static_cast<uint8_t>(kChannelPan[static_cast<size_t>(ch)]);
-    }
+    const double level = ins < kMix.size() ? kMix[ins] : 1.0;
+    Place(row, ch, note, ins, volume >= 0 ? static_cast<int>(std::lround(volume * level)) : -1, fx, param);
   }
   void Off(int row, int ch) { Note(row, ch, formats::kXmKeyOff, 0); }
   void Fx(int row, int ch, uint8_t fx, uint8_t param) {
@@ -356,12 +393,27 @@ class Sheet {
       const XmCell c = Cell(row, from);
       if (!c.note) continue;
       const int v = c.volume ? c.volume - 0x10 : 40;
-      Note(row + delay, to, c.note, c.instrument, static_cast<int>(v * gain));
+      Place(row + delay, to, c.note, c.instrument, static_cast<int>(v * gain));
     }
   }
   XmPattern Take() { return std::move(p_); }
 
  private:
+  // A note with the volume column as given (-1: none, the sample's own volume).
+  void Place(int row, int ch, uint8_t note, uint8_t ins, int volume, uint8_t fx = 0, uint8_t param = 0) {
+    if (row < 0 || row >= Rows()) return;
+    XmCell& c = Cell(row, ch);
+    c.note = note;
+    c.instrument = note == formats::kXmKeyOff ? 0 : ins;
+    c.volume = volume >= 0 ? XmVolume(std::clamp(volume, 0, 64)) : 0;
+    c.effect = fx;
+    c.param = param;
+    if (!fx && kChannelPan[static_cast<size_t>(ch)] >= 0 && note != formats::kXmKeyOff) {
+      c.effect = XmEffect('8');
+      c.param = static_cast<uint8_t>(kChannelPan[static_cast<size_t>(ch)]);
+    }
+  }
+
   XmPattern p_;
 };
 
@@ -415,9 +467,16 @@ void Band(Sheet& s, const std::array<Chord, 4>& chords, bool sixteenthHats) {
     for (int i = 0; i < 16; i += sixteenthHats ? 1 : 2) {
       if (bar == 3 && i >= 8) break;
       const bool open = i == 14 && bar % 2 == 0;
-      const int v = open ? 40 : (i % 4 == 2 ? 34 : (i % 2 ? 16 : 24));
+      const int v = open ? 44 : (i % 4 == 2 ? 44 : (i % 2 ? 24 : 32));
       s.Note(r + i, cHat, N("C-4"), open ? kOpenHat : kHat, v);
     }
+    // Shaker on the sixteenths between the hats, accented on the off-beats.
+    for (int i = 0; i < 16; ++i) {
+      if (bar == 3 && i >= 8) break;
+      s.Note(r + i, cShaker, N("C-4"), kShaker, i % 4 == 2 ? 40 : (i % 2 ? 30 : 20));
+    }
+    s.Note(r + 4, cFx2, N("C-4"), kClap, 36);
+    if (bar != 3) s.Note(r + 12, cFx2, N("C-4"), kClap, 36);
     // Bass: root, root, octave, root | root, octave, root, fifth — in eighths.
     static constexpr int kBassSteps[8] = {0, 0, 12, 0, 0, 12, 0, 7};
     static constexpr int kBassVol[8] = {64, 44, 54, 44, 60, 50, 44, 52};
@@ -432,21 +491,50 @@ void Band(Sheet& s, const std::array<Chord, 4>& chords, bool sixteenthHats) {
   s.Echo(cArp, cArpEcho, 3, 0.45);
 }
 
+// Over the black screen the band assembles itself bar by bar: pads and a heartbeat
+// kick, then ticking hats and a pulsing bass, then the backbeat, then a snare roll,
+// a riser and a reverse crash that all land on the band's first downbeat.
 XmPattern Opening() {
   Sheet s;
   const std::array<Chord, 4> chords = {kAm, kF, kDm, kE};
   for (int bar = 0; bar < 4; ++bar) {
     const Chord& c = chords[static_cast<size_t>(bar)];
-    Pads(s, bar * 16, c, 18 + bar * 6);
-    Arp(s, bar, c, 18, 36);
-    s.Note(bar * 16, cBass, N(c.bass), kBass, 26 + bar * 2);
+    const int r = bar * 16;
+    Pads(s, r, c, 14 + bar * 6);
+    // The bass pulses ever faster: one note, then quarters, then eighths.
+    const int step = bar == 0 ? 16 : bar == 1 ? 4 : 2;
+    for (int i = 0; i < 16; i += step)
+      s.Note(r + i, cBass, Transpose(N(c.bass), i % 8 == 6 ? 12 : 0), kBass, 28 + bar * 7 + (i % 4 ? -6 : 0));
+    // Kick: a heartbeat, halves, quarters, then a run into the downbeat.
+    static constexpr int kKicks[4][6] = {{0, 3, -1}, {0, 3, 8, 11, -1}, {0, 4, 8, 12, -1}, {0, 4, 8, 10, 12, 13}};
+    for (int k : kKicks[bar])
+      if (k >= 0) s.Note(r + k, cKick, N("C-4"), kKick, 38 + bar * 7 + (k % 4 ? -10 : 0));
+    // Shaker off-beats from the start, sixteenths from the third bar.
+    for (int i = bar < 2 ? 2 : 1; i < 16; i += bar < 2 ? 4 : 2)
+      s.Note(r + i, cShaker, N("C-4"), kShaker, 18 + bar * 6 + (i % 4 == 2 ? 8 : 0));
   }
-  // Last bar: ticking hats and a riser lead the band in.
-  for (int i = 0; i < 16; ++i) s.Note(48 + i, cHat, N("C-4"), kHat, 6 + i * 2);
+  Arp(s, 0, kAm, 16, 40);
+  Arp(s, 1, kF, 16, 40);
+  Arp(s, 2, kDm, 16, 40);
+  Arp(s, 3, kE, 16, 40);
+  // Hats: eighths from the second bar, sixteenths rising through the last.
+  for (int row = 16; row < 48; row += 2) s.Note(row, cHat, N("C-4"), kHat, 18 + (row - 16) / 2 + (row % 4 ? 0 : 6));
+  for (int row = 48; row < 62; ++row) s.Note(row, cHat, N("C-4"), kHat, 18 + (row - 48) * 2);
+  // Backbeat in the third bar, then a roll: eighths, sixteenths, and a breath.
+  s.Note(36, cSnare, N("C-4"), kSnare, 26);
+  s.Note(44, cSnare, N("C-4"), kSnare, 30);
+  for (int row = 48; row < 56; row += 2) s.Note(row, cSnare, N("C-4"), kSnare, 24 + (row - 48) * 2);
+  for (int row = 56; row < 62; ++row) s.Note(row, cSnare, N("C-4"), kSnare, 28 + (row - 56) * 4);
   s.Note(48, cFx, N("C-4"), kRiserShort, 44);
-  s.Note(62, cSnare, N("C-4"), kSnare, 24);
-  s.Note(63, cSnare, N("C-4"), kSnare, 36);
+  s.Note(56, cFx2, N("C-4"), kReverseCrash, 40);
+  // Rows 62-63: everything holds its breath except the swell, which is cut half a row
+  // before the downbeat so that the band lands in a moment of silence.
+  for (int ch : {cKick, cSnare, cHat, cShaker, cBass}) s.Fx(62, ch, XmEffect('E'), 0xC0);
   s.Echo(cArp, cArpEcho, 3, 0.45);
+  for (int ch : {cFx, cFx2, cPad1, cPad2, cPad3, cArp, cArpEcho}) {
+    s.Cell(63, ch) = XmCell{};
+    s.Fx(63, ch, XmEffect('E'), 0xC3);
+  }
   return s.Take();
 }
 
@@ -613,7 +701,7 @@ XmModule ComposeTune() {
   m.restartPosition = kTuneRestart;
   m.linearFrequencies = true;
 
-  m.instruments.resize(kGlitch);
+  m.instruments.resize(kClap);
   auto put = [&m](Instrument i, XmInstrument ins) { m.instruments[i - 1] = std::move(ins); };
   put(kKick, MakeKick());
   put(kSnare, MakeSnare());
@@ -630,6 +718,8 @@ XmModule ComposeTune() {
   put(kReverseCrash, MakeReverseCrash());
   put(kImpact, MakeImpact());
   put(kGlitch, MakeGlitch());
+  put(kShaker, MakeShaker());
+  put(kClap, MakeClap());
 
   m.patterns = {Opening(), BandEnters(), RevealAndBreak(), GrooveA(), GrooveB()};
   m.orders = {0, 1, 2, 3, 4};

@@ -16,9 +16,12 @@
 
 #include "assets/measure.h"
 #include "assets/picture.h"
+#include "assets/sound_report.h"
 #include "assets/tune.h"
 #include "formats/pcx.h"
 #include "formats/xm.h"
+#include "kit/errors.h"
+#include "kit/module_check.h"
 #include "unit/formats/pcx_decode.h"
 
 namespace assets {
@@ -111,6 +114,68 @@ TEST_F(GeneratedTune, RevealRowsCarryAccents) {
     const double before = rms(t - 0.06, t - 0.005), after = rms(t + 0.005, t + 0.06);
     EXPECT_GT(after, 1.5 * before) << "accent at " << t << " s";
   }
+}
+
+TEST_F(GeneratedTune, PassesTheKitsStructureChecks) {
+  EXPECT_EQ(kit::ClassifyModule(bytes_->data()), kit::ModuleKind::kXm);
+  EXPECT_EQ(kit::CheckModule(kit::ModuleKind::kXm, bytes_->data(), bytes_->size()), kit::kOk);
+}
+
+// The picture follows orders 0, 1, 2 and rows 6, 12, 18, 24, 30 and 62 of order 2: those
+// must come at the song's steady pace, with nothing that jumps, breaks or re-times the
+// rows before them, and the hits carry their sync marks.
+TEST_F(GeneratedTune, KeepsThePositionsAndRowsThePictureFollows) {
+  ASSERT_GE(module_->orders.size(), 3u);
+  EXPECT_EQ(std::vector<uint8_t>(module_->orders.begin(), module_->orders.begin() + 3), (std::vector<uint8_t>{0, 1, 2}));
+  for (int order = 0; order < 3; ++order) {
+    formats::XmPattern& p = module_->patterns[module_->orders[static_cast<size_t>(order)]];
+    for (int row = 0; row < p.rows; ++row)
+      for (int ch = 0; ch < module_->channels; ++ch) {
+        const formats::XmCell& c = p.At(row, ch, module_->channels);
+        for (char fx : {'B', 'D', 'F'})  // jump, pattern break, speed/tempo
+          EXPECT_NE(c.effect, formats::XmEffect(fx)) << "order " << order << " row " << row << " channel " << ch;
+        EXPECT_FALSE(c.effect == formats::XmEffect('E') && (c.param >> 4) == 0xE) << "pattern delay at row " << row;
+      }
+  }
+  formats::XmPattern& reveal = module_->patterns[module_->orders[2]];
+  ASSERT_GE(reveal.rows, 63);
+  const int marks[] = {0, 6, 12, 18, 24, 30, 62};
+  for (int i = 0; i < 7; ++i) {
+    bool found = false;
+    for (int ch = 0; ch < module_->channels; ++ch) {
+      const formats::XmCell& c = reveal.At(marks[i], ch, module_->channels);
+      found |= c.effect == formats::XmEffect('W') && c.param == i + 1;
+    }
+    EXPECT_TRUE(found) << "sync mark " << i + 1 << " at row " << marks[i];
+  }
+  // As heard: every row lasts 2.5 * speed / tempo seconds (within one render block).
+  const double row = 2.5 * kTuneSpeed / kTuneTempo;
+  const TuneMeasure m = MeasureTune(*bytes_, 0.0);
+  EXPECT_NEAR(m.order1, 64 * row, 0.002);
+  EXPECT_NEAR(m.order2, 128 * row, 0.002);
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(m.rows[i], (128 + kMarkRows[i]) * row, 0.002) << "row " << kMarkRows[i];
+}
+
+// How the tune sounds: bright and wide, never clipping or clicking, and an opening
+// that grows bar by bar into a louder band.
+TEST_F(GeneratedTune, SoundsBrightWideAndBuildsUpToTheBand) {
+  const TuneReport r = ReportTune(*bytes_);
+  EXPECT_EQ(r.log, "");
+  EXPECT_GE(r.whole.high, 0.10);
+  EXPECT_LE(r.whole.high, 0.25);
+  EXPECT_GE(r.whole.correlation, 0.3);
+  EXPECT_LE(r.whole.correlation, 0.75);
+  EXPECT_LT(r.whole.peakDb, -1.0);
+  EXPECT_TRUE(r.whole.clicks.empty()) << "first at frame " << r.whole.clicks.front();
+  for (const TuneSection& s : r.orders) {
+    EXPECT_GE(s.figures.high, 0.08) << s.name;
+    EXPECT_LE(s.figures.correlation, 0.8) << s.name;
+  }
+  ASSERT_GE(r.bars.size(), 5u);
+  ASSERT_EQ(r.bars[4].name, "order 1 bar 1");
+  for (int bar = 1; bar < 4; ++bar)
+    EXPECT_GT(r.bars[bar].figures.loudness, r.bars[bar - 1].figures.loudness + 1.0) << r.bars[bar].name;
+  EXPECT_GT(r.orders[1].figures.loudness, r.bars[3].figures.loudness) << "the band is louder than its build-up";
 }
 
 // A loop that does not continue its own slope clicks every time it wraps; a one-shot
