@@ -12,7 +12,7 @@
 
 namespace {
 
-class FpsCounterTest : public ::testing::Test {
+class FrameRate : public ::testing::Test {
  protected:
   void SetUp() override { pc::ResetMachine({.virtualTime = true}); }
 
@@ -38,7 +38,7 @@ class FpsCounterTest : public ::testing::Test {
   }
 };
 
-TEST_F(FpsCounterTest, StartsAtZero) {
+TEST_F(FrameRate, StartsAtZero) {
   const FpsCounter counter;
   EXPECT_EQ(counter.Running, 0);
   EXPECT_EQ(counter.Frames, 0u);
@@ -46,7 +46,7 @@ TEST_F(FpsCounterTest, StartsAtZero) {
   EXPECT_EQ(counter.StopTime, 0u);
 }
 
-TEST_F(FpsCounterTest, TimesOnTheMillisecondClock) {
+TEST_F(FrameRate, TimesOnTheMillisecondClock) {
   AdvanceMs(1234);
   FpsCounter counter;
   counter.StartTiming();
@@ -58,7 +58,7 @@ TEST_F(FpsCounterTest, TimesOnTheMillisecondClock) {
   EXPECT_EQ(counter.StopTime, 1734u);
 }
 
-TEST_F(FpsCounterTest, AverageIsCutTowardZero) {
+TEST_F(FrameRate, AverageIsCutTowardZero) {
   struct Case {
     uint32_t frames;
     int64_t ms;
@@ -78,7 +78,7 @@ TEST_F(FpsCounterTest, AverageIsCutTowardZero) {
   }
 }
 
-TEST_F(FpsCounterTest, FrameTimesThousandWrapsIn32Bits) {
+TEST_F(FrameRate, FrameTimesThousandWrapsIn32Bits) {
   FpsCounter counter;
   Time(counter, 0, 1);
   counter.Frames = 4294968;  // x 1000 = 2^32 + 704
@@ -87,7 +87,7 @@ TEST_F(FpsCounterTest, FrameTimesThousandWrapsIn32Bits) {
   EXPECT_EQ(Average(counter), "Average Frames Per Second=4294967000\n");
 }
 
-TEST_F(FpsCounterTest, AverageStopsARunningCounterOnce) {
+TEST_F(FrameRate, AverageStopsARunningCounterOnce) {
   FpsCounter counter;
   counter.StartTiming();
   for (int i = 0; i < 140; ++i) counter.CountFrame();
@@ -99,7 +99,7 @@ TEST_F(FpsCounterTest, AverageStopsARunningCounterOnce) {
   EXPECT_EQ(Average(counter), "Average Frames Per Second=70\n");
 }
 
-TEST_F(FpsCounterTest, AverageSwitchesToTextMode) {
+TEST_F(FrameRate, AverageSwitchesToTextMode) {
   pc::Registers r;
   r.ax = 0x4F02;
   r.bx = 0x0101;
@@ -111,7 +111,7 @@ TEST_F(FpsCounterTest, AverageSwitchesToTextMode) {
   EXPECT_EQ(pc::CurrentMode(), 0x0003);
 }
 
-TEST_F(FpsCounterTest, FrameCountAtAnyTime) {
+TEST_F(FrameRate, FrameCountAtAnyTime) {
   FpsCounter counter;
   counter.StartTiming();
   EXPECT_EQ(Count(counter), "FPSCNT=0\n");
@@ -123,7 +123,7 @@ TEST_F(FpsCounterTest, FrameCountAtAnyTime) {
   EXPECT_EQ(Count(counter), "FPSCNT=4000000000\n");
 }
 
-TEST_F(FpsCounterTest, ReportsGoToStandardOutputByDefault) {
+TEST_F(FrameRate, ReportsGoToStandardOutputByDefault) {
   FpsCounter counter;
   Time(counter, 350, 5000);
   testing::internal::CaptureStdout();

@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(InputScriptTest, ParsesKeysAndPointerInTimeOrder) {
+TEST(InputScript, ParsesKeysAndPointerInTimeOrder) {
   std::vector<host::ScriptEvent> events;
   std::string error;
   ASSERT_TRUE(host::ParseInputScript("900:key=up;100:down=a;200:mouse=10,20,1;300:up=s1E", &events,
@@ -32,7 +32,7 @@ TEST(InputScriptTest, ParsesKeysAndPointerInTimeOrder) {
   EXPECT_TRUE(events[3].extended);
 }
 
-TEST(InputScriptTest, RejectsWhatItCannotRead) {
+TEST(InputScript, RejectsWhatItCannotRead) {
   for (const char* bad : {"esc", "100:key=nokey", "x:key=esc", "100:jump=esc", "100:mouse=1,2"}) {
     std::vector<host::ScriptEvent> events;
     std::string error;
@@ -41,7 +41,7 @@ TEST(InputScriptTest, RejectsWhatItCannotRead) {
   }
 }
 
-TEST(HeadlessHostTest, ScriptedKeyReachesTheBiosAtItsTime) {
+TEST(HeadlessHost, ScriptedKeyReachesTheBiosAtItsTime) {
   pc::ResetMachine({.virtualTime = true});
   std::vector<host::ScriptEvent> events;
   std::string error;
@@ -55,7 +55,7 @@ TEST(HeadlessHostTest, ScriptedKeyReachesTheBiosAtItsTime) {
 
 // PIM_HOST picks an entry of the table by name; an unknown name lists them all, and
 // the headless entry reads its own variables (a bad script is its error).
-TEST(HostSelectTest, ChoosesByNameAndExplainsUnknownNames) {
+TEST(HostSelect, ChoosesByNameAndExplainsUnknownNames) {
   ::setenv("PIM_HOST", "vga", 1);
   std::string error;
   EXPECT_EQ(host::CreateHost(&error), nullptr);
@@ -79,7 +79,7 @@ TEST(HostSelectTest, ChoosesByNameAndExplainsUnknownNames) {
   pc::ResetMachine({});
 }
 
-TEST(ConvertFrameTest, SixBitEntriesBecomeEightBitColours) {
+TEST(ConvertFrame, SixBitEntriesBecomeEightBitColours) {
   std::vector<uint8_t> indexed(640 * 480, 0), table(768, 0);
   indexed[5] = 1;
   indexed[640 * 479 + 639] = 2;

@@ -10,7 +10,7 @@
 
 namespace {
 
-class KeyboardHandlerTest : public ::testing::Test {
+class KeyTable : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::ResetMachine({.virtualTime = true});
@@ -23,7 +23,7 @@ class KeyboardHandlerTest : public ::testing::Test {
   }
 };
 
-TEST_F(KeyboardHandlerTest, TracksKeysAndCountsHeldOnes) {
+TEST_F(KeyTable, TracksKeysAndCountsHeldOnes) {
   InstallKeyboard();
   Send({0x01, 0x01, 0x01});  // typematic repeat
   EXPECT_EQ(KeyState[1], 1);
@@ -36,7 +36,7 @@ TEST_F(KeyboardHandlerTest, TracksKeysAndCountsHeldOnes) {
   EXPECT_EQ(KeysHeld, 1);
 }
 
-TEST_F(KeyboardHandlerTest, PrefixesAndRepliesAreTakenAsReleases) {
+TEST_F(KeyTable, PrefixesAndRepliesAreTakenAsReleases) {
   InstallKeyboard();
   Send({0x60, 0x61, 0x7A, 0x7E});
   EXPECT_EQ(KeysHeld, 4);
@@ -49,7 +49,7 @@ TEST_F(KeyboardHandlerTest, PrefixesAndRepliesAreTakenAsReleases) {
   EXPECT_EQ(KeysHeld, 1);
 }
 
-TEST_F(KeyboardHandlerTest, InstallClearsTheTableAndRestoreGivesTheVectorBack) {
+TEST_F(KeyTable, InstallClearsTheTableAndRestoreGivesTheVectorBack) {
   KeyState[5] = 1;
   pc::InterruptHandler before = pc::GetVector(9);
   InstallKeyboard();

@@ -46,7 +46,7 @@ void FillArrow(uint8_t* image) {
   }
 }
 
-class MouseTest : public ::testing::Test {
+class Mouse : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::ResetMachine({.virtualTime = true});
@@ -68,7 +68,7 @@ TEST(MouseDriverMissing, PrintsTheFiveLinesAndExitsWithCode1) {
       ::testing::ExitedWithCode(1), "^\nERROR:\nNo mousedriver found!\nPlease load one\\.\\.\\.\n\n$");
 }
 
-TEST_F(MouseTest, NewObjectHasBothBuffersAndZeroState) {
+TEST_F(Mouse, NewObjectHasBothBuffersAndZeroState) {
   CaptureStdout();
   MouseObject mouse;
   EXPECT_EQ(GetCapturedStdout(), "");
@@ -81,7 +81,7 @@ TEST_F(MouseTest, NewObjectHasBothBuffersAndZeroState) {
   EXPECT_TRUE(std::all_of(mouse.MousePTR, mouse.MousePTR + kCursorBytes, [](uint8_t b) { return b == 0; }));
 }
 
-TEST_F(MouseTest, BufferThatCannotBeHadIsReportedAndLeftNull) {
+TEST_F(Mouse, BufferThatCannotBeHadIsReportedAndLeftNull) {
   struct Case {
     std::set<std::string> refused;
     const char* output;
@@ -108,7 +108,7 @@ TEST_F(MouseTest, BufferThatCannotBeHadIsReportedAndLeftNull) {
   }
 }
 
-TEST_F(MouseTest, ReadMouseHoldsThePositionInsideTheScreen) {
+TEST_F(Mouse, ReadMouseHoldsThePositionInsideTheScreen) {
   struct Case {
     int x, y;
     uint8_t buttons;
@@ -129,7 +129,7 @@ TEST_F(MouseTest, ReadMouseHoldsThePositionInsideTheScreen) {
   }
 }
 
-TEST_F(MouseTest, ResetMousePutsThePointerAtTheCentre) {
+TEST_F(Mouse, ResetMousePutsThePointerAtTheCentre) {
   MouseObject mouse;
   pc::SetPointer(10, 20, 0);
   MouseObject::ResetMouse();
@@ -185,7 +185,7 @@ void CheckDrawAndRestore(MouseObject& mouse, const DrawCase& c) {
   EXPECT_EQ(mouse.Y, c.y);
 }
 
-TEST_F(MouseTest, DrawSavesTheBoxShowsOpaquePixelsAndRestoreUndoesIt) {
+TEST_F(Mouse, DrawSavesTheBoxShowsOpaquePixelsAndRestoreUndoesIt) {
   MouseObject mouse;
   FillArrow(mouse.MousePTR);
   const DrawCase cases[] = {
@@ -207,14 +207,14 @@ TEST_F(MouseTest, DrawSavesTheBoxShowsOpaquePixelsAndRestoreUndoesIt) {
   for (const DrawCase& c : cases) CheckDrawAndRestore(mouse, c);
 }
 
-TEST_F(MouseTest, TransparentImageChangesNothingButStillSavesTheBox) {
+TEST_F(Mouse, TransparentImageChangesNothingButStillSavesTheBox) {
   MouseObject mouse;  // image all zero
   for (int pitch : {640, 320}) {
     CheckDrawAndRestore(mouse, {pitch, 17, 33, 17, 33});
   }
 }
 
-TEST_F(MouseTest, RestoreAtAnotherPlaceWritesOnlyOpaquePixelsThere) {
+TEST_F(Mouse, RestoreAtAnotherPlaceWritesOnlyOpaquePixelsThere) {
   // The restore uses the object's position at the time: moving between draw and
   // restore writes the saved pixels at the new place, and only under opaque ones.
   MouseObject mouse;
@@ -235,7 +235,7 @@ TEST_F(MouseTest, RestoreAtAnotherPlaceWritesOnlyOpaquePixelsThere) {
   }
 }
 
-TEST_F(MouseTest, ObjectWithoutBuffersDrawsNothingAndLoadsNothing) {
+TEST_F(Mouse, ObjectWithoutBuffersDrawsNothingAndLoadsNothing) {
   for (const char* missing : {"MousePTR", "MouseBUF"}) {
     SCOPED_TRACE(missing);
     static std::string refused;
@@ -276,7 +276,7 @@ Bytes Repeat(Bytes unit, int times) {
   return out;
 }
 
-TEST_F(MouseTest, LoadCursorPcxDecodesTheBodyIntoTheImage) {
+TEST_F(Mouse, LoadCursorPcxDecodesTheBodyIntoTheImage) {
   struct Case {
     const char* name;
     Bytes body;
@@ -318,7 +318,7 @@ TEST_F(MouseTest, LoadCursorPcxDecodesTheBodyIntoTheImage) {
   }
 }
 
-TEST_F(MouseTest, LoadCursorPcxFromFiles) {
+TEST_F(Mouse, LoadCursorPcxFromFiles) {
   const std::string dir = std::filesystem::temp_directory_path() /
                           ("pim_mouse_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(FrameTickTest, WaitReturnsOnTheChangeAcrossTheWrap) {
+TEST(FrameTick, WaitReturnsOnTheChangeAcrossTheWrap) {
   pc::ResetMachine({.virtualTime = true});
   FrameTick = 0xFFFFFFFFu;
   pc::StartTimer(60000, FrameTickCallback);
@@ -23,7 +23,7 @@ TEST(FrameTickTest, WaitReturnsOnTheChangeAcrossTheWrap) {
   pc::StopAllTimers();
 }
 
-TEST(IntroDriverTest, MissingGlobalBufferStopsBeforeAnythingRuns) {
+TEST(IntroDriver, MissingGlobalBufferStopsBeforeAnythingRuns) {
   pc::ResetMachine({.virtualTime = true});
   uint8_t* pixels = BackBuffer->MEMData;
   BackBuffer->MEMData = nullptr;  // as if its allocation had failed
@@ -36,7 +36,7 @@ TEST(IntroDriverTest, MissingGlobalBufferStopsBeforeAnythingRuns) {
   EXPECT_EQ(pc::CurrentMode(), 3);  // never left text mode
 }
 
-TEST(IntroDriverTest, ClosingMessageBytes) {
+TEST(IntroDriver, ClosingMessageBytes) {
   const std::string message = kClosingMessage;
   EXPECT_EQ(message,
             "Om 5 Minuter Kommer Str\xF6mmen Tillbaka...\n[L\xE4s 5 timmar]...\nDAVEVAR - [Blorvak]\n");

@@ -32,7 +32,7 @@ int Shown(int copy) {
   return all ? 1 : none ? 0 : -1;
 }
 
-class TimelineTest : public ::testing::Test {
+class Timeline : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::ResetMachine({.virtualTime = true});
@@ -55,7 +55,7 @@ class TimelineTest : public ::testing::Test {
   }
 };
 
-TEST_F(TimelineTest, RevealsFollowPositionsAndRows) {
+TEST_F(Timeline, RevealsFollowPositionsAndRows) {
   Frame(0, 0);
   EXPECT_EQ(Stage, 0);
   for (int c = 1; c <= 6; ++c) EXPECT_EQ(Shown(c), 0);
@@ -91,7 +91,7 @@ TEST_F(TimelineTest, RevealsFollowPositionsAndRows) {
   EXPECT_EQ(BackBuffer->MEMData[200 * kW + 401], 0);
 }
 
-TEST_F(TimelineTest, LateEntryFiresEveryRulePassedInOneFrame) {
+TEST_F(Timeline, LateEntryFiresEveryRulePassedInOneFrame) {
   Frame(0, 0);
   Frame(2, 62);  // straight from position 0, late in the pattern
   EXPECT_EQ(RevealStep, 4);
@@ -100,7 +100,7 @@ TEST_F(TimelineTest, LateEntryFiresEveryRulePassedInOneFrame) {
   for (int c = 1; c <= 6; ++c) EXPECT_EQ(Shown(c), 1) << "copy " << c;
 }
 
-TEST_F(TimelineTest, BandFromPosition0To2AppearsOnlyWithTheGlitch) {
+TEST_F(Timeline, BandFromPosition0To2AppearsOnlyWithTheGlitch) {
   Frame(0, 0);
   Frame(2, 0);
   Frame(2, 24);
@@ -110,7 +110,7 @@ TEST_F(TimelineTest, BandFromPosition0To2AppearsOnlyWithTheGlitch) {
   EXPECT_EQ(Shown(1), 1);
 }
 
-TEST_F(TimelineTest, ShortPatternEndsAtTheFirstRow62OfALaterPattern) {
+TEST_F(Timeline, ShortPatternEndsAtTheFirstRow62OfALaterPattern) {
   Frame(1, 0);
   for (uint32_t row = 0; row < 48; ++row) Frame(2, row);  // a 48-row pattern
   EXPECT_TRUE(GlitchOn);
@@ -128,7 +128,7 @@ TEST_F(TimelineTest, ShortPatternEndsAtTheFirstRow62OfALaterPattern) {
   EXPECT_EQ(IntroDone, 1);
 }
 
-TEST_F(TimelineTest, ReturnToPosition1RestartsTheBlocks) {
+TEST_F(Timeline, ReturnToPosition1RestartsTheBlocks) {
   Frame(1, 0);
   Frame(2, 40);
   ASSERT_TRUE(GlitchOn);
@@ -141,13 +141,13 @@ TEST_F(TimelineTest, ReturnToPosition1RestartsTheBlocks) {
   EXPECT_EQ(RevealStep, 1);
 }
 
-TEST(RandomTest, FirstValuesFromState1) {
+TEST(Random, FirstValuesFromState1) {
   RandomState = 1;
   const int32_t expected[] = {16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419, 16212, 4086};
   for (int32_t value : expected) EXPECT_EQ(NextRandom(), value);
 }
 
-TEST(StreakTest, DarkensByTenToFiftyNineAndStopsAtZero) {
+TEST(Streak, DarkensByTenToFiftyNineAndStopsAtZero) {
   std::vector<uint8_t> pixels(307200);
   uint8_t* row = pixels.data() + 100 * kW;
   for (int x = 0; x < kW; ++x) row[x] = uint8_t(x % 4 == 0 ? 0 : x % 4 == 1 ? 10 : x % 4 == 2 ? 60 : 255);
@@ -180,7 +180,7 @@ TEST(StreakTest, DarkensByTenToFiftyNineAndStopsAtZero) {
   EXPECT_EQ(std::memcmp(pixels.data(), before.data(), 100 * kW), 0);
 }
 
-TEST_F(TimelineTest, GlitchStepDarkensThePaletteEachFrame) {
+TEST_F(Timeline, GlitchStepDarkensThePaletteEachFrame) {
   GlitchStep();  // off: nothing happens
   EXPECT_EQ(RandomState, 1u);
   Frame(2, 30);

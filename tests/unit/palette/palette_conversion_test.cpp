@@ -11,7 +11,7 @@ using ::testing::internal::GetCapturedStdout;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-TEST_F(PaletteTest, EveryByteSurvivesTheRoundTripThroughFractions) {
+TEST_F(Palette, EveryByteSurvivesTheRoundTripThroughFractions) {
   PaletteBytes bytes(768);
   for (int k = 0; k < 768; ++k) bytes[k] = static_cast<uint8_t>(k % 64);
   palette.SetPalette(bytes.data());
@@ -25,7 +25,7 @@ TEST_F(PaletteTest, EveryByteSurvivesTheRoundTripThroughFractions) {
   EXPECT_EQ(back, bytes);
 }
 
-TEST_F(PaletteTest, RgbToHsvOfRegisterBytes) {
+TEST_F(Palette, RgbToHsvOfRegisterBytes) {
   struct Case {
     Rgb6 bytes;
     double hue, saturation, value;
@@ -52,7 +52,7 @@ TEST_F(PaletteTest, RgbToHsvOfRegisterBytes) {
   }
 }
 
-TEST_F(PaletteTest, HsvToRgbBySectorAndTheCasesThatWriteNothing) {
+TEST_F(Palette, HsvToRgbBySectorAndTheCasesThatWriteNothing) {
   struct Case {
     const char* name;
     double hue, saturation, value;
@@ -94,7 +94,7 @@ TEST_F(PaletteTest, HsvToRgbBySectorAndTheCasesThatWriteNothing) {
   }
 }
 
-TEST_F(PaletteTest, RgbToBytesTruncatesAndHoldsToSixBits) {
+TEST_F(Palette, RgbToBytesTruncatesAndHoldsToSixBits) {
   const struct {
     double fraction;
     uint8_t byte;
@@ -113,7 +113,7 @@ TEST_F(PaletteTest, RgbToBytesTruncatesAndHoldsToSixBits) {
   }
 }
 
-TEST_F(PaletteTest, MaxOfAndMinOfGiveTheSecondOnATie) {
+TEST_F(Palette, MaxOfAndMinOfGiveTheSecondOnATie) {
   EXPECT_EQ(palette.MaxOf(1, 2), 2);
   EXPECT_EQ(palette.MaxOf(2, 1), 2);
   EXPECT_EQ(palette.MinOf(1, 2), 1);
@@ -122,7 +122,7 @@ TEST_F(PaletteTest, MaxOfAndMinOfGiveTheSecondOnATie) {
   EXPECT_TRUE(std::signbit(palette.MinOf(0.0, -0.0)));
 }
 
-TEST_F(PaletteTest, AllConversionsAgreeAfterTheStartUpOrder) {
+TEST_F(Palette, AllConversionsAgreeAfterTheStartUpOrder) {
   const PaletteBytes bytes = Varied();
   BringIn(palette, bytes);
   palette.HsvToRgbAll();

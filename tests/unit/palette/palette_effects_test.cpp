@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST_F(PaletteTest, DarkeningByFivePercentReachesBlackOnTheTwentiethCall) {
+TEST_F(Palette, DarkeningByFivePercentReachesBlackOnTheTwentiethCall) {
   PaletteBytes bytes = Uniform({63, 63, 63});
   SetEntry(bytes, 1, {63, 0, 0});
   BringIn(palette, bytes);
@@ -27,7 +27,7 @@ TEST_F(PaletteTest, DarkeningByFivePercentReachesBlackOnTheTwentiethCall) {
   EXPECT_EQ(palette.Palette[0], 63);
 }
 
-TEST_F(PaletteTest, ValueHeldAtOneShowsTheBrightestIntensity) {
+TEST_F(Palette, ValueHeldAtOneShowsTheBrightestIntensity) {
   BringIn(palette, Varied());
   palette.ShiftVariation(0.5);
   EXPECT_EQ(Register(1), (Rgb6{63, 63, 63}));
@@ -35,7 +35,7 @@ TEST_F(PaletteTest, ValueHeldAtOneShowsTheBrightestIntensity) {
   EXPECT_GT(palette.Variation[1], 1.4);  // stored, not held
 }
 
-TEST_F(PaletteTest, GreyStopsFollowingTheValueOnceItsHueIsDefined) {
+TEST_F(Palette, GreyStopsFollowingTheValueOnceItsHueIsDefined) {
   PaletteBytes bytes = Uniform({40, 40, 40});
   SetEntry(bytes, 7, {63, 0, 0});
   BringIn(palette, bytes);
@@ -48,7 +48,7 @@ TEST_F(PaletteTest, GreyStopsFollowingTheValueOnceItsHueIsDefined) {
   EXPECT_LT(Register(7)[0], 40) << "a coloured entry still darkens";
 }
 
-TEST_F(PaletteTest, SaturationAtZeroKeepsThePreviousColourAndAGreyTintsRed) {
+TEST_F(Palette, SaturationAtZeroKeepsThePreviousColourAndAGreyTintsRed) {
   PaletteBytes bytes = Uniform({32, 32, 32});
   SetEntry(bytes, 9, {63, 0, 0});
   BringIn(palette, bytes);
@@ -70,7 +70,7 @@ TEST_F(PaletteTest, SaturationAtZeroKeepsThePreviousColourAndAGreyTintsRed) {
   EXPECT_EQ(Register(9), washed);
 }
 
-TEST_F(PaletteTest, FullTurnOfHueShowsThePaletteBytes) {
+TEST_F(Palette, FullTurnOfHueShowsThePaletteBytes) {
   const PaletteBytes bytes = Varied();
   BringIn(palette, bytes);
   palette.ShiftHue(360);
@@ -78,7 +78,7 @@ TEST_F(PaletteTest, FullTurnOfHueShowsThePaletteBytes) {
   EXPECT_EQ(palette.Hue[2], 360.0);  // red: 0 + 360 stays 360 in the copy, shown as 0
 }
 
-TEST_F(PaletteTest, HueCopyIsFoldedOneStepOnly) {
+TEST_F(Palette, HueCopyIsFoldedOneStepOnly) {
   BringIn(palette, Varied());
   const double s = palette.Saturation[2];  // (63, 0, 0): stored hue 0
   const double v = palette.Variation[2];
@@ -112,7 +112,7 @@ TEST_F(PaletteTest, HueCopyIsFoldedOneStepOnly) {
   EXPECT_EQ(Register(2), (Rgb6{63, 0, 0}));
 }
 
-TEST_F(PaletteTest, HueRangeTouchesOnlyItsEntries) {
+TEST_F(Palette, HueRangeTouchesOnlyItsEntries) {
   BringIn(palette, Varied());
   const std::vector<double> hues(palette.Hue, palette.Hue + 256);
 
@@ -128,7 +128,7 @@ TEST_F(PaletteTest, HueRangeTouchesOnlyItsEntries) {
   }
 }
 
-TEST_F(PaletteTest, WholeRangeDoesWhatShiftHueDoes) {
+TEST_F(Palette, WholeRangeDoesWhatShiftHueDoes) {
   for (int32_t degrees : {-400, -17, 45, 725}) {
     SCOPED_TRACE(degrees);
     PaletteObject other;
@@ -149,7 +149,7 @@ TEST_F(PaletteTest, WholeRangeDoesWhatShiftHueDoes) {
   }
 }
 
-TEST_F(PaletteTest, OffsetBrightensOnlyWhatIsShown) {
+TEST_F(Palette, OffsetBrightensOnlyWhatIsShown) {
   const PaletteBytes bytes = Varied();
   BringIn(palette, bytes);
   const std::vector<double> values(palette.Variation, palette.Variation + 256);

@@ -12,7 +12,7 @@ PaletteBytes Pattern() {
   return bytes;
 }
 
-TEST_F(PaletteTest, LoadedFileIsAppliedToTheRegistersAsItStands) {
+TEST_F(Palette, LoadedFileIsAppliedToTheRegistersAsItStands) {
   PaletteBytes bytes = Pattern();
   bytes[3] = 63;
   bytes[4] = 0;
@@ -27,7 +27,7 @@ TEST_F(PaletteTest, LoadedFileIsAppliedToTheRegistersAsItStands) {
   EXPECT_EQ(Registers(), bytes);
 }
 
-TEST_F(PaletteTest, RegistersSavedAndLoadedBackAreUnchanged) {
+TEST_F(Palette, RegistersSavedAndLoadedBackAreUnchanged) {
   palette.ApplyRawPalette(Pattern().data());
   const PaletteBytes before = Registers();
   PaletteBytes saved;  // the palette capture's layout: entries read back from the DAC
@@ -43,7 +43,7 @@ TEST_F(PaletteTest, RegistersSavedAndLoadedBackAreUnchanged) {
   EXPECT_EQ(Registers(), before);
 }
 
-TEST_F(PaletteTest, FileWithoutAWholePaletteLeavesPaletteAsItWas) {
+TEST_F(Palette, FileWithoutAWholePaletteLeavesPaletteAsItWas) {
   const PaletteBytes bytes = Pattern();
   TempFile empty(PaletteBytes{});
   TempFile oneShort(PaletteBytes(bytes.begin(), bytes.end() - 1));
@@ -55,7 +55,7 @@ TEST_F(PaletteTest, FileWithoutAWholePaletteLeavesPaletteAsItWas) {
   }
 }
 
-TEST_F(PaletteTest, LongerFileGivesItsFirstPalette) {
+TEST_F(Palette, LongerFileGivesItsFirstPalette) {
   PaletteBytes bytes = Pattern();
   bytes.insert(bytes.end(), 100, 0x3F);
   TempFile file(bytes);

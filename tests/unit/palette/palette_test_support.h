@@ -60,7 +60,7 @@ inline PaletteBytes Registers() {
   return PaletteBytes(pc::ColourTable(), pc::ColourTable() + 768);
 }
 
-class PaletteTest : public ::testing::Test {
+class Palette : public ::testing::Test {
  protected:
   void SetUp() override { pc::ResetMachine({.virtualTime = true}); }
   PaletteObject palette;

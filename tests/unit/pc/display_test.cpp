@@ -24,12 +24,12 @@ void SetMode(uint16_t mode) {
   pc::Interrupt(0x10, r);
 }
 
-class DisplayTest : public ::testing::Test {
+class Display : public ::testing::Test {
  protected:
   void SetUp() override { pc::ResetMachine({.virtualTime = true}); }
 };
 
-TEST_F(DisplayTest, WindowWritesReachTheirBankAndComeBack) {
+TEST_F(Display, WindowWritesReachTheirBankAndComeBack) {
   SetMode(0x0101);
   SetBank(2);
   ScreenWindow[5] = 0xAB;
@@ -43,7 +43,7 @@ TEST_F(DisplayTest, WindowWritesReachTheirBankAndComeBack) {
   EXPECT_EQ(pc::DisplayMemory()[3 * 65536 + 5], 0xCD);
 }
 
-TEST_F(DisplayTest, ModeSetClearsMemoryUnlessBit15) {
+TEST_F(Display, ModeSetClearsMemoryUnlessBit15) {
   SetMode(0x0101);
   SetBank(1);
   ScreenWindow[0] = 9;
@@ -56,7 +56,7 @@ TEST_F(DisplayTest, ModeSetClearsMemoryUnlessBit15) {
   EXPECT_EQ(ScreenWindow[0], 0);
 }
 
-TEST_F(DisplayTest, WindowPastDisplayMemoryKeepsNothing) {
+TEST_F(Display, WindowPastDisplayMemoryKeepsNothing) {
   SetBank(300);
   ScreenWindow[0] = 1;
   EXPECT_EQ(pc::DisplayMemory()[0], 0);
@@ -64,7 +64,7 @@ TEST_F(DisplayTest, WindowPastDisplayMemoryKeepsNothing) {
   EXPECT_EQ(ScreenWindow[0], 0xFF);  // open bus
 }
 
-TEST_F(DisplayTest, UnknownModeFailsAndKeepsTheMode) {
+TEST_F(Display, UnknownModeFailsAndKeepsTheMode) {
   pc::Registers r;
   r.ax = 0x4F02;
   r.bx = 0x0105;

@@ -17,7 +17,7 @@ void RecordingHandler() {
   if (g_acknowledge) pc::OutPort(0x20, 0x20);
 }
 
-class KeyboardControllerTest : public ::testing::Test {
+class KeyboardController : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::ResetMachine({.virtualTime = true});
@@ -26,7 +26,7 @@ class KeyboardControllerTest : public ::testing::Test {
   }
 };
 
-TEST_F(KeyboardControllerTest, Irq1CallsVector9AndRestoreGivesTheBiosBack) {
+TEST_F(KeyboardController, Irq1CallsVector9AndRestoreGivesTheBiosBack) {
   pc::InterruptHandler bios = pc::GetVector(9);
   pc::SetVector(9, RecordingHandler);
   pc::KeyDown({0x48, true});  // grey up arrow: E0 48
@@ -42,7 +42,7 @@ TEST_F(KeyboardControllerTest, Irq1CallsVector9AndRestoreGivesTheBiosBack) {
   EXPECT_EQ(pc::BiosReadKey(), pc::kBiosEscape);
 }
 
-TEST_F(KeyboardControllerTest, NoFurtherIrqUntilEndOfInterrupt) {
+TEST_F(KeyboardController, NoFurtherIrqUntilEndOfInterrupt) {
   g_acknowledge = false;
   pc::SetVector(9, RecordingHandler);
   pc::KeyDown({0x1E});
@@ -54,7 +54,7 @@ TEST_F(KeyboardControllerTest, NoFurtherIrqUntilEndOfInterrupt) {
   EXPECT_EQ(g_seen.size(), 2u);
 }
 
-TEST_F(KeyboardControllerTest, BiosRoutineTranslatesKeys) {
+TEST_F(KeyboardController, BiosRoutineTranslatesKeys) {
   struct Case {
     std::vector<uint8_t> bytes;
     uint16_t word;
@@ -77,7 +77,7 @@ TEST_F(KeyboardControllerTest, BiosRoutineTranslatesKeys) {
   }
 }
 
-TEST_F(KeyboardControllerTest, Int16PeeksAndReads) {
+TEST_F(KeyboardController, Int16PeeksAndReads) {
   pc::BiosPushKey(0x1E61);
   pc::BiosPushKey(0x3062);
   pc::Registers r;

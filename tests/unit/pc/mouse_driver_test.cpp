@@ -15,7 +15,7 @@ pc::Registers Call(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
   return r;
 }
 
-TEST(MouseDriverTest, ResetStatusAndPositionInGraphicsMode) {
+TEST(MouseDriver, ResetStatusAndPositionInGraphicsMode) {
   pc::ResetMachine({.virtualTime = true});
   pc::Registers mode;
   mode.ax = 0x4F02;
@@ -36,7 +36,7 @@ TEST(MouseDriverTest, ResetStatusAndPositionInGraphicsMode) {
   EXPECT_EQ(status.dx, 0);
 }
 
-TEST(MouseDriverTest, ShowAndHideKeepACount) {
+TEST(MouseDriver, ShowAndHideKeepACount) {
   pc::ResetMachine({.virtualTime = true});
   Call(0);
   EXPECT_FALSE(pc::DriverCursorShown());
@@ -48,7 +48,7 @@ TEST(MouseDriverTest, ShowAndHideKeepACount) {
   EXPECT_FALSE(pc::DriverCursorShown());
 }
 
-TEST(MouseDriverTest, WithoutADriverResetAnswersZero) {
+TEST(MouseDriver, WithoutADriverResetAnswersZero) {
   pc::ResetMachine({.virtualTime = true, .mousePresent = false});
   EXPECT_EQ(Call(0).ax, 0);
   EXPECT_FALSE(pc::DriverCursorShown());

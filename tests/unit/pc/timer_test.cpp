@@ -11,13 +11,13 @@
 
 namespace {
 
-TEST(TimerTest, PeriodComesFromThePitDivider) {
+TEST(Timer, PeriodComesFromThePitDivider) {
   // 1193180000 / 60000 = 19886 input ticks of 1/1193180 s.
   EXPECT_EQ(pc::TimerPeriod(60000), 19886LL * 1000000000LL / 1193180LL);
   EXPECT_EQ(pc::TimerPeriod(0), 0);
 }
 
-TEST(TimerTest, VirtualTimeFiresEachPeriodInOrder) {
+TEST(Timer, VirtualTimeFiresEachPeriodInOrder) {
   pc::ResetMachine({.virtualTime = true});
   std::vector<int> calls;
   pc::StartTimer(60000, [&] { calls.push_back(1); });
@@ -30,7 +30,7 @@ TEST(TimerTest, VirtualTimeFiresEachPeriodInOrder) {
   }
 }
 
-TEST(TimerTest, StoppedTimerNeverFiresAgain) {
+TEST(Timer, StoppedTimerNeverFiresAgain) {
   pc::ResetMachine({.virtualTime = true});
   int count = 0;
   pc::TimerId id = pc::StartTimer(100000, [&] { ++count; });
@@ -41,7 +41,7 @@ TEST(TimerTest, StoppedTimerNeverFiresAgain) {
   EXPECT_EQ(count, 10);
 }
 
-TEST(TimerTest, RealTimeTimerRunsOnItsOwnThreadUntilStopped) {
+TEST(Timer, RealTimeTimerRunsOnItsOwnThreadUntilStopped) {
   pc::ResetMachine({.virtualTime = false});
   std::atomic<int> count{0};
   std::atomic<bool> otherThread{false};

@@ -8,12 +8,12 @@
 
 namespace {
 
-class VgaTest : public ::testing::Test {
+class Vga : public ::testing::Test {
  protected:
   void SetUp() override { pc::ResetMachine({.virtualTime = true}); }
 };
 
-TEST_F(VgaTest, WritesAutoIncrementAcrossEntry255AndKeepSixBits) {
+TEST_F(Vga, WritesAutoIncrementAcrossEntry255AndKeepSixBits) {
   pc::OutPort(0x3C8, 255);
   const uint8_t values[] = {0xFF, 1, 2, 3, 4, 5};  // entry 255, then entry 0
   for (uint8_t v : values) pc::OutPort(0x3C9, v);
@@ -26,7 +26,7 @@ TEST_F(VgaTest, WritesAutoIncrementAcrossEntry255AndKeepSixBits) {
   EXPECT_EQ(table[2], 5);
 }
 
-TEST_F(VgaTest, EntryChangesOnlyAfterThirdTransfer) {
+TEST_F(Vga, EntryChangesOnlyAfterThirdTransfer) {
   pc::OutPort(0x3C8, 7);
   uint32_t before = pc::ColourTableChanges();
   pc::OutPort(0x3C9, 10);
@@ -36,7 +36,7 @@ TEST_F(VgaTest, EntryChangesOnlyAfterThirdTransfer) {
   EXPECT_EQ(pc::ColourTableChanges(), before + 1);
 }
 
-TEST_F(VgaTest, ReadsAutoIncrementFromReadIndex) {
+TEST_F(Vga, ReadsAutoIncrementFromReadIndex) {
   pc::OutPort(0x3C8, 254);
   for (uint8_t v : {1, 2, 3, 4, 5, 6, 7, 8, 9}) pc::OutPort(0x3C9, v);  // 254, 255, 0
   pc::OutPort(0x3C7, 254);
@@ -45,7 +45,7 @@ TEST_F(VgaTest, ReadsAutoIncrementFromReadIndex) {
   for (int i = 0; i < 9; ++i) EXPECT_EQ(got[i], i + 1);
 }
 
-TEST_F(VgaTest, UnmappedPortReadsFF) {
+TEST_F(Vga, UnmappedPortReadsFF) {
   EXPECT_EQ(pc::InPort(0x2F8), 0xFF);
   pc::OutPort(0x2F8, 0x12);  // ignored, no crash
   EXPECT_EQ(pc::InPort(0x2F8), 0xFF);
@@ -69,7 +69,7 @@ RetraceTiming MeasureRetrace() {
   return {pc::Now() - rise, fall - rise};
 }
 
-TEST_F(VgaTest, RetraceFollowsTheModesRefreshRate) {
+TEST_F(Vga, RetraceFollowsTheModesRefreshRate) {
   RetraceTiming text = MeasureRetrace();
   EXPECT_NEAR(1e9 / double(text.period), 70.086, 0.01);
   EXPECT_GT(text.high, 500'000);  // a blanking interval, not a glitch

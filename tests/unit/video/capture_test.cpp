@@ -32,7 +32,7 @@ Bytes ReadFile(const std::string& path) {
 
 Bytes CurrentTable() { return Bytes(pc::ColourTable(), pc::ColourTable() + 768); }
 
-class CaptureTest : public ::testing::Test {
+class Capture : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::ResetMachine({.virtualTime = true});
@@ -66,7 +66,7 @@ class CaptureTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-TEST_F(CaptureTest, ScreenCaptureIsDisplayMemoryInScreenOrder) {
+TEST_F(Capture, ScreenCaptureIsDisplayMemoryInScreenOrder) {
   const Bytes shown = ShowPattern();
   CaptureStdout();
   SaveScreen(Path("screen.raw").c_str());
@@ -75,7 +75,7 @@ TEST_F(CaptureTest, ScreenCaptureIsDisplayMemoryInScreenOrder) {
   EXPECT_EQ(pc::WindowBank(), 4);
 }
 
-TEST_F(CaptureTest, BankPatternGivesFiveRunsOfItsColours) {
+TEST_F(Capture, BankPatternGivesFiveRunsOfItsColours) {
   FillBankPattern();
   SetWindow(1);  // the capture must set every position itself
   for (bool withPalette : {false, true}) {
@@ -100,7 +100,7 @@ TEST_F(CaptureTest, BankPatternGivesFiveRunsOfItsColours) {
   }
 }
 
-TEST_F(CaptureTest, PaletteCaptureHoldsTheColourTable) {
+TEST_F(Capture, PaletteCaptureHoldsTheColourTable) {
   struct Case {
     const char* name;
     void (*prepare)();
@@ -126,7 +126,7 @@ TEST_F(CaptureTest, PaletteCaptureHoldsTheColourTable) {
   }
 }
 
-TEST_F(CaptureTest, CapturesRoundTripThroughPaletteFileAndDisplay) {
+TEST_F(Capture, CapturesRoundTripThroughPaletteFileAndDisplay) {
   const Bytes shown = ShowPattern();
   const Bytes table = SetVariedTable();
   CaptureStdout();
@@ -150,7 +150,7 @@ TEST_F(CaptureTest, CapturesRoundTripThroughPaletteFileAndDisplay) {
   EXPECT_TRUE(Bytes(pc::DisplayMemory(), pc::DisplayMemory() + kScreenBytes) == shown);
 }
 
-TEST_F(CaptureTest, ExistingFilesAreReplaced) {
+TEST_F(Capture, ExistingFilesAreReplaced) {
   std::ofstream(Path("old.raw"), std::ios::binary) << std::string(400000, 'x');
   std::ofstream(Path("old.pal"), std::ios::binary) << std::string(1000, 'x');
   ShowPattern();
@@ -161,7 +161,7 @@ TEST_F(CaptureTest, ExistingFilesAreReplaced) {
   EXPECT_EQ(std::filesystem::file_size(Path("old.pal")), 768u);
 }
 
-TEST_F(CaptureTest, FileThatCannotBeCreatedIsReportedAndItsCaptureSkipped) {
+TEST_F(Capture, FileThatCannotBeCreatedIsReportedAndItsCaptureSkipped) {
   const std::string missing = Path("no/such/dir/x");
   struct Case {
     const char* name;

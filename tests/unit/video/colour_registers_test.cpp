@@ -23,7 +23,7 @@ Table CurrentTable() {
   return table;
 }
 
-class ColourRegistersTest : public ::testing::Test {
+class ColourRegisters : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::ResetMachine({.virtualTime = true});
@@ -59,7 +59,7 @@ class ColourRegistersTest : public ::testing::Test {
   }
 };
 
-TEST_F(ColourRegistersTest, EntriesAreWrittenAndReadBackByTheLowIndexBits) {
+TEST_F(ColourRegisters, EntriesAreWrittenAndReadBackByTheLowIndexBits) {
   SetDacEntry(200, 1, 2, 3);
   SetDacEntry(256 + 5, 63, 0, 10);
   uint8_t r, g, b;
@@ -71,7 +71,7 @@ TEST_F(ColourRegistersTest, EntriesAreWrittenAndReadBackByTheLowIndexBits) {
   EXPECT_EQ(r, 1);
 }
 
-TEST_F(ColourRegistersTest, BlackPaletteClearsEveryEntry) {
+TEST_F(ColourRegisters, BlackPaletteClearsEveryEntry) {
   BlackPalette();
   for (int i = 0; i < 256; ++i) {
     uint8_t r = 1, g = 1, b = 1;
@@ -80,7 +80,7 @@ TEST_F(ColourRegistersTest, BlackPaletteClearsEveryEntry) {
   }
 }
 
-TEST_F(ColourRegistersTest, EachFadeStepLowersEveryComponentByOneDownToZero) {
+TEST_F(ColourRegisters, EachFadeStepLowersEveryComponentByOneDownToZero) {
   const Table start = LoadVariedTable();
   // Entry 0 (white) is black after exactly 63 steps, entry 1 (10, 0, 5) is
   // (9, 0, 4) after one and black after ten; the 64th step changes nothing.
@@ -91,7 +91,7 @@ TEST_F(ColourRegistersTest, EachFadeStepLowersEveryComponentByOneDownToZero) {
   EXPECT_EQ(CurrentTable(), Table{});
 }
 
-TEST_F(ColourRegistersTest, FadeStepStartsFromWhateverTheTableHolds) {
+TEST_F(ColourRegisters, FadeStepStartsFromWhateverTheTableHolds) {
   LoadVariedTable();
   FadeStep();
   SetDacEntry(1, 40, 41, 42);  // something else changes the colour between steps
@@ -100,7 +100,7 @@ TEST_F(ColourRegistersTest, FadeStepStartsFromWhateverTheTableHolds) {
   EXPECT_EQ(CurrentTable()[5], 41);
 }
 
-TEST_F(ColourRegistersTest, WaitRetraceReturnsAtTheStartOfTheNextRetrace) {
+TEST_F(ColourRegisters, WaitRetraceReturnsAtTheStartOfTheNextRetrace) {
   // At power-on the clock is at 0, inside a retrace: that one is let go.
   ASSERT_NE(pc::InPort(0x3DA) & 8, 0);
   WaitRetrace();
@@ -110,7 +110,7 @@ TEST_F(ColourRegistersTest, WaitRetraceReturnsAtTheStartOfTheNextRetrace) {
   EXPECT_NEAR(RetracesSince(0), 2.0, 1e-6);
 }
 
-TEST_F(ColourRegistersTest, RetraceFadesWaitTheLowEightBitsOfTheirCount) {
+TEST_F(ColourRegisters, RetraceFadesWaitTheLowEightBitsOfTheirCount) {
   struct Case {
     const char* name;
     void (*fade)(uint32_t);
@@ -137,7 +137,7 @@ TEST_F(ColourRegistersTest, RetraceFadesWaitTheLowEightBitsOfTheirCount) {
   }
 }
 
-TEST_F(ColourRegistersTest, TickFadeWaitsTheLowEightBitsOfItsCountInTicks) {
+TEST_F(ColourRegisters, TickFadeWaitsTheLowEightBitsOfItsCountInTicks) {
   const struct {
     uint32_t count;
     uint32_t ticks;
@@ -154,7 +154,7 @@ TEST_F(ColourRegistersTest, TickFadeWaitsTheLowEightBitsOfItsCountInTicks) {
   }
 }
 
-TEST_F(ColourRegistersTest, MarkerPaintsColourZeroAroundEachWait) {
+TEST_F(ColourRegisters, MarkerPaintsColourZeroAroundEachWait) {
   for (uint8_t marker : {0, 1}) {
     SCOPED_TRACE(static_cast<int>(marker));
     pc::ResetMachine({.virtualTime = true});
@@ -177,7 +177,7 @@ TEST_F(ColourRegistersTest, MarkerPaintsColourZeroAroundEachWait) {
   }
 }
 
-TEST_F(ColourRegistersTest, TickFadeNeverPaintsTheMarker) {
+TEST_F(ColourRegisters, TickFadeNeverPaintsTheMarker) {
   RasterMarker = 1;
   pc::StartTimer(60000, FrameTickCallback);
   LoadVariedTable();

@@ -11,7 +11,7 @@
 
 namespace {
 
-class VesaDisplayTest : public ::testing::Test {
+class VesaDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::ResetMachine({.virtualTime = true});
@@ -23,7 +23,7 @@ class VesaDisplayTest : public ::testing::Test {
   }
 };
 
-TEST_F(VesaDisplayTest, PresentCopiesTheBufferAndLeavesTheRestOfBank4) {
+TEST_F(VesaDisplay, PresentCopiesTheBufferAndLeavesTheRestOfBank4) {
   pc::SelectBank(4);
   std::memset(ScreenWindow + 0xB000, 0x77, 0x5000);  // beyond the screen
   MemObject buffer(kScreenBytes);
@@ -36,7 +36,7 @@ TEST_F(VesaDisplayTest, PresentCopiesTheBufferAndLeavesTheRestOfBank4) {
   EXPECT_EQ(pc::WindowBank(), 4);
 }
 
-TEST_F(VesaDisplayTest, BankBoundaryFallsInsideRow102) {
+TEST_F(VesaDisplay, BankBoundaryFallsInsideRow102) {
   MemObject buffer(kScreenBytes);
   buffer.MEMData[102 * 640 + 255] = 11;
   buffer.MEMData[102 * 640 + 256] = 22;
@@ -46,7 +46,7 @@ TEST_F(VesaDisplayTest, BankBoundaryFallsInsideRow102) {
   EXPECT_EQ(pc::DisplayMemory()[65536], 22);
 }
 
-TEST_F(VesaDisplayTest, FillBankPatternPaintsFiveBands) {
+TEST_F(VesaDisplay, FillBankPatternPaintsFiveBands) {
   FillBankPattern();
   EXPECT_EQ(Pixel(0, 0), 1);
   EXPECT_EQ(Pixel(102, 255), 1);
@@ -61,7 +61,7 @@ TEST_F(VesaDisplayTest, FillBankPatternPaintsFiveBands) {
   EXPECT_EQ(counts[5], 45056);
 }
 
-TEST_F(VesaDisplayTest, ClearScreenAtTakesTheLowByteOfTheFirstBank) {
+TEST_F(VesaDisplay, ClearScreenAtTakesTheLowByteOfTheFirstBank) {
   for (uint32_t first : {5u, 261u}) {
     for (uint16_t bank = 0; bank < 16; ++bank) {
       SetWindow(bank);
@@ -81,13 +81,13 @@ TEST_F(VesaDisplayTest, ClearScreenAtTakesTheLowByteOfTheFirstBank) {
   }
 }
 
-TEST_F(VesaDisplayTest, ModeSwitchesReachTheMachine) {
+TEST_F(VesaDisplay, ModeSwitchesReachTheMachine) {
   EXPECT_EQ(pc::CurrentMode(), 0x101);
   SetVideoMode(3);
   EXPECT_EQ(pc::CurrentMode(), 3);
 }
 
-TEST_F(VesaDisplayTest, MissingBackBufferPresentsNothing) {
+TEST_F(VesaDisplay, MissingBackBufferPresentsNothing) {
   MemObject empty(0);
   PresentBackBuffer(&empty);
   PresentBackBuffer(nullptr);
