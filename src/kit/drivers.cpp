@@ -5,6 +5,7 @@
 namespace kit {
 namespace {
 
+// clang-format off
 constexpr Driver kDrivers[kDriverCount] = {
     {{"Gravis UltraSound (GF1 Hardware mixing)", "GUS PnP (AMD Interwave Hardware mixing)"},
      2, 0x11, 0xB, {0x210, 0x220, 0x230, 0x240, 0x250, 0x260}, 6, 0x220, -1, -1},
@@ -20,6 +21,7 @@ constexpr Driver kDrivers[kDriverCount] = {
      5, 0x3F, 0xF, {0x210, 0x220, 0x230, 0x240, 0x250, 0x260}, 6, 0x220, 5, 1},
     {{"No Sound"}, 1, 0, 0, {}, 0, -1, -1, -1},
 };
+// clang-format on
 
 struct CardTable {
   CardEntry entries[kCardEntryCount];

@@ -38,6 +38,7 @@ BiosKeyboard g_bios;
 constexpr size_t kBiosBufferSize = 15;  // the BIOS ring holds 16 words, one kept free
 
 // US layout, scan code set 1: unshifted and shifted characters.
+// clang-format off
 const char kPlain[0x3A] = {0,   27,  '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '=',
                            8,   9,   'q', 'w', 'e', 'r', 't', 'y', 'u', 'i', 'o', 'p', '[', ']',
                            13,  0,   'a', 's', 'd', 'f', 'g', 'h', 'j', 'k', 'l', ';', '\'', '`',
@@ -48,6 +49,7 @@ const char kShifted[0x3A] = {0,   27,  '!', '@', '#', '$', '%', '^', '&', '*', '
                              13,  0,   'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L', ':', '"', '~',
                              0,   '|', 'Z', 'X', 'C', 'V', 'B', 'N', 'M', '<', '>', '?', 0,   '*',
                              0,   ' '};
+// clang-format on
 
 void Push(uint8_t byte) {
   std::lock_guard lock(g_kbc.mutex);

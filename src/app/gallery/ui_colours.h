@@ -28,6 +28,7 @@ struct UiEntry {
   uint8_t index, red, green, blue;  // 6-bit components
 };
 
+// clang-format off
 inline constexpr UiEntry kUiPalette[] = {
     {kMenuBackground, 3, 3, 8},   {kBoxFill, 8, 10, 20},        {kBoxBorder, 22, 26, 42},
     {kHoverFill, 14, 18, 34},     {kHoverBorder, 40, 48, 63},   {kSelectedFill, 36, 10, 30},
@@ -36,5 +37,6 @@ inline constexpr UiEntry kUiPalette[] = {
     {kCursorOutline, 0, 0, 0},    {kCursorFill, 63, 63, 63},    {kCursorShade, 40, 46, 60},
     {kText, 63, 63, 63},
 };
+// clang-format on
 
 }  // namespace gallery

@@ -8,6 +8,7 @@ bool ToPcKey(SDL_Scancode code, pc::Key* key) {
     uint8_t scan;
     bool extended;
   };
+  // clang-format off
   static const Entry kTable[] = {
       {SDL_SCANCODE_ESCAPE, 0x01, false},  {SDL_SCANCODE_1, 0x02, false},
       {SDL_SCANCODE_2, 0x03, false},       {SDL_SCANCODE_3, 0x04, false},
@@ -61,6 +62,7 @@ bool ToPcKey(SDL_Scancode code, pc::Key* key) {
       {SDL_SCANCODE_DOWN, 0x50, true},     {SDL_SCANCODE_PAGEDOWN, 0x51, true},
       {SDL_SCANCODE_INSERT, 0x52, true},   {SDL_SCANCODE_DELETE, 0x53, true},
   };
+  // clang-format on
   for (const Entry& e : kTable) {
     if (e.sdl == code) {
       *key = pc::Key{e.scan, e.extended};

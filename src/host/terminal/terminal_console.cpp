@@ -66,6 +66,7 @@ chtype AttributeFor(uint8_t attribute) {
 // the terminal's line drawing set, ASCII as it is, the rest approximated.
 chtype CharacterFor(uint8_t c) {
   if (c >= 32 && c < 127) return c;
+  // clang-format off
   switch (c) {
     case 0xC4: case 0xCD: return ACS_HLINE;
     case 0xB3: case 0xBA: return ACS_VLINE;
@@ -93,6 +94,7 @@ chtype CharacterFor(uint8_t c) {
     case 0: return ' ';
     default: break;
   }
+  // clang-format on
   // Accented letters of the code page, without their accents.
   static const char kLatin[] = "CueaaaaceeeiiiAAEaAooouuyOUc$Y$faiounN";
   if (c >= 0x80 && c < 0x80 + sizeof kLatin - 1) return static_cast<unsigned char>(kLatin[c - 0x80]);
