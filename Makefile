@@ -48,9 +48,12 @@ bench: deps
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && PIM_ASSETS=$(CURDIR)/$(RUN_DIR) "$$b"; done
 
+# Every fuzz target runs FUZZ_SECONDS (default 60) from its seeds; any finding fails.
+FUZZ_SECONDS ?= 60
 fuzz: deps
 	CC=clang CXX=clang++ cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run_all.sh build/fuzz
 
 clean:
 	rm -rf build
