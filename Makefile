@@ -9,7 +9,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 RUN_DIR := build/run
 
-.PHONY: deps release asan run test gallery bench fuzz clean
+.PHONY: deps release asan release-tests run test gallery bench fuzz clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -40,7 +40,12 @@ asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
-test: asan
+# The tests built optimised as well (not run again): keeps every configuration compiling.
+release-tests: deps
+	cmake --preset release-tests >/dev/null
+	cmake --build --preset release-tests -j $(JOBS)
+
+test: asan release-tests
 	ctest --preset asan -j $(JOBS)
 
 bench: deps
