@@ -9,7 +9,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 RUN_DIR := build/run
 
-.PHONY: deps release asan run test gallery bench fuzz clean
+.PHONY: deps release asan release-tests run test gallery bench fuzz clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -40,7 +40,12 @@ asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
-test: asan
+# The tests built optimised as well (not run again): keeps every configuration compiling.
+release-tests: deps
+	cmake --preset release-tests >/dev/null
+	cmake --build --preset release-tests -j $(JOBS)
+
+test: asan release-tests
 	ctest --preset asan -j $(JOBS)
 
 bench: deps
@@ -48,9 +53,12 @@ bench: deps
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && PIM_ASSETS=$(CURDIR)/$(RUN_DIR) "$$b"; done
 
+# Every fuzz target runs FUZZ_SECONDS (default 60) from its seeds; any finding fails.
+FUZZ_SECONDS ?= 60
 fuzz: deps
 	CC=clang CXX=clang++ cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run_all.sh build/fuzz
 
 clean:
 	rm -rf build

@@ -1,12 +1,12 @@
 #include "app/host_setup.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "host/host_select.h"
+#include "host/stop_signals.h"
 #include "pc/host.h"
 
 namespace app {
@@ -17,17 +17,6 @@ std::unique_ptr<pc::Host> g_host;
 void StopHost() {
   pc::InstallHost(nullptr);
   g_host.reset();
-}
-
-// The first Ctrl+C asks the program to stop the way Esc does; a second one while
-// it is still going ends it at once (the terminal is restored by its own handler).
-void OnSignal(int signal) {
-  if (pc::QuitRequested()) {
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    return;
-  }
-  pc::RequestQuit();
 }
 
 }  // namespace
@@ -41,8 +30,7 @@ void StartHost(const char* programName) {
   }
   pc::InstallHost(g_host.get());
   std::atexit(StopHost);
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  host::CatchStopSignals();
 }
 
 }  // namespace app

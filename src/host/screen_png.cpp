@@ -1,9 +1,12 @@
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host/screen_png.h"
 #include "pc/display.h"
+#include "pc/safe_file.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -22,8 +25,18 @@ bool WriteScreenPng(const std::string& path, std::string* error) {
   image.height = pc::kScreenHeight;
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 256;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, pc::DisplayMemory(), pc::kScreenWidth, colourMap)) {
+  // Written aside and renamed into place: a failed write leaves no partial image.
+  pc::SafeFile file;
+  if (!file.Open(path.c_str())) {
+    *error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!png_image_write_to_stdio(&image, file.File(), 0, pc::DisplayMemory(), pc::kScreenWidth, colourMap)) {
     *error = "cannot write " + path + ": " + image.message;
+    return false;
+  }
+  if (!file.Commit()) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   return true;

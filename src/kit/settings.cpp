@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "kit/errors.h"
+#include "pc/safe_file.h"
 
 namespace kit {
 namespace {
@@ -38,21 +39,23 @@ SoundSetup DecodeSetup(const uint8_t (&bytes)[kSetupFileSize]) {
   return setup;
 }
 
+// Written next to the old file and renamed over it, so that a full disk or a kill
+// part-way leaves the old settings (or none), never a short file that would stop
+// every later start.
 bool SaveConfig(const char* fileName) {
   uint8_t bytes[kSetupFileSize];
   EncodeSetup(g_settings, bytes);
+  pc::SafeFile file;
   errno = 0;
-  std::FILE* f = std::fopen(fileName, "wb");
-  if (!f) ErrorExit(OpenErrorFromErrno(errno));
+  if (!file.Open(fileName)) ErrorExit(OpenErrorFromErrno(errno));
   errno = 0;
-  if (std::fwrite(bytes, 1, sizeof bytes, f) != sizeof bytes) {
-    int err = errno;
-    std::fclose(f);
+  if (std::fwrite(bytes, 1, sizeof bytes, file.File()) != sizeof bytes) {
+    const int err = errno;
+    file.Discard();
     ErrorExit(WriteErrorFromErrno(err));
   }
   errno = 0;
-  // A full disk may only show when the buffered bytes go out.
-  if (std::fclose(f) != 0) ErrorExit(WriteErrorFromErrno(errno));
+  if (!file.Commit()) ErrorExit(WriteErrorFromErrno(errno));
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "pc/timer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <condition_variable>
@@ -45,6 +46,8 @@ struct TimerState {
   }
 };
 
+std::atomic<void (*)()> g_lockedHook{nullptr};
+
 TimerState& State() {
   static TimerState state;
   return state;
@@ -79,6 +82,7 @@ void RealTimeLoop() {
     (*fired.callback)();  // interrupt level: runs to completion
     lock.lock();
     s.running = 0;
+    if (auto hook = g_lockedHook.load()) hook();
     ++s.wakeCount;
     s.wake.notify_all();
     s.changed.notify_all();
@@ -167,6 +171,8 @@ void WaitForWake(Nanoseconds deadline) {
   if (deadline == INT64_MAX) deadline = Now() + 10'000'000;
   s.wake.wait_until(lock, RealTimePoint(deadline), [&] { return s.wakeCount != seen; });
 }
+
+void SetTimerLockedHook(void (*hook)()) { g_lockedHook = hook; }
 
 void WakeIdle() {
   TimerState& s = State();

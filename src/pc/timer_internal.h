@@ -13,5 +13,8 @@ std::chrono::steady_clock::time_point RealTimePoint(Nanoseconds t);
 // Real time: sleeps until the deadline or until a timer has fired or WakeIdle is called.
 void WaitForWake(Nanoseconds deadline);
 void WakeIdle();
+// For tests of what may run while the timer thread holds its lock: `hook` is
+// called on that thread, with the lock held, after every callback it runs.
+void SetTimerLockedHook(void (*hook)());
 
 }  // namespace pc

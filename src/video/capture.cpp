@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "pc/display.h"
+#include "pc/safe_file.h"
 #include "video/colour_registers.h"
 #include "video/vesa_display.h"
 
@@ -31,15 +32,28 @@ void ReportCreateError(const char* fileName) {
   std::cout << "Error creating file" << fileName << "\n";
 }
 
+// Same shape as the line above: the name follows the message directly.
+void ReportWriteError(const char* fileName) {
+  std::cout << "Error writing file" << fileName << "\n";
+}
+
+// Puts a written capture in place; a failed write (a full disk) leaves no file
+// under the capture's name, and says so.
+void Finish(pc::SafeFile& file, const char* fileName) {
+  if (!file.Commit()) ReportWriteError(fileName);
+}
+
 }  // namespace
 
-// A file that cannot be created gets nothing written to it; there is nowhere to say
-// so except the console, and this one prints nothing.
+// Each file is written under a temporary name and renamed into place once all of
+// it is on the disk (pc::SafeFile). A file that cannot be created gets nothing
+// written to it and prints nothing; a write that fails part-way is reported, as
+// nothing else would tell the user that the capture is missing.
 void SaveScreen(const char* fileName) {
-  std::FILE* file = std::fopen(fileName, "wb");
-  if (file == nullptr) return;
-  WriteScreen(file);
-  std::fclose(file);
+  pc::SafeFile file;
+  if (!file.Open(fileName)) return;
+  WriteScreen(file.File());
+  Finish(file, fileName);
 }
 
 // The console lines come in their fixed order whatever happens: a file that cannot
@@ -47,19 +61,20 @@ void SaveScreen(const char* fileName) {
 // still saved. The palette file is created after "Saving palette" is printed, so
 // its error follows that line.
 void SaveScreenAndPalette(const char* pictureFileName, const char* paletteFileName) {
-  std::FILE* picture = std::fopen(pictureFileName, "wb");
-  if (picture == nullptr) ReportCreateError(pictureFileName);
+  pc::SafeFile picture;
+  const bool created = picture.Open(pictureFileName);
+  if (!created) ReportCreateError(pictureFileName);
   std::cout << "Saving Picture" << "\n";
-  if (picture != nullptr) {
-    WriteScreen(picture);
-    std::fclose(picture);
+  if (created) {
+    WriteScreen(picture.File());
+    Finish(picture, pictureFileName);
   }
   std::cout << "Saving palette" << "\n";
-  std::FILE* palette = std::fopen(paletteFileName, "wb");
-  if (palette == nullptr) {
+  pc::SafeFile palette;
+  if (!palette.Open(paletteFileName)) {
     ReportCreateError(paletteFileName);
     return;
   }
-  WritePalette(palette);
-  std::fclose(palette);
+  WritePalette(palette.File());
+  Finish(palette, paletteFileName);
 }

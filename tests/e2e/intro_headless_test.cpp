@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -182,6 +183,26 @@ TEST_F(IntroRun, EscapeEndsTheRunAfterItsFrame) {
   EXPECT_GE(log.back().frame, 190u);
   EXPECT_LE(log.back().frame, 213u);
   EXPECT_EQ(log.back().stage, 0);
+}
+
+// Ctrl+C, SIGTERM and a closed terminal (SIGHUP) stop the intro as Esc does, at
+// any moment of a run in real time (counted from when it catches them): while it
+// starts, reveals and streaks.
+TEST_F(IntroRun, StopSignalsEndTheRunSoonWithTheNormalExit) {
+  const e2e::SignalAt cases[] = {{SIGTERM, 0},   {SIGHUP, 400},   {SIGINT, 900},
+                                 {SIGTERM, 1700}, {SIGHUP, 3100},  {SIGINT, 6500}};
+  for (const e2e::SignalAt& c : cases) {
+    SCOPED_TRACE(testing::Message() << "signal " << c.signal << " after " << c.afterMs << " ms");
+    const std::string dir = Workdir();
+    const e2e::Result r = e2e::Run(PIM_PROGRAM, dir, {{"PIM_HOST", "headless"}}, 60, c);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, kClosing);
+    EXPECT_GE(r.secondsAfterSignal, 0);
+    // Start-up (loading the music and the picture, timing the display) runs to its
+    // end first, as it does for Esc; that takes over a second in the sanitizer
+    // build on a busy machine. Once the frames run, the stop comes within a second.
+    EXPECT_LT(r.secondsAfterSignal, c.afterMs < 1500 ? 3.0 : 1.0);
+  }
 }
 
 struct BadInput {

@@ -15,9 +15,21 @@
 extern char** environ;
 
 namespace e2e {
+namespace {
+
+// Whether the process has a handler for `signal` (the SigCgt mask in /proc).
+bool Catches(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+  return false;
+}
+
+}  // namespace
 
 Result Run(const std::string& program, const std::string& directory,
-           const std::map<std::string, std::string>& environment, int timeoutSeconds) {
+           const std::map<std::string, std::string>& environment, int timeoutSeconds, SignalAt signal) {
   std::string outPath = directory + "/.stdout", errPath = directory + "/.stderr";
   pid_t pid = fork();
   if (pid == 0) {
@@ -34,17 +46,36 @@ Result Run(const std::string& program, const std::string& directory,
   }
   Result result;
   int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  auto start = std::chrono::steady_clock::now();
+  auto deadline = start + std::chrono::seconds(timeoutSeconds);
+  bool catching = false;
+  std::chrono::steady_clock::time_point signalled{};
   for (;;) {
     pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
+    if (done == pid) {
+      if (signal.signal && signalled != std::chrono::steady_clock::time_point{})
+        result.secondsAfterSignal =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+      break;
+    }
+    // The delay counts from the moment the program catches the signal: before
+    // that, the process is still starting and the signal's default action applies.
+    if (signal.signal && !catching && Catches(pid, signal.signal)) {
+      catching = true;
+      start = std::chrono::steady_clock::now();
+    }
+    if (catching && signalled == std::chrono::steady_clock::time_point{} &&
+        std::chrono::steady_clock::now() >= start + std::chrono::milliseconds(signal.afterMs)) {
+      kill(pid, signal.signal);
+      signalled = std::chrono::steady_clock::now();
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       result.err = "timed out\n";
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(signal.signal ? 2 : 20));
   }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   result.out = ReadFile(outPath);

@@ -9,10 +9,18 @@ namespace e2e {
 struct Result {
   int exitCode = -1;  // -1: did not end normally
   std::string out, err;
+  double secondsAfterSignal = -1;  // with a signal: how long the program took to end after it
+};
+
+// Sends `signal` to the program `afterMs` milliseconds after its start.
+struct SignalAt {
+  int signal = 0;
+  int afterMs = 0;
 };
 
 Result Run(const std::string& program, const std::string& directory,
-           const std::map<std::string, std::string>& environment, int timeoutSeconds = 120);
+           const std::map<std::string, std::string>& environment, int timeoutSeconds = 120,
+           SignalAt signal = {});
 
 std::string MakeTempDir();
 std::string ReadFile(const std::string& path);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "host/terminal/terminal_console.h"
@@ -68,7 +69,8 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>* events,
     ScriptEvent event{};
     char* end = nullptr;
     long long ms = std::strtoll(item.c_str(), &end, 10);
-    if (end != item.c_str() + colon || ms < 0) {
+    // The time must fit the clock's nanoseconds: at most 9,223,372,036,854 ms.
+    if (end != item.c_str() + colon || ms < 0 || ms > std::numeric_limits<pc::Nanoseconds>::max() / kMs) {
       *error = "input script: bad time in \"" + item + "\"";
       return false;
     }

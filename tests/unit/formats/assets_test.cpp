@@ -288,6 +288,16 @@ int RunMakeAssets(const std::string& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Built by appending rather than as "'" + string + "'": in optimised builds GCC 12
+// reports a false -Wrestrict overlap inside operator+(const char*, string&&) once
+// it is inlined (GCC bug 105651); the strings never overlap.
+std::string Quoted(const std::filesystem::path& p) {
+  std::string quoted = "'";
+  quoted += p.string();
+  quoted += "'";
+  return quoted;
+}
+
 TEST(MakeAssets, WritesBothFilesAndNeverOverwrites) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("pim_make_assets_" + std::to_string(getpid()));
@@ -295,13 +305,13 @@ TEST(MakeAssets, WritesBothFilesAndNeverOverwrites) {
   std::filesystem::create_directories(dir);
   WriteAll(dir / "ZOK.PCX", "the user's own picture");
 
-  EXPECT_EQ(RunMakeAssets("'" + dir.string() + "'"), 0);
+  EXPECT_EQ(RunMakeAssets(Quoted(dir)), 0);
   EXPECT_EQ(ReadAll(dir / "VUNT.XM"), formats::WriteXm(ComposeTune()));
   EXPECT_EQ(ReadAll(dir / "ZOK.PCX").size(), std::string("the user's own picture").size());
 
   WriteAll(dir / "VUNT.XM", "the user's own tune");
   std::filesystem::remove(dir / "ZOK.PCX");
-  EXPECT_EQ(RunMakeAssets("'" + dir.string() + "'"), 0);
+  EXPECT_EQ(RunMakeAssets(Quoted(dir)), 0);
   const std::vector<uint8_t> tune = ReadAll(dir / "VUNT.XM");
   EXPECT_EQ(std::string(tune.begin(), tune.end()), "the user's own tune");
   const Picture p = PaintPicture();

@@ -33,12 +33,21 @@ TEST(InputScript, ParsesKeysAndPointerInTimeOrder) {
 }
 
 TEST(InputScript, RejectsWhatItCannotRead) {
-  for (const char* bad : {"esc", "100:key=nokey", "x:key=esc", "100:jump=esc", "100:mouse=1,2"}) {
+  // Times beyond what the clock holds in nanoseconds, and beyond what strtoll reads.
+  for (const char* bad : {"esc", "100:key=nokey", "x:key=esc", "100:jump=esc", "100:mouse=1,2",
+                          "9223372036855:key=esc", "99999999999999999999:key=esc", "-1:key=esc"}) {
     std::vector<host::ScriptEvent> events;
     std::string error;
     EXPECT_FALSE(host::ParseInputScript(bad, &events, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
   }
+}
+
+TEST(InputScript, TheLatestTimeTheClockHolds) {
+  std::vector<host::ScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(host::ParseInputScript("9223372036854:key=esc", &events, &error)) << error;
+  EXPECT_EQ(events[0].at, 9223372036854LL * 1'000'000);
 }
 
 TEST(HeadlessHost, ScriptedKeyReachesTheBiosAtItsTime) {

@@ -180,6 +180,37 @@ TEST(Streak, DarkensByTenToFiftyNineAndStopsAtZero) {
   EXPECT_EQ(std::memcmp(pixels.data(), before.data(), 100 * kW), 0);
 }
 
+// Each streak takes its column value first, then its row value, then one value per
+// pixel; every pixel of a white buffer that a streak crosses gets darker.
+TEST_F(Timeline, GlitchStepDrawsStreaksWhereTheRandomSequencePutsThem) {
+  std::memset(BackBuffer->MEMData, 255, 307200);
+  GlitchOn = true;
+  RandomState = 987654321u;
+  std::vector<uint8_t> expected(307200, 255);
+  uint32_t state = RandomState;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return int((state >> 16) & 0x7FFF);
+  };
+  for (int streak = 0; streak < 280; ++streak) {
+    const int column = next() % 250 + 80;
+    const int row = next() % 400 + 10;
+    for (int x = column; x < kW; ++x) {
+      const int d = expected[row * kW + x] - 10 - next() % 50;
+      expected[row * kW + x] = uint8_t(d > 0 ? d : 0);
+    }
+  }
+  GlitchStep();
+  EXPECT_EQ(RandomState, state);
+  int wrong = 0;
+  for (int i = 0; i < 307200 && wrong < 5; ++i)
+    if (BackBuffer->MEMData[i] != expected[i]) {
+      ++wrong;
+      ADD_FAILURE() << "row " << i / kW << " column " << i % kW << ": " << int(BackBuffer->MEMData[i])
+                    << ", expected " << int(expected[i]);
+    }
+}
+
 TEST_F(Timeline, GlitchStepDarkensThePaletteEachFrame) {
   GlitchStep();  // off: nothing happens
   EXPECT_EQ(RandomState, 1u);

@@ -139,6 +139,35 @@ TEST_F(Device, RefreshRateOfTheModeInForce) {
   EXPECT_NEAR(kit::GetDisplayRefreshRate(), 59940, 30);
 }
 
+// The measured rate is rounded to the nearest millihertz, not cut off. The port
+// here moves the clock exactly to its next edge on every read, so the kit sees
+// exact periods; a fine timer keeps the waits between reads shorter than a retrace.
+TEST_F(Device, RefreshRateIsRoundedToTheNearestMilliHertz) {
+  pc::StartTimer(20'000'000, [] {});
+  struct Case {
+    pc::Nanoseconds period;
+    uint32_t milliHz;
+  };
+  const Case cases[] = {
+      {10'000'007, 100000},  // 99999.930 mHz
+      {14'268'193, 70086},   // 70085.960 mHz
+      {16'683'350, 59940},   // 59940.00006 mHz
+  };
+  for (const Case& c : cases) {
+    const pc::Nanoseconds period = c.period, high = period / 10;
+    pc::MapPort(
+        0x3DA,
+        [period, high] {
+          const pc::Nanoseconds now = pc::Now(), phase = now % period;
+          const pc::Nanoseconds edge = phase < high ? now - phase + high : now - phase + period;
+          pc::AdvanceVirtualTimeTo(edge);
+          return uint8_t(edge % period < high ? 0x09 : 0x00);
+        },
+        nullptr);
+    EXPECT_EQ(kit::GetDisplayRefreshRate(), c.milliHz) << c.period;
+  }
+}
+
 TEST_F(Device, RefreshRateOutsideTheRangeIsZero) {
   // A fine timer lets the virtual clock step finely enough to see any signal.
   pc::StartTimer(20'000'000, [] {});

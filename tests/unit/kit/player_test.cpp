@@ -226,6 +226,25 @@ TEST_F(Player, StatusIsWhatTheListenerHearsNotWhatWasMixed) {
   EXPECT_GT(ahead, 10) << "the test must see the mixer ahead of the speaker";
 }
 
+// Every pull ends 3 frames into a row, and the speaker is exactly two pulls behind
+// the mixer: the frame being heard is always the first frames of a row, never the
+// row before it.
+TEST_F(Player, StatusIsExactlyTheRowAtTheSpeaker) {
+  InitAudio();
+  host_.latency = 2 * kRowFrames;
+  kit::Module* m = Load(ThreeOrders());
+  ASSERT_TRUE(kit::PlayModule(m, 0));
+  host_.Pull(3);
+  EXPECT_EQ(Status().row, 0u);
+  for (int k = 1; k < 70; ++k) {
+    host_.Pull(kRowFrames);
+    const int64_t heard = host_.AudioFramesPlayed();
+    ASSERT_EQ(heard % kRowFrames, k >= 2 ? 3 : 0);
+    const uint32_t row = uint32_t(heard / kRowFrames) % 64;
+    EXPECT_EQ(Status().row, row) << "heard frame " << heard;
+  }
+}
+
 TEST_F(Player, MusicVolumeScalesAndTheModulesOwnCommandWinsLater) {
   formats::XmModule song = MakeSong({0}, 1);
   SetEffect(song, 0, 32, 1, 'G', 0x20);  // global volume 32 at row 32

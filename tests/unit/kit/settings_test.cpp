@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "kit/kit.h"
 #include "unit/kit/kit_test_support.h"
 
 namespace {
+
+// Writes beyond `bytes` fail with EFBIG, as on a full disk (in this process only).
+void LimitFileSize(rlim_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{bytes, bytes};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 using kit_test::TempDirTest;
 
@@ -69,6 +79,23 @@ TEST_F(SettingsFile, FileErrorsEndTheProgramWithTheKitsOwnMessage) {
   EXPECT_EXIT(kit::SaveConfig("nodir/PIM.CFG"), ::testing::ExitedWithCode(255),
               "^MIDAS Error: File does not exist\n$");
   EXPECT_EXIT(kit::SaveConfig("/dev/full"), ::testing::ExitedWithCode(255), "^MIDAS Error: Disk full\n$");
+}
+
+// A disk that fills part-way through the save (a file size limit stands in for
+// it) ends the program with the kit's message and leaves the old file as it was.
+TEST_F(SettingsFile, AFailedSaveKeepsTheOldFile) {
+  WriteFile("PIM.CFG", std::vector<uint8_t>(28, 7));
+  kit::Settings() = {4, 5, 0x220, 5, 1, 44100, 10};
+  EXPECT_EXIT(
+      {
+        LimitFileSize(24);  // the 28-byte file fails; the 23-byte message still fits
+        kit::SaveConfig("PIM.CFG");
+      },
+      ::testing::ExitedWithCode(255), "^MIDAS Error: Disk full\n$");
+  EXPECT_EQ(ReadFile("PIM.CFG"), std::vector<uint8_t>(28, 7));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++files;
+  EXPECT_EQ(files, 1u) << "the temporary file is removed";
 }
 
 TEST(KitErrors, TextsByNumber) {

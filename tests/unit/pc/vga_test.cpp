@@ -45,6 +45,20 @@ TEST_F(Vga, ReadsAutoIncrementFromReadIndex) {
   for (int i = 0; i < 9; ++i) EXPECT_EQ(got[i], i + 1);
 }
 
+// The DAC state register reads 00h after the program wrote entries, 03h after it
+// read them.
+TEST_F(Vga, DacStateTellsWhetherTheLastCycleWasAReadOrAWrite) {
+  pc::OutPort(0x3C8, 10);
+  for (uint8_t v : {1, 2, 3}) pc::OutPort(0x3C9, v);
+  EXPECT_EQ(pc::InPort(0x3C7), 0x00);
+  pc::OutPort(0x3C7, 10);
+  for (int i = 0; i < 3; ++i) pc::InPort(0x3C9);
+  EXPECT_EQ(pc::InPort(0x3C7), 0x03);
+  pc::OutPort(0x3C8, 11);
+  for (uint8_t v : {4, 5, 6}) pc::OutPort(0x3C9, v);
+  EXPECT_EQ(pc::InPort(0x3C7), 0x00);
+}
+
 TEST_F(Vga, UnmappedPortReadsFF) {
   EXPECT_EQ(pc::InPort(0x2F8), 0xFF);
   pc::OutPort(0x2F8, 0x12);  // ignored, no crash
@@ -82,6 +96,28 @@ TEST_F(Vga, RetraceFollowsTheModesRefreshRate) {
   EXPECT_EQ(r.ax, 0x004F);
   RetraceTiming graphics = MeasureRetrace();
   EXPECT_NEAR(1e9 / double(graphics.period), 59.94, 0.01);
+}
+
+// Input status 1 reads 09h through the retrace (retrace and display disabled) and
+// 00h otherwise, in both modes.
+TEST_F(Vga, InputStatusHoldsTheWholeByteOnEachSideOfEachEdge) {
+  for (uint16_t mode : {uint16_t{0x0003}, uint16_t{0x0101}}) {
+    pc::Registers r;
+    r.ax = 0x4F02;
+    r.bx = mode;
+    pc::Interrupt(0x10, r);
+    SCOPED_TRACE(mode);
+    for (int edge = 0; edge < 6; ++edge) {
+      const pc::Nanoseconds at = pc::NextRetraceEdge(pc::Now());
+      pc::AdvanceVirtualTimeTo(at - 1);
+      const uint8_t before = pc::InPort(0x3DA);
+      pc::AdvanceVirtualTimeTo(at);
+      const uint8_t after = pc::InPort(0x3DA);
+      EXPECT_TRUE((before == 0x00 && after == 0x09) || (before == 0x09 && after == 0x00))
+          << "edge " << edge << ": " << int(before) << " then " << int(after);
+      EXPECT_NE(before, after);
+    }
+  }
 }
 
 }  // namespace

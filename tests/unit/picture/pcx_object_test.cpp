@@ -14,7 +14,10 @@ namespace {
 // reader), the coded body, and optionally the marker byte and a 768-byte palette.
 Bytes PcxFile(uint16_t xMax, uint16_t yMax, const Bytes& body, const Bytes& palette,
               uint16_t xMin = 0) {
-  Bytes file(128, 0);
+  // Sized once and filled in place: growing it with insert() makes GCC 12 at -O3
+  // report a false -Warray-bounds copy at offset 128 of the 128-byte buffer it
+  // is about to reallocate (GCC bugs 106199 and 107852).
+  Bytes file(128 + body.size() + (palette.empty() ? 0 : 1 + palette.size()), 0);
   file[0] = 0x0A;
   file[1] = 5;
   file[2] = 1;
@@ -25,10 +28,10 @@ Bytes PcxFile(uint16_t xMax, uint16_t yMax, const Bytes& body, const Bytes& pale
   file[9] = xMax >> 8;
   file[10] = yMax & 0xFF;
   file[11] = yMax >> 8;
-  file.insert(file.end(), body.begin(), body.end());
+  std::copy(body.begin(), body.end(), file.begin() + 128);
   if (!palette.empty()) {
-    file.push_back(0x0C);
-    file.insert(file.end(), palette.begin(), palette.end());
+    file[128 + body.size()] = 0x0C;
+    std::copy(palette.begin(), palette.end(), file.begin() + 128 + static_cast<std::ptrdiff_t>(body.size()) + 1);
   }
   return file;
 }

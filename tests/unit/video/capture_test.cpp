@@ -1,7 +1,12 @@
 #include "video/capture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +25,13 @@
 #include "video/vesa_display.h"
 
 namespace {
+
+// Writes beyond `bytes` fail with EFBIG, as on a full disk (in this process only).
+void LimitFileSize(rlim_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{bytes, bytes};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 using Bytes = std::vector<uint8_t>;
 using ::testing::internal::CaptureStdout;
@@ -197,6 +209,37 @@ TEST_F(Capture, FileThatCannotBeCreatedIsReportedAndItsCaptureSkipped) {
   CaptureStdout();
   SaveScreen(missing.c_str());
   EXPECT_EQ(GetCapturedStdout(), "");
+}
+
+// A full disk (a file size limit stands in for it) while the picture is written:
+// the console lines stay, the failure is reported, and no short picture file is
+// left under its name; the small palette file still fits.
+TEST_F(Capture, AFailedWriteLeavesNoFileAndSaysSo) {
+  ShowPattern();
+  const std::string raw = Path("GALLERY.RAW"), pal = Path("GALLERY.PAL");
+  EXPECT_EXIT(
+      {
+        LimitFileSize(100'000);
+        CaptureStdout();
+        SaveScreenAndPalette(raw.c_str(), pal.c_str());
+        std::fputs(GetCapturedStdout().c_str(), stderr);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^Saving Picture\nError writing file.*/GALLERY.RAW\nSaving palette\n$");
+  EXPECT_FALSE(std::filesystem::exists(raw));
+  EXPECT_EQ(ReadFile(pal).size(), 768u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+
+  EXPECT_EXIT(
+      {
+        LimitFileSize(100'000);
+        CaptureStdout();
+        SaveScreen(raw.c_str());
+        std::fputs(GetCapturedStdout().c_str(), stderr);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^Error writing file.*/GALLERY.RAW\n$");
+  EXPECT_FALSE(std::filesystem::exists(raw));
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "host/stop_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include "pc/host.h"
+
+namespace host {
+namespace {
+
+// A signal handler may do almost nothing safely: no locks, no allocation. It only
+// marks the request and writes one byte to a pipe; a thread of our own reads the
+// pipe and asks the machine to quit from ordinary code, where taking the timer's
+// lock to wake the main loop is allowed. The handler never waits for anything, so
+// it cannot deadlock whatever the thread it interrupted was holding.
+int g_pipe[2] = {-1, -1};
+std::atomic<bool> g_signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "used in a signal handler");
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void OnSignal(int signal) {
+  // QuitRequested is a lock-free atomic load: a quit asked by other means (the
+  // window's close button) followed by Ctrl+C also ends the program at once.
+  if (g_signalled.exchange(true) || pc::QuitRequested()) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    raise(signal);
+    return;
+  }
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] ssize_t ignored = write(g_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+void PassOnRequests() {
+  char byte;
+  for (;;) {
+    const ssize_t got = read(g_pipe[0], &byte, 1);
+    if (got == 1) {
+      pc::RequestQuit();
+      return;  // a second signal ends the process in the handler
+    }
+    if (got < 0 && errno == EINTR) continue;
+    return;
+  }
+}
+
+}  // namespace
+
+void CatchStopSignals() {
+  if (g_pipe[0] >= 0) return;
+  if (pipe2(g_pipe, O_CLOEXEC) != 0) return;  // no pipe: the default action stays
+  // The thread blocks these signals so that it is never the one interrupted.
+  sigset_t stops, previous;
+  sigemptyset(&stops);
+  for (int s : kSignals) sigaddset(&stops, s);
+  pthread_sigmask(SIG_BLOCK, &stops, &previous);
+  std::thread(PassOnRequests).detach();
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  for (int s : kSignals) {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(s, &action, nullptr);
+  }
+}
+
+}  // namespace host
