@@ -20,7 +20,7 @@ std::string ReadAll(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class SafeFileTest : public ::testing::Test {
+class SafeWrite : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/safe_file_XXXXXX";
@@ -50,7 +50,7 @@ class SafeFileTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(SafeFileTest, ReplacesTheFileOnlyWhenAllOfItIsWritten) {
+TEST_F(SafeWrite, ReplacesTheFileOnlyWhenAllOfItIsWritten) {
   const std::string big(100'000, 'x');
   ASSERT_TRUE(pc::WriteFileSafely(Target().c_str(), big.data(), big.size()));
   EXPECT_EQ(ReadAll(Target()), big);
@@ -58,7 +58,7 @@ TEST_F(SafeFileTest, ReplacesTheFileOnlyWhenAllOfItIsWritten) {
 }
 
 // A file size limit makes the write fail part-way, as a full disk does.
-TEST_F(SafeFileTest, AWriteThatFailsPartWayKeepsTheOldFile) {
+TEST_F(SafeWrite, AWriteThatFailsPartWayKeepsTheOldFile) {
   for (size_t size : {size_t{28}, size_t{100'000}}) {
     SCOPED_TRACE(size);
     const int status = InChild([&] {
@@ -76,7 +76,7 @@ TEST_F(SafeFileTest, AWriteThatFailsPartWayKeepsTheOldFile) {
   }
 }
 
-TEST_F(SafeFileTest, AKillBeforeTheRenameKeepsTheOldFileOrNone) {
+TEST_F(SafeWrite, AKillBeforeTheRenameKeepsTheOldFileOrNone) {
   for (bool existing : {true, false}) {
     if (!existing) fs::remove(Target());
     const int status = InChild([&] {
@@ -94,7 +94,7 @@ TEST_F(SafeFileTest, AKillBeforeTheRenameKeepsTheOldFileOrNone) {
   }
 }
 
-TEST_F(SafeFileTest, ADiscardedFileLeavesNothing) {
+TEST_F(SafeWrite, ADiscardedFileLeavesNothing) {
   {
     pc::SafeFile file;
     ASSERT_TRUE(file.Open(Target().c_str()));
@@ -104,7 +104,7 @@ TEST_F(SafeFileTest, ADiscardedFileLeavesNothing) {
   EXPECT_EQ(Names(), std::vector<std::string>{"PIM.CFG"});
 }
 
-TEST_F(SafeFileTest, DevicesAreWrittenInPlaceNotReplaced) {
+TEST_F(SafeWrite, DevicesAreWrittenInPlaceNotReplaced) {
   ASSERT_TRUE(pc::WriteFileSafely("/dev/null", "x", 1));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   errno = 0;
@@ -113,7 +113,7 @@ TEST_F(SafeFileTest, DevicesAreWrittenInPlaceNotReplaced) {
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
-TEST_F(SafeFileTest, MissingDirectoryFailsWithItsReason) {
+TEST_F(SafeWrite, MissingDirectoryFailsWithItsReason) {
   errno = 0;
   EXPECT_FALSE(pc::WriteFileSafely((dir_ / "nodir" / "PIM.CFG").c_str(), "x", 1));
   EXPECT_EQ(errno, ENOENT);
