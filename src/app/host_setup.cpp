@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
+#include "host/console_relay.h"
 #include "host/host_select.h"
 #include "host/stop_signals.h"
 #include "pc/host.h"
@@ -15,6 +18,8 @@ namespace {
 std::unique_ptr<pc::Host> g_host;
 
 void StopHost() {
+  if (g_host) g_host->Finish();
+  host::FinishStdoutRelay();
   pc::InstallHost(nullptr);
   g_host.reset();
 }
@@ -29,6 +34,10 @@ void StartHost(const char* programName) {
     std::exit(3);
   }
   pc::InstallHost(g_host.get());
+  // What the program prints shows as the PC showed it: code page 437 in the
+  // terminal's characters, and on the window's text screen when text mode is there.
+  host::StartStdoutRelay({.terminalCharset = isatty(STDOUT_FILENO) == 1,
+                          .forTextScreen = g_host->ShowsTextInWindow()});
   std::atexit(StopHost);
   host::CatchStopSignals();
 }

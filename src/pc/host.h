@@ -37,6 +37,10 @@ class Host {
   // with the reason in *why.
   virtual bool OpenTextConsole(std::string* why);
   virtual void CloseTextConsole() {}
+  // The text screen is drawn in the host's window (not in a terminal).
+  virtual bool ShowsTextInWindow() { return false; }
+  // The program is ending: the host's last chance to let the user read the screen.
+  virtual void Finish() {}
 
   // Audio output. OpenAudio may change *format to what the device really takes.
   virtual bool HasAudioOutput() { return false; }

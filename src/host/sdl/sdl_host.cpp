@@ -1,13 +1,17 @@
 #include "host/sdl/sdl_host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "host/console_relay.h"
 #include "host/sdl/scancodes.h"
+#include "host/sdl/text_choice.h"
 #include "host/terminal/terminal_console.h"
 #include "pc/display.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
+#include "pc/text_screen.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -33,7 +37,29 @@ bool SdlHost::Start(std::string* error) {
     SDL_Quit();
     return false;
   }
+  TextChoice choice;
+  if (!ChooseTextPlace(&choice, error)) {
+    SDL_Quit();
+    return false;
+  }
+  if (!choice.note.empty()) std::fprintf(stderr, "%s\n", choice.note.c_str());
   console_ = MakeTerminalConsole();
+  if (choice.place == TextPlace::kWindow) {
+    std::string why;
+    if (LoadTextGlyphs(&glyphs_, &why)) {
+      textInWindow_ = true;
+    } else {
+      // Never a blank window: without glyphs text mode goes to the terminal, or,
+      // with none, the set-up screen explains that it cannot be shown.
+      std::fprintf(stderr, "%s; text mode %s\n", why.c_str(),
+                   choice.terminalUsable ? "stays in the terminal" : "cannot be shown");
+    }
+  }
+  if (textInWindow_) {
+    textRenderer_ = std::make_unique<TextRenderer>(glyphs_);
+    textPixels_.assign(TextRenderer::kWidth * TextRenderer::kHeight, 0xFF000000u);
+    OpenWindow();
+  }
   return true;
 }
 
@@ -52,8 +78,11 @@ SdlHost::~SdlHost() {
 
 void SdlHost::OpenWindow() {
   if (window_) return;
-  window_ = SDL_CreateWindow("VUNT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pc::kScreenWidth,
-                             pc::kScreenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const bool text = textInWindow_ && textMode_;
+  window_ = SDL_CreateWindow("VUNT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             text ? TextRenderer::kWidth : pc::kScreenWidth,
+                             text ? TextRenderer::kHeight : pc::kScreenHeight,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     SDL_Log("cannot open a window: %s", SDL_GetError());
     return;
@@ -66,15 +95,21 @@ void SdlHost::OpenWindow() {
     return;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_RenderSetLogicalSize(renderer_, pc::kScreenWidth, pc::kScreenHeight);
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                pc::kScreenWidth, pc::kScreenHeight);
-  UpdateScaling();
+  if (textInWindow_)
+    textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, TextRenderer::kWidth,
+                                     TextRenderer::kHeight);
+  if (textRenderer_) textRenderer_->Invalidate();
+  ApplyModeLayout();
   forcePresent_ = true;
   pointerShown_ = true;  // SDL's default; Present brings it in line with the driver
 }
 
 void SdlHost::CloseWindow() {
+  if (textTexture_) SDL_DestroyTexture(textTexture_);
+  textTexture_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -86,16 +121,43 @@ void SdlHost::CloseWindow() {
 void SdlHost::UpdateScaling() {
   // Whole multiples keep the pixels square and sharp; a window smaller than one
   // screen still shows everything, scaled down with the aspect kept.
+  const bool text = textInWindow_ && textMode_;
+  const int logicalWidth = text ? TextRenderer::kWidth : pc::kScreenWidth;
+  const int logicalHeight = text ? TextRenderer::kHeight : pc::kScreenHeight;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  SDL_RenderSetIntegerScale(renderer_, (w >= pc::kScreenWidth && h >= pc::kScreenHeight) ? SDL_TRUE : SDL_FALSE);
+  SDL_RenderSetIntegerScale(renderer_,
+                            (w >= logicalWidth && h >= logicalHeight) ? SDL_TRUE : SDL_FALSE);
+}
+
+// The window takes the mode's own size (720x400 text, 640x480 graphics) unless the
+// user made it fullscreen or maximised it; the logical size follows the mode.
+void SdlHost::ApplyModeLayout() {
+  if (!window_) return;
+  const bool text = textInWindow_ && textMode_;
+  const int logicalWidth = text ? TextRenderer::kWidth : pc::kScreenWidth;
+  const int logicalHeight = text ? TextRenderer::kHeight : pc::kScreenHeight;
+  const uint32_t flags = SDL_GetWindowFlags(window_);
+  if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)))
+    SDL_SetWindowSize(window_, logicalWidth, logicalHeight);
+  SDL_RenderSetLogicalSize(renderer_, logicalWidth, logicalHeight);
+  UpdateScaling();
+  if (textRenderer_) textRenderer_->Invalidate();
+  forcePresent_ = true;
 }
 
 void SdlHost::ModeSet(uint16_t mode) {
-  if (mode == 0x0003)
+  const bool wasText = textMode_;
+  textMode_ = mode == 0x0003;
+  if (textMode_) printedInText_ = false;
+  if (textMode_ && !textInWindow_) {
     CloseWindow();
-  else
+    return;
+  }
+  if (!window_)
     OpenWindow();
+  else if (wasText != textMode_)
+    ApplyModeLayout();
 }
 
 // GCC's vectoriser turns this table lookup into slow emulated gathers (about 1.35x
@@ -121,6 +183,37 @@ void SdlHost::ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, u
 void SdlHost::Present() {
   if (consoleOpen_) console_->Present();
   if (!window_) return;
+  if (textInWindow_ && textMode_)
+    PresentText();
+  else
+    PresentGraphics();
+}
+
+void SdlHost::PresentText() {
+  if (!pointerShown_) {
+    SDL_ShowCursor(SDL_ENABLE);  // the pointer is the way to click the window shut
+    pointerShown_ = true;
+  }
+  if (!textTexture_) return;
+  const pc::Nanoseconds now = pc::Now();
+  const DirtyRect dirty =
+      textRenderer_->Draw(pc::Text(), TextRenderer::BlinkPhaseOn(now),
+                          TextRenderer::CursorPhaseOn(now), textPixels_.data(), TextRenderer::kWidth);
+  if (dirty.Empty() && !forcePresent_) return;
+  forcePresent_ = false;
+  if (!dirty.Empty()) {
+    const SDL_Rect rect{dirty.x, dirty.y, dirty.w, dirty.h};
+    SDL_UpdateTexture(textTexture_, &rect,
+                      textPixels_.data() + dirty.y * TextRenderer::kWidth + dirty.x,
+                      TextRenderer::kWidth * 4);
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, textTexture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlHost::PresentGraphics() {
   // The pointer shows over the window only while the mouse driver's cursor is on;
   // programs that draw their own cursor hide it.
   bool pointer = pc::DriverCursorShown();
@@ -178,8 +271,16 @@ void SdlHost::ReleaseDueKeys(bool all) {
   std::erase_if(pendingReleases_, due);
 }
 
+void SdlHost::TakeConsoleOutput() {
+  const std::string text = TakeRelayedText();
+  if (text.empty()) return;
+  pc::WriteTeletype(text.data(), text.size());
+  if (textMode_) printedInText_ = true;
+}
+
 void SdlHost::Pump() {
   if (consoleOpen_) console_->Pump();
+  if (textInWindow_) TakeConsoleOutput();
   ReleaseDueKeys(false);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -219,6 +320,8 @@ void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
 }
 
 bool SdlHost::OpenTextConsole(std::string* why) {
+  // In the window the keys reach the BIOS through the keyboard interrupt.
+  if (textInWindow_) return window_ != nullptr;
   if (consoleOpen_) return true;
   consoleOpen_ = console_ && console_->Open(why);
   return consoleOpen_;
@@ -227,6 +330,41 @@ bool SdlHost::OpenTextConsole(std::string* why) {
 void SdlHost::CloseTextConsole() {
   if (consoleOpen_) console_->Close();
   consoleOpen_ = false;
+}
+
+void SdlHost::Finish() {
+  if (!textInWindow_) return;
+  FinishStdoutRelay();
+  TakeConsoleOutput();
+  // A person reads what the program printed last before the window goes; a quit
+  // through the close button or a signal asked for the window to go at once.
+  if (!window_ || !textMode_ || !printedInText_ || pc::QuitRequested()) return;
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEBUTTONUP);  // nothing typed before counts
+  forcePresent_ = true;
+  for (;;) {
+    PresentText();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 20) == 0) {
+      if (pc::QuitRequested()) return;
+      continue;
+    }
+    switch (event.type) {
+      case SDL_QUIT:
+      case SDL_MOUSEBUTTONDOWN:
+        return;
+      case SDL_KEYDOWN:
+        if (!event.key.repeat) return;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScaling();
+        forcePresent_ = true;
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 bool SdlHost::HasAudioOutput() {

@@ -1,12 +1,18 @@
 // The desktop host (PIM_HOST=sdl, the default when a display exists).
 //
-// Supports: a window while a graphics mode is set (640x480 logical size, aspect kept,
-// resizable, Alt+Enter for fullscreen, the close button acts as Esc); keys as set-1
-// scan codes with typematic repeat; the pointer for the mouse driver; audio through
-// an SDL audio device; the terminal (curses) for text-mode dialogue.
-// Limits: text mode is shown only in the terminal, so the set-up dialogue needs one;
-// no display (SDL falls back to its off-screen driver) means no host: Start fails.
-// Environment: none of its own; SDL reads SDL_VIDEODRIVER, SDL_AUDIODRIVER, DISPLAY
+// Supports: a window (logical size of the mode: 640x480 graphics, 720x400 text;
+// aspect kept, resizable, Alt+Enter for fullscreen, the close button acts as Esc);
+// keys as set-1 scan codes with typematic repeat; the pointer for the mouse driver;
+// audio through an SDL audio device. Text mode is shown in the terminal when there
+// is a usable one (standard input and output a terminal of at least 80x25; the
+// window then exists only while a graphics mode is set), otherwise drawn in the
+// window from a console font, which then exists from the start and changes size
+// with the mode; what the program prints lands on that text screen, and at the end
+// the window stays until a key, a click or the close button.
+// Limits: no display (SDL falls back to its off-screen driver) means no host: Start
+// fails.
+// Environment: PIM_TEXT=window or terminal overrides where text mode goes; PIM_FONT
+// names another 8x16 PSF font. SDL reads SDL_VIDEODRIVER, SDL_AUDIODRIVER, DISPLAY
 // and WAYLAND_DISPLAY.
 #pragma once
 #include <SDL.h>
@@ -16,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "host/sdl/text_glyphs.h"
+#include "host/sdl/text_renderer.h"
 #include "host/text_console.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -34,6 +42,8 @@ class SdlHost : public pc::Host {
   void WaitUntil(pc::Nanoseconds deadline) override;
   bool OpenTextConsole(std::string* why) override;
   void CloseTextConsole() override;
+  bool ShowsTextInWindow() override { return textInWindow_; }
+  void Finish() override;
   bool HasAudioOutput() override;
   bool OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) override;
   void CloseAudio() override;
@@ -48,6 +58,10 @@ class SdlHost : public pc::Host {
   void OpenWindow();
   void CloseWindow();
   void UpdateScaling();
+  void ApplyModeLayout();
+  void PresentGraphics();
+  void PresentText();
+  void TakeConsoleOutput();
   void HandleKey(const SDL_KeyboardEvent& key);
   void ReleaseDueKeys(bool all);
 
@@ -69,6 +83,15 @@ class SdlHost : public pc::Host {
 
   std::unique_ptr<TextConsole> console_;
   bool consoleOpen_ = false;
+
+  // Text mode in the window.
+  bool textInWindow_ = false;
+  bool textMode_ = true;       // mode 3 is set (the PC starts in it)
+  bool printedInText_ = false;  // console output landed on the text screen since mode 3
+  TextGlyphs glyphs_;
+  std::unique_ptr<TextRenderer> textRenderer_;
+  SDL_Texture* textTexture_ = nullptr;
+  std::vector<uint32_t> textPixels_;
 
   SDL_AudioDeviceID audio_ = 0;
   int audioProbe_ = -1;  // -1 unknown, 0 no output, 1 output

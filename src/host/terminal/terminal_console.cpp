@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/console_relay.h"
 #include "pc/keyboard.h"
 #include "pc/text_screen.h"
 
@@ -15,6 +16,39 @@ namespace host {
 namespace {
 
 SCREEN* g_screen = nullptr;
+// Standard error while curses owns the terminal: what libraries print there (an
+// audio library without a sound card, say) would paint over the screen. It is kept
+// in a temporary file and shown once the terminal is back.
+int g_savedStderr = -1;
+std::FILE* g_heldStderr = nullptr;
+
+void HoldStderr() {
+  if (g_savedStderr >= 0) return;
+  std::fflush(stderr);
+  g_heldStderr = std::tmpfile();
+  if (!g_heldStderr) return;
+  g_savedStderr = dup(STDERR_FILENO);
+  if (g_savedStderr < 0 || dup2(fileno(g_heldStderr), STDERR_FILENO) < 0) {
+    if (g_savedStderr >= 0) close(g_savedStderr);
+    g_savedStderr = -1;
+    std::fclose(g_heldStderr);
+    g_heldStderr = nullptr;
+  }
+}
+
+void ReleaseStderr() {
+  if (g_savedStderr < 0) return;
+  std::fflush(stderr);
+  dup2(g_savedStderr, STDERR_FILENO);
+  close(g_savedStderr);
+  g_savedStderr = -1;
+  std::rewind(g_heldStderr);
+  char buffer[4096];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, g_heldStderr)) > 0;)
+    if (write(STDERR_FILENO, buffer, got) < 0) break;
+  std::fclose(g_heldStderr);
+  g_heldStderr = nullptr;
+}
 std::atomic<bool> g_cursesActive{false};
 bool g_atexitRegistered = false;
 bool g_sixteenColours = false;
@@ -26,6 +60,7 @@ void RestoreTerminal() {
     curs_set(1);
     endwin();
   }
+  ReleaseStderr();
 }
 
 void OnExit() { RestoreTerminal(); }
@@ -112,14 +147,16 @@ bool TerminalConsole::Open(std::string* why) {
     if (why) *why = reason;
     return false;
   };
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+  // Standard output may be relayed through a pipe; curses talks to the terminal itself.
+  if (!isatty(STDIN_FILENO) || !isatty(RealStdoutFd()))
     return fail("standard input and output are not a terminal");
   const char* term = std::getenv("TERM");
   if (!term || !*term) return fail("TERM is not set");
   // newterm, unlike initscr, reports an unknown terminal instead of ending the process.
-  g_screen = newterm(nullptr, stdout, stdin);
+  g_screen = newterm(nullptr, RealStdoutStream(), stdin);
   if (!g_screen) return fail(std::string("the terminal type \"") + term + "\" is unknown");
   g_cursesActive = true;
+  HoldStderr();
   if (!g_atexitRegistered) {
     std::atexit(OnExit);
     g_atexitRegistered = true;
@@ -161,6 +198,7 @@ void TerminalConsole::Close() {
   }
   for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
   std::fflush(stdout);
+  std::fflush(RealStdoutStream());
   open_ = false;
 }
 

@@ -1,0 +1,167 @@
+#include "host/console_relay.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "host/cp437.h"
+
+namespace host {
+namespace {
+
+struct Relay {
+  RelayOptions options;
+  int realFd = -1;      // the real standard output, duplicated
+  int readFd = -1;      // our end of the pipe
+  std::FILE* realStream = nullptr;
+  std::thread reader;
+  std::mutex mutex;
+  std::string forScreen;
+  bool running = false;
+};
+
+Relay g_relay;
+
+void WriteAll(int fd, const char* data, size_t count) {
+  while (count > 0) {
+    const ssize_t done = write(fd, data, count);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return;  // the reader went away: the bytes have nowhere to go
+    }
+    data += done;
+    count -= static_cast<size_t>(done);
+  }
+}
+
+void ReadLoop() {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(g_relay.readFd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const auto count = static_cast<size_t>(got);
+    if (g_relay.options.terminalCharset) {
+      const std::string shown = Cp437ForTerminal(buffer, count);
+      WriteAll(g_relay.realFd, shown.data(), shown.size());
+    } else {
+      WriteAll(g_relay.realFd, buffer, count);
+    }
+    if (g_relay.options.forTextScreen) {
+      std::lock_guard lock(g_relay.mutex);
+      g_relay.forScreen.append(buffer, count);
+    }
+  }
+}
+
+}  // namespace
+
+bool LocaleIsUtf8() {
+  // The program itself runs in the "C" locale; the terminal's is the environment's.
+  const char* previous = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = previous ? previous : "C";
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  const bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
+std::string Cp437ForTerminal(const char* bytes, size_t count) {
+  static const bool utf8 = LocaleIsUtf8();
+  std::string text;
+  AppendCp437AsUtf8(bytes, count, &text);
+  if (utf8) return text;
+  // Another character set: let iconv find the nearest characters.
+  static std::string codeset = [] {
+    const char* previous = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = previous ? previous : "C";
+    std::setlocale(LC_CTYPE, "");
+    std::string name = nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return name;
+  }();
+  iconv_t cd = iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes, count);
+  std::string out;
+  char* in = text.data();
+  size_t inLeft = text.size();
+  while (inLeft > 0) {
+    char buffer[256];
+    char* o = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+    out.append(buffer, static_cast<size_t>(o - buffer));
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      out.push_back('?');  // skip one whole UTF-8 character
+      do {
+        ++in;
+        --inLeft;
+      } while (inLeft > 0 && (static_cast<uint8_t>(*in) & 0xC0) == 0x80);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+void StartStdoutRelay(RelayOptions options) {
+  if (g_relay.running || (!options.terminalCharset && !options.forTextScreen)) return;
+  (void)Cp437ForTerminal("", 0);  // reads the locale here, not on the reader thread
+  std::fflush(stdout);
+  std::cout.flush();
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return;  // no relay: output goes out unchanged
+  const int realFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (realFd < 0 || dup2(pipeFds[1], STDOUT_FILENO) < 0) {
+    if (realFd >= 0) close(realFd);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return;
+  }
+  close(pipeFds[1]);
+  g_relay.options = options;
+  g_relay.realFd = realFd;
+  g_relay.readFd = pipeFds[0];
+  g_relay.running = true;
+  // Lines reach the screen as they are finished, as they did on the terminal.
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  g_relay.reader = std::thread(ReadLoop);
+}
+
+void FinishStdoutRelay() {
+  if (!g_relay.running) return;
+  std::cout.flush();
+  std::fflush(stdout);
+  // Closing our write end (descriptor 1) lets the reader see the end of the pipe.
+  dup2(g_relay.realFd, STDOUT_FILENO);
+  g_relay.reader.join();
+  close(g_relay.readFd);
+  g_relay.running = false;
+}
+
+bool StdoutRelayed() { return g_relay.running; }
+
+int RealStdoutFd() { return g_relay.realFd >= 0 ? g_relay.realFd : STDOUT_FILENO; }
+
+std::FILE* RealStdoutStream() {
+  if (g_relay.realFd < 0) return stdout;
+  if (!g_relay.realStream) g_relay.realStream = fdopen(dup(g_relay.realFd), "w");
+  return g_relay.realStream ? g_relay.realStream : stdout;
+}
+
+std::string TakeRelayedText() {
+  std::lock_guard lock(g_relay.mutex);
+  std::string text;
+  text.swap(g_relay.forScreen);
+  return text;
+}
+
+}  // namespace host
