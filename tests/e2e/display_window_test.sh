@@ -13,7 +13,9 @@ wm_close=$(realpath "$2")
 work=$(mktemp -d)
 trap 'stop_xvfb; pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
 start_xvfb || exit 1
-export SDL_AUDIODRIVER=dummy PIM_HOST=sdl
+# Text mode where it was before the window could show it: these tests are about the
+# graphics window (text_window_test.sh covers text mode in the window).
+export SDL_AUDIODRIVER=dummy PIM_HOST=sdl PIM_TEXT=terminal
 
 eight() { echo $(( ($1 << 2) | ($1 >> 4) )); }
 colour() {  # the demo's ramp: entry i = (13i, 29i, 47i) mod 64

@@ -86,7 +86,8 @@ export DISPLAY=":$(cat "$work/display")"
 # their stacks cannot be matched) keep a few allocations until exit. Leak checks
 # of the gallery's own code are done by the headless run above.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-(cd "$dir" && SDL_AUDIODRIVER=dummy timeout 120 "$gallery" >"$dir/out.txt" 2>"$dir/err.txt"; echo $? >"$dir/exit.txt") &
+# Text mode stays out of the window: this test is about the graphics window.
+(cd "$dir" && SDL_AUDIODRIVER=dummy PIM_TEXT=terminal timeout 120 "$gallery" >"$dir/out.txt" 2>"$dir/err.txt"; echo $? >"$dir/exit.txt") &
 pids+=($!)
 
 window_id() { xdotool search --name '^VUNT$' 2>/dev/null | head -1; }

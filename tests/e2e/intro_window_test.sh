@@ -11,7 +11,9 @@ make_assets=$(realpath "$2")
 work=$(mktemp -d)
 trap 'stop_xvfb; pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
 start_xvfb || exit 1
-export SDL_AUDIODRIVER=dummy PIM_HOST=sdl
+# Text mode where it was before the window could show it: these tests are about the
+# graphics window (text_window_test.sh covers text mode in the window).
+export SDL_AUDIODRIVER=dummy PIM_HOST=sdl PIM_TEXT=terminal
 
 "$make_assets" "$work" >/dev/null || exit 1
 # Sound Blaster 16 at 220h, IRQ 5, DMA 1, 44100 Hz, 16-bit stereo.

@@ -6,38 +6,11 @@
 
 #include "host/sdl/text_choice.h"
 #include "host/sdl/text_renderer.h"
+#include "unit/host/text_reference.h"
 
 namespace {
 
 using host::TextRenderer;
-
-// Per pixel, straight from the rules: which cell, which glyph row and column, the
-// ninth column, the blink and the cursor.
-std::vector<uint32_t> Reference(const host::TextGlyphs& glyphs, const pc::TextScreen& s, bool blinkOn,
-                                bool cursorOn) {
-  static const uint32_t rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  std::vector<uint32_t> out(720 * 400);
-  for (int y = 0; y < 400; ++y)
-    for (int x = 0; x < 720; ++x) {
-      const int row = y / 16, column = x / 9, line = y % 16, dot = x % 9;
-      const uint16_t cell = s.cells[row][column];
-      const int ch = cell & 0xFF, fg = (cell >> 8) & 15, bg = (cell >> 12) & 7;
-      const bool blinking = cell & 0x8000;
-      bool ink;
-      if (dot < 8)
-        ink = glyphs.rows[ch][line] >> (7 - dot) & 1;
-      else
-        ink = ch >= 0xC0 && ch <= 0xDF && (glyphs.rows[ch][line] & 1);
-      if (blinking && !blinkOn) ink = false;
-      if (cursorOn && s.cursorVisible && row == s.cursorRow && column == s.cursorColumn &&
-          (line == 13 || line == 14))
-        ink = true;
-      out[y * 720 + x] = 0xFF000000u | rgb[ink ? fg : bg];
-    }
-  return out;
-}
 
 class TextRendererTest : public ::testing::Test {
  protected:
@@ -65,7 +38,7 @@ TEST_F(TextRendererTest, EveryPixelInEachBlinkAndCursorPhase) {
   for (bool blink : {true, false})
     for (bool cursor : {true, false}) {
       renderer.Draw(screen_, blink, cursor, pixels.data(), 720);
-      const auto expected = Reference(glyphs_, screen_, blink, cursor);
+      const auto expected = TextReference(glyphs_, screen_, blink, cursor);
       int wrong = 0;
       for (size_t i = 0; i < pixels.size(); ++i) wrong += pixels[i] != expected[i];
       EXPECT_EQ(wrong, 0) << "blink " << blink << " cursor " << cursor;
@@ -88,7 +61,7 @@ TEST_F(TextRendererTest, OnlyChangedCellsAreDrawnAgain) {
   EXPECT_EQ(r.y, 48);
   EXPECT_EQ(r.w, 9);
   EXPECT_EQ(r.h, 16);
-  EXPECT_EQ(pixels, Reference(glyphs_, screen_, true, true));
+  EXPECT_EQ(pixels, TextReference(glyphs_, screen_, true, true));
   int changedOutside = 0;
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 720; ++x)
@@ -105,7 +78,7 @@ TEST_F(TextRendererTest, OnlyChangedCellsAreDrawnAgain) {
   screen_.cursorRow = 13;
   r = renderer.Draw(screen_, true, true, pixels.data(), 720);
   EXPECT_EQ(r.h, 16);
-  EXPECT_EQ(pixels, Reference(glyphs_, screen_, true, true));
+  EXPECT_EQ(pixels, TextReference(glyphs_, screen_, true, true));
 
   renderer.Invalidate();
   EXPECT_EQ(renderer.Draw(screen_, true, true, pixels.data(), 720).w, 720);

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The intro started with no terminal (as from a desktop menu) under Xvfb: the sound
+# set-up screen is in the window, xdotool picks "No Sound", the intro plays, the
+# closing message shows in the window until a key is pressed, and standard output
+# holds exactly the closing message. Esc in the set-up screen: "User exit!" in the
+# window, exit code 1, no PIM.CFG.
+#   text_window_test.sh PIM MAKE_ASSETS
+set -u
+pim=$(realpath "$1")
+make_assets=$(realpath "$2")
+. "$(dirname "$0")/xvfb_lib.sh"
+work=$(mktemp -d)
+trap 'stop_xvfb; pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
+start_xvfb || exit 1
+export SDL_AUDIODRIVER=dummy
+unset PIM_TEXT PIM_HOST
+
+# start DIR: the program with no terminal at all, its own session, output to files.
+start() {
+  (cd "$1" && setsid "$pim" </dev/null >"$1/out" 2>"$1/err"; echo $? >"$1/rc") &
+}
+wait_for() {  # wait_for SECONDS COMMAND...
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS >= deadline)) && return 1
+    sleep 0.2
+  done
+}
+size_is() { [ "$(xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: //p')" = "$2" ]; }
+shoot() { timeout 10 import -window "$1" "$work/shot.png" 2>/dev/null; }
+# Pixels of a colour inside a region of the last shot.
+count_colour() {  # count_colour GEOMETRY R,G,B
+  convert "$work/shot.png" -crop "$1" +repage -fill black +opaque "rgb($2)" -fill white -opaque "rgb($2)" \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+focus() {
+  xdotool mousemove --window "$1" 20 20
+  xdotool windowfocus --sync "$1" 2>/dev/null
+}
+
+# --- "No Sound", the intro, the closing message ---
+dir="$work/run"
+mkdir -p "$dir"
+"$make_assets" "$dir" >/dev/null || exit 1
+start "$dir"
+id=$(wait_for_window VUNT) || { echo "FAILED: no window"; cat "$dir/err"; exit 1; }
+check "the window opens in text mode at 720x400" wait_for 10 size_is "$id" 720x400
+sleep 1
+shoot "$id"
+check "the set-up screen is drawn (blue title area)" [ "$(pixel "$work/shot.png" 4 4)" = "0,0,170" ]
+check "the title's letters are there (on the first row)" [ "$(count_colour 720x16+0+0 0,0,170)" -lt 11000 ]
+focus "$id"
+for _ in $(seq 12); do xdotool key Down; sleep 0.05; done
+xdotool key Return
+printf '\x05\0\0\0\x01\0\0\0\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x44\xac\0\0\0\0\0\0' >"$work/nosound.cfg"
+check "PIM.CFG holds No Sound" wait_for 10 cmp -s "$dir/PIM.CFG" "$work/nosound.cfg"
+check "the intro plays at 640x480" wait_for 15 size_is "$id" 640x480
+sleep 3
+focus "$id"
+xdotool key Escape
+check "back in text mode at 720x400" wait_for 10 size_is "$id" 720x400
+sleep 0.5
+shoot "$id"
+check "the closing message is on the window's top rows" [ "$(count_colour 720x48+0+0 170,170,170)" -gt 300 ]
+check "and nothing below it" [ "$(count_colour 720x336+0+64 170,170,170)" = 0 ]
+check "the window waits to be read" [ ! -s "$dir/rc" ]
+focus "$id"
+xdotool key space
+check "a key ends the program" wait_for 10 test -s "$dir/rc"
+check "exit code 0" [ "$(cat "$dir/rc" 2>/dev/null)" = 0 ]
+printf 'Om 5 Minuter Kommer Str\xf6mmen Tillbaka...\n[L\xe4s 5 timmar]...\nDAVEVAR - [Blorvak]\n' >"$work/expected"
+check "standard output holds exactly the closing message" cmp -s "$dir/out" "$work/expected"
+[ -s "$dir/err" ] && sed 's/^/  stderr| /' "$dir/err"
+
+# --- Esc in the set-up screen ---
+dir="$work/esc"
+mkdir -p "$dir"
+"$make_assets" "$dir" >/dev/null || exit 1
+start "$dir"
+id=$(wait_for_window VUNT) || { echo "FAILED: no window (Esc)"; exit 1; }
+sleep 1.5
+focus "$id"
+xdotool key Escape
+sleep 1
+shoot "$id"
+check "Esc: \"User exit!\" on the first row" [ "$(count_colour 720x16+0+0 170,170,170)" -gt 50 ]
+check "Esc: the rest of the screen is empty" [ "$(count_colour 720x384+0+16 170,170,170)" = 0 ]
+check "Esc: the window waits" [ ! -s "$dir/rc" ]
+xdotool click --window "$id" 1
+check "Esc: a click closes it" wait_for 10 test -s "$dir/rc"
+check "Esc: exit code 1" [ "$(cat "$dir/rc" 2>/dev/null)" = 1 ]
+check "Esc: no PIM.CFG" [ ! -e "$dir/PIM.CFG" ]
+check "Esc: standard output is \"User exit!\"" [ "$(cat "$dir/out")" = "User exit!" ]
+
+finish
