@@ -27,6 +27,15 @@ wait_for() {  # wait_for SECONDS COMMAND...
     sleep 0.2
   done
 }
+visible_window() {  # the program's mapped window (SDL may create others on the way)
+  local id
+  for _ in $(seq 150); do
+    id=$(xdotool search --onlyvisible --name '^VUNT$' 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 size_is() { [ "$(xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: //p')" = "$2" ]; }
 shoot() { timeout 10 import -window "$1" "$work/shot.png" 2>/dev/null; }
 # Pixels of a colour inside a region of the last shot.
@@ -44,7 +53,7 @@ dir="$work/run"
 mkdir -p "$dir"
 "$make_assets" "$dir" >/dev/null || exit 1
 start "$dir"
-id=$(wait_for_window VUNT) || { echo "FAILED: no window"; cat "$dir/err"; exit 1; }
+id=$(visible_window) || { echo "FAILED: no window"; cat "$dir/err"; exit 1; }
 check "the window opens in text mode at 720x400" wait_for 10 size_is "$id" 720x400
 sleep 1
 shoot "$id"
@@ -78,14 +87,15 @@ dir="$work/esc"
 mkdir -p "$dir"
 "$make_assets" "$dir" >/dev/null || exit 1
 start "$dir"
-id=$(wait_for_window VUNT) || { echo "FAILED: no window (Esc)"; exit 1; }
+id=$(visible_window) || { echo "FAILED: no window (Esc)"; exit 1; }
 sleep 1.5
 focus "$id"
 xdotool key Escape
 sleep 1
 shoot "$id"
 check "Esc: \"User exit!\" on the first row" [ "$(count_colour 720x16+0+0 170,170,170)" -gt 50 ]
-check "Esc: the rest of the screen is empty" [ "$(count_colour 720x384+0+16 170,170,170)" = 0 ]
+check "Esc: below it at most the cursor's underline" [ "$(count_colour 720x16+0+16 170,170,170)" -le 18 ]
+check "Esc: the rest of the screen is empty" [ "$(count_colour 720x368+0+32 170,170,170)" = 0 ]
 check "Esc: the window waits" [ ! -s "$dir/rc" ]
 xdotool click --window "$id" 1
 check "Esc: a click closes it" wait_for 10 test -s "$dir/rc"
