@@ -10,7 +10,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 RUN_DIR := build/run
 
-.PHONY: deps release asan release-tests run test gallery bench fuzz clean
+.PHONY: deps release asan release-tests run test gallery bench fuzz clean install uninstall
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -28,6 +28,16 @@ release: deps
 $(RUN_DIR): release
 	mkdir -p $(RUN_DIR)
 	build/release/tools/assets/make_assets $(RUN_DIR)
+
+# The intro and the gallery for the desktop's menu (see tools/install.sh).
+PREFIX ?= $(HOME)/.local
+install: release
+	tools/install.sh install "$(PREFIX)" build/release/src/app/pim build/release/src/app/gallery \
+	  build/release/tools/assets/make_assets build/release/tools/gallery_assets/make_gallery_assets \
+	  build/release/tools/icons/make_icons
+
+uninstall:
+	tools/install.sh uninstall "$(PREFIX)"
 
 run: $(RUN_DIR)
 	cd $(RUN_DIR) && ../release/src/app/pim

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# make install's script into a temporary prefix: valid desktop entries, the icons at
+# their sizes; the intro entry's command started as a desktop starts it (no
+# terminal) under Xvfb shows the set-up screen in the window and plays in the
+# user's own directory; uninstalling leaves nothing behind; a prefix that cannot be
+# written gets a clear message and no files.
+#   install_test.sh INSTALL_SH PIM GALLERY MAKE_ASSETS MAKE_GALLERY_ASSETS MAKE_ICONS
+set -u
+install_sh=$(realpath "$1")
+shift
+tools=()
+for t in "$@"; do tools+=("$(realpath "$t")"); done
+. "$(dirname "$0")/xvfb_lib.sh"
+work=$(mktemp -d)
+trap 'stop_xvfb; pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy
+unset PIM_TEXT PIM_HOST
+mkdir -p "$HOME" "$work/prefix"
+prefix="$work/prefix"
+
+wait_for() {  # wait_for SECONDS COMMAND...
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS >= deadline)) && return 1
+    sleep 0.2
+  done
+}
+visible_window() {
+  for _ in $(seq 150); do
+    id=$(xdotool search --onlyvisible --name '^VUNT$' 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+size_is() { [ "$(xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: //p')" = "$2" ]; }
+
+check "install succeeds" sh "$install_sh" install "$prefix" "${tools[@]}"
+for entry in vunt vunt-gallery; do
+  check "$entry.desktop is valid" desktop-file-validate "$prefix/share/applications/$entry.desktop"
+done
+for size in 48 128 256; do
+  check "icon at ${size}x${size}" [ "$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x${size}/apps/vunt.png" 2>/dev/null)" = "${size}x${size}" ]
+done
+
+# The entry's command, started the way a desktop starts it.
+start_xvfb || exit 1
+exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/vunt.desktop" | tr -d '"')
+(setsid sh -c "$exec_line" </dev/null >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
+id=$(visible_window) || { echo "FAILED: no window"; cat "$work/err"; exit 1; }
+check "the window opens in text mode" wait_for 10 size_is "$id" 720x400
+sleep 1
+timeout 10 import -window "$id" "$work/shot.png" 2>/dev/null
+check "the set-up screen is in the window" [ "$(pixel "$work/shot.png" 4 4)" = "0,0,170" ]
+check "the user's directory has the music and picture" test -f "$XDG_DATA_HOME/vunt/VUNT.XM" -a -f "$XDG_DATA_HOME/vunt/ZOK.PCX"
+xdotool mousemove --window "$id" 20 20
+xdotool windowfocus --sync "$id" 2>/dev/null
+for _ in $(seq 12); do xdotool key Down; sleep 0.05; done
+xdotool key Return
+check "PIM.CFG is written in the user's directory" wait_for 10 test -s "$XDG_DATA_HOME/vunt/PIM.CFG"
+check "the intro plays" wait_for 15 size_is "$id" 640x480
+sleep 1
+xdotool key Escape
+check "the closing message waits in the window" wait_for 10 size_is "$id" 720x400
+xdotool key space
+check "a key ends it, exit code 0" wait_for 10 bash -c "[ \"\$(cat '$work/rc' 2>/dev/null)\" = 0 ]"
+
+check "uninstall succeeds" sh "$install_sh" uninstall "$prefix"
+check "nothing is left in the prefix" [ -z "$(find "$prefix" -mindepth 1)" ]
+check "the user's settings stay" test -s "$XDG_DATA_HOME/vunt/PIM.CFG"
+
+# A prefix that cannot be made (a file is in the way).
+touch "$work/file"
+sh "$install_sh" install "$work/file/prefix" "${tools[@]}" 2>"$work/err"
+rc=$?
+check "unwritable prefix: failure" [ "$rc" -ne 0 ]
+check "unwritable prefix: a clear message" grep -q "nothing was installed" "$work/err"
+check "unwritable prefix: no files" [ ! -e "$work/file/prefix" ]
+finish

@@ -1,0 +1,154 @@
+#!/bin/sh
+# Installs the intro and the gallery for the desktop, or takes them away again.
+#
+#   install.sh install PREFIX PIM GALLERY MAKE_ASSETS MAKE_GALLERY_ASSETS MAKE_ICONS
+#   install.sh uninstall PREFIX
+#
+# Under PREFIX:
+#   lib/vunt/        the programs, their music, picture and cursor, the list of files
+#   bin/vunt, bin/vunt-gallery    launchers
+#   share/applications/vunt.desktop, vunt-gallery.desktop
+#   share/icons/hicolor/{48x48,128x128,256x256}/apps/vunt.png
+# The launchers start the programs in ${XDG_DATA_HOME:-~/.local/share}/vunt, the
+# user's own writable directory, where PIM.CFG and captures are kept; the music,
+# picture and cursor are copied there on the first start (files the user put there
+# are used as they are). Uninstalling leaves that directory alone: it holds the
+# user's settings.
+#
+# Everything is made in a staging directory first; nothing is copied unless every
+# target directory can be written, and a copy that fails takes back what was done.
+set -u
+umask 022
+
+fail() { echo "install: $*" >&2; exit 1; }
+
+action=${1:-}
+prefix=${2:-}
+[ -n "$prefix" ] || fail "usage: install.sh install|uninstall PREFIX ..."
+case $prefix in /*) ;; *) prefix=$(pwd)/$prefix ;; esac
+manifest="$prefix/lib/vunt/installed-files"
+
+uninstall() {
+  [ -f "$manifest" ] || fail "nothing is installed in $prefix (no $manifest)"
+  entries=$(cat "$manifest")
+  rm -f "$manifest"
+  # Files first, then the directories we made, deepest first, if they are empty.
+  printf '%s\n' "$entries" | while IFS= read -r line; do
+    case $line in f\ *) rm -f "$prefix/${line#f }" ;; esac
+  done
+  printf '%s\n' "$entries" | sed -n 's/^d //p' | sort -r | while IFS= read -r dir; do
+    rmdir "$prefix/$dir" 2>/dev/null
+  done
+  echo "Removed VUNT from $prefix (your settings in ${XDG_DATA_HOME:-$HOME/.local/share}/vunt are kept)."
+}
+
+if [ "$action" = uninstall ]; then
+  uninstall
+  exit 0
+fi
+[ "$action" = install ] || fail "usage: install.sh install|uninstall PREFIX ..."
+[ $# -eq 7 ] || fail "usage: install.sh install PREFIX PIM GALLERY MAKE_ASSETS MAKE_GALLERY_ASSETS MAKE_ICONS"
+pim=$3 gallery=$4 make_assets=$5 make_gallery_assets=$6 make_icons=$7
+for tool in "$pim" "$gallery" "$make_assets" "$make_gallery_assets" "$make_icons"; do
+  [ -x "$tool" ] || fail "$tool is missing (build first)"
+done
+
+stage=$(mktemp -d) || fail "cannot make a staging directory"
+trap 'rm -rf "$stage"' EXIT
+mkdir -p "$stage/lib/vunt" "$stage/bin" "$stage/share/applications"
+for size in 48 128 256; do mkdir -p "$stage/share/icons/hicolor/${size}x${size}/apps"; done
+
+cp "$pim" "$stage/lib/vunt/pim" && cp "$gallery" "$stage/lib/vunt/gallery" || fail "cannot copy the programs"
+"$make_assets" "$stage/lib/vunt" >/dev/null || fail "cannot generate the music and picture"
+"$make_gallery_assets" "$stage/lib/vunt" >/dev/null || fail "cannot generate the gallery's cursor"
+"$make_icons" "$stage/lib/vunt/ZOK.PCX" "$stage" || fail "cannot draw the icons"
+for size in 48 128 256; do
+  mv "$stage/vunt-$size.png" "$stage/share/icons/hicolor/${size}x${size}/apps/vunt.png"
+done
+
+# An icon theme name works where the desktop looks for icons; anywhere else the
+# entry names the file itself.
+case "$prefix/share" in
+  "$HOME/.local/share" | /usr/share | /usr/local/share) icon=vunt ;;
+  *) icon="$prefix/share/icons/hicolor/256x256/apps/vunt.png" ;;
+esac
+
+launcher() {  # launcher NAME PROGRAM FILES...
+  name=$1 program=$2
+  shift 2
+  cat >"$stage/bin/$name" <<SCRIPT
+#!/bin/sh
+# Starts $program in the user's own directory, where its settings and captures live.
+data="\${XDG_DATA_HOME:-\$HOME/.local/share}/vunt"
+mkdir -p "\$data" || { echo "$name: cannot create \$data" >&2; exit 1; }
+for file in $*; do
+  [ -e "\$data/\$file" ] || cp "$prefix/lib/vunt/\$file" "\$data/\$file" ||
+    { echo "$name: cannot copy \$file to \$data" >&2; exit 1; }
+done
+cd "\$data" && exec "$prefix/lib/vunt/$program" "\$@"
+SCRIPT
+  chmod 755 "$stage/bin/$name"
+}
+launcher vunt pim VUNT.XM ZOK.PCX
+launcher vunt-gallery gallery ZOK.PCX CURSOR.PCX
+
+cat >"$stage/share/applications/vunt.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Version=1.4
+Name=VUNT
+GenericName=Demo intro
+Comment=A short audiovisual intro: music, a picture revealed in time with it, and streaks
+Exec="$prefix/bin/vunt"
+Icon=$icon
+Terminal=false
+Categories=Game;ActionGame;
+Keywords=demo;intro;music;
+ENTRY
+cat >"$stage/share/applications/vunt-gallery.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Version=1.4
+Name=VUNT Effects Gallery
+GenericName=Effects gallery
+Comment=The intro's effects library, every effect live, picked with the mouse
+Exec="$prefix/bin/vunt-gallery"
+Icon=$icon
+Terminal=false
+Categories=Graphics;Viewer;
+Keywords=demo;effects;
+ENTRY
+
+# Every directory must be there or creatable, and writable, before anything is copied.
+created=""
+for dir in $(cd "$stage" && find . -type d | sed 's|^\./||; /^\.$/d' | sort); do
+  target="$prefix/$dir"
+  if [ ! -d "$target" ]; then
+    mkdir -p "$target" 2>/dev/null || {
+      for d in $(printf '%s\n' $created | sort -r); do rmdir "$prefix/$d" 2>/dev/null; done
+      fail "cannot create $target: nothing was installed"
+    }
+    created="$created $dir"
+  fi
+  [ -w "$target" ] || {
+    for d in $(printf '%s\n' $created | sort -r); do rmdir "$prefix/$d" 2>/dev/null; done
+    fail "cannot write to $target: nothing was installed"
+  }
+done
+
+list="$stage/installed-files"
+: >"$list"
+for d in $created; do echo "d $d" >>"$list"; done
+# Installing again: the directories the first install made are still ours.
+[ -f "$manifest" ] && grep '^d ' "$manifest" >>"$list"
+sort -u -o "$list" "$list"
+for file in $(cd "$stage" && find . -type f ! -name installed-files | sed 's|^\./||' | sort); do
+  if ! cp -p "$stage/$file" "$prefix/$file.part" 2>/dev/null || ! mv -f "$prefix/$file.part" "$prefix/$file"; then
+    rm -f "$prefix/$file.part"
+    cp "$list" "$manifest" 2>/dev/null && uninstall >/dev/null 2>&1
+    fail "cannot install $prefix/$file: what was installed has been taken back"
+  fi
+  echo "f $file" >>"$list"
+done
+cp "$list" "$manifest" || fail "cannot write $manifest"
+echo "Installed VUNT in $prefix: start it from the desktop's menu or with $prefix/bin/vunt"
