@@ -24,11 +24,13 @@ wait_for() {  # wait_for SECONDS COMMAND...
   done
 }
 pane() { tmux -L "$socket" capture-pane -p -t pim; }
-in_terminal() {  # in_terminal COMMAND: runs it in a fresh 100x30 tmux pane
+in_terminal() {  # in_terminal COMMAND [COLUMNS ROWS]: runs it in a fresh tmux pane (100x30)
   tmux -L "$socket" kill-server 2>/dev/null
+  wait_for 5 bash -c "! tmux -L '$socket' has-session 2>/dev/null"
   rm -f "$work/rc"
-  tmux -L "$socket" new-session -d -s pim -x 100 -y 30 \
+  tmux -L "$socket" new-session -d -s pim -x "${2:-100}" -y "${3:-30}" \
     "cd '$work' && export LANG=C.UTF-8 LC_ALL=C.UTF-8; $1; echo \$? >'$work/rc'; sleep 60"
+  wait_for 5 tmux -L "$socket" has-session -t pim
 }
 
 # The whole intro on virtual time, its closing message in the terminal.
@@ -55,4 +57,21 @@ check "nothing else on the title's rows" [ -z "$(pane | sed -n '3,4p' | tr -d ' 
 tmux -L "$socket" send-keys -t pim Escape
 check "Esc ends the set-up" wait_for 10 test -s "$work/rc"
 check "\"User exit!\" in the terminal" bash -c "tmux -L '$socket' capture-pane -p -t pim | grep -qx 'User exit!'"
+
+# No font for the window: text mode stays in the terminal, after a message naming
+# the file and its package.
+rm -f "$work/PIM.CFG"
+in_terminal "DISPLAY=$DISPLAY SDL_AUDIODRIVER=dummy PIM_HOST=sdl PIM_TEXT=window PIM_FONT=/nonexistent/font.psf.gz '$pim' 2>'$work/err'"
+check "no font: the set-up screen is in the terminal" wait_for 20 bash -c "tmux -L '$socket' capture-pane -p -t pim | grep -q 'No Sound'"
+check "no font: the message names the file" grep -q "/nonexistent/font.psf.gz" "$work/err"
+check "no font: no window" [ -z "$(xdotool search --onlyvisible --name '^VUNT$' 2>/dev/null)" ]
+tmux -L "$socket" send-keys -t pim Escape
+wait_for 10 test -s "$work/rc"
+
+# A terminal smaller than 80x25: the window shows text mode, with a note.
+in_terminal "DISPLAY=$DISPLAY SDL_AUDIODRIVER=dummy PIM_HOST=sdl '$pim'" 60 20
+check "small terminal: a one-line note" wait_for 10 bash -c "tmux -L '$socket' capture-pane -p -t pim | grep -q '60x20 characters (80x25 are needed)'"
+check "small terminal: the window shows text mode" wait_for 10 bash -c \
+  "xdotool search --onlyvisible --name '^VUNT\$' getwindowgeometry 2>/dev/null | grep -q 'Geometry: 720x400'"
+tmux -L "$socket" kill-server 2>/dev/null
 finish

@@ -78,6 +78,7 @@ focus "$id"
 xdotool key space
 check "a key ends the program" wait_for 10 test -s "$dir/rc"
 check "exit code 0" [ "$(cat "$dir/rc" 2>/dev/null)" = 0 ]
+[ "$(cat "$dir/rc" 2>/dev/null)" = 0 ] || echo "  exit code: $(cat "$dir/rc" 2>/dev/null)"
 printf 'Om 5 Minuter Kommer Str\xf6mmen Tillbaka...\n[L\xe4s 5 timmar]...\nDAVEVAR - [Blorvak]\n' >"$work/expected"
 check "standard output holds exactly the closing message" cmp -s "$dir/out" "$work/expected"
 [ -s "$dir/err" ] && sed 's/^/  stderr| /' "$dir/err"
@@ -103,4 +104,15 @@ check "Esc: exit code 1" [ "$(cat "$dir/rc" 2>/dev/null)" = 1 ]
 check "Esc: no PIM.CFG" [ ! -e "$dir/PIM.CFG" ]
 check "Esc: standard output is \"User exit!\"" [ "$(cat "$dir/out")" = "User exit!" ]
 
+
+# No font and no terminal: a message naming the file, never a blank window.
+dir="$work/nofont"
+mkdir -p "$dir"
+"$make_assets" "$dir" >/dev/null || exit 1
+(cd "$dir" && PIM_FONT=/nonexistent/font.psf.gz setsid "$pim" </dev/null >"$dir/out" 2>"$dir/err"; echo $? >"$dir/rc") &
+check "no font: the program ends" wait_for 20 test -s "$dir/rc"
+check "no font: exit code 255" [ "$(cat "$dir/rc" 2>/dev/null)" = 255 ]
+check "no font: the message names the file" grep -q "cannot use the text-mode font /nonexistent/font.psf.gz" "$dir/err"
+check "no font: and says why the set-up screen cannot be shown" grep -q "set-up screen cannot be shown" "$dir/err"
+check "no font: no window was shown" [ -z "$(xdotool search --onlyvisible --name '^VUNT$' 2>/dev/null)" ]
 finish

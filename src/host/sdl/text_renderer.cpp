@@ -29,8 +29,10 @@ void TextRenderer::DrawCell(int row, int column, uint16_t cell, bool hidden, boo
       continue;
     }
     const uint8_t bits = hidden ? 0 : glyph[y];
-    for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
-    out[8] = (ninthRepeats && (bits & 0x01)) ? fg : bg;
+    // Without branches: a set bit selects the foreground.
+    const uint32_t diff = fg ^ bg;
+    for (int x = 0; x < 8; ++x) out[x] = bg ^ (diff & (0u - ((bits >> (7 - x)) & 1u)));
+    out[8] = bg ^ (diff & (0u - (ninthRepeats ? bits & 1u : 0u)));
   }
 }
 
