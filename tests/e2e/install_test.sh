@@ -18,14 +18,6 @@ unset PIM_TEXT PIM_HOST
 mkdir -p "$HOME" "$work/prefix"
 prefix="$work/prefix"
 
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS >= deadline)) && return 1
-    sleep 0.2
-  done
-}
 visible_window() {
   for _ in $(seq 150); do
     id=$(xdotool search --onlyvisible --name '^VUNT$' 2>/dev/null | head -1)

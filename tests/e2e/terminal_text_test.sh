@@ -15,14 +15,6 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
 "$make_assets" "$work" >/dev/null || exit 1
 printf '\x05\0\0\0\x01\0\0\0\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x44\xac\0\0\0\0\0\0' >"$work/PIM.CFG"
 
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS >= deadline)) && return 1
-    sleep 0.2
-  done
-}
 pane() { tmux -L "$socket" capture-pane -p -t pim; }
 in_terminal() {  # in_terminal COMMAND [COLUMNS ROWS]: runs it in a fresh tmux pane (100x30)
   tmux -L "$socket" kill-server 2>/dev/null

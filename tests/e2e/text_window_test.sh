@@ -19,14 +19,6 @@ unset PIM_TEXT PIM_HOST
 start() {
   (cd "$1" && setsid "$pim" </dev/null >"$1/out" 2>"$1/err"; echo $? >"$1/rc") &
 }
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS >= deadline)) && return 1
-    sleep 0.2
-  done
-}
 visible_window() {  # the program's mapped window (SDL may create others on the way)
   local id
   for _ in $(seq 150); do
