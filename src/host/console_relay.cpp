@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -23,6 +24,10 @@ struct Relay {
   int readFd = -1;      // our end of the pipe
   std::FILE* realStream = nullptr;
   std::thread reader;
+  // Standard error, relayed too while the text screen is in the window.
+  int realErrFd = -1, errReadFd = -1;
+  std::thread errReader;
+  std::atomic<bool> errorsToScreen{true};
   std::mutex mutex;
   std::string forScreen;
   bool running = false;
@@ -62,7 +67,43 @@ void ReadLoop() {
   }
 }
 
+// Standard error passes unchanged; it reaches the text screen as DOS showed it,
+// except while a dialogue owns the screen.
+void ErrorReadLoop() {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(g_relay.errReadFd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const auto count = static_cast<size_t>(got);
+    WriteAll(g_relay.realErrFd, buffer, count);
+    if (g_relay.errorsToScreen) {
+      std::lock_guard lock(g_relay.mutex);
+      g_relay.forScreen.append(buffer, count);
+    }
+  }
+}
+
+// Puts a pipe on descriptor fd; *realFd gets the original, *readFd our end.
+bool Divert(int fd, int* realFd, int* readFd) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  const int real = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (real < 0 || dup2(pipeFds[1], fd) < 0) {
+    if (real >= 0) close(real);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return false;
+  }
+  close(pipeFds[1]);
+  *realFd = real;
+  *readFd = pipeFds[0];
+  return true;
+}
+
 }  // namespace
+
+void ShowErrorsOnScreen(bool show) { g_relay.errorsToScreen = show; }
 
 bool LocaleIsUtf8() {
   // The program itself runs in the "C" locale; the terminal's is the environment's.
@@ -117,23 +158,20 @@ void StartStdoutRelay(RelayOptions options) {
   (void)Cp437ForTerminal("", 0);  // reads the locale here, not on the reader thread
   std::fflush(stdout);
   std::cout.flush();
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return;  // no relay: output goes out unchanged
-  const int realFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (realFd < 0 || dup2(pipeFds[1], STDOUT_FILENO) < 0) {
-    if (realFd >= 0) close(realFd);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    return;
-  }
-  close(pipeFds[1]);
+  int realFd = -1, readFd = -1;
+  if (!Divert(STDOUT_FILENO, &realFd, &readFd)) return;  // no relay: output goes out unchanged
   g_relay.options = options;
   g_relay.realFd = realFd;
-  g_relay.readFd = pipeFds[0];
+  g_relay.readFd = readFd;
   g_relay.running = true;
   // Lines reach the screen as they are finished, as they did on the terminal.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   g_relay.reader = std::thread(ReadLoop);
+  if (options.forTextScreen) {
+    std::fflush(stderr);
+    if (Divert(STDERR_FILENO, &g_relay.realErrFd, &g_relay.errReadFd))
+      g_relay.errReader = std::thread(ErrorReadLoop);
+  }
 }
 
 void FinishStdoutRelay() {
@@ -144,6 +182,14 @@ void FinishStdoutRelay() {
   dup2(g_relay.realFd, STDOUT_FILENO);
   g_relay.reader.join();
   close(g_relay.readFd);
+  if (g_relay.errReader.joinable()) {
+    std::fflush(stderr);
+    dup2(g_relay.realErrFd, STDERR_FILENO);
+    g_relay.errReader.join();
+    close(g_relay.errReadFd);
+    close(g_relay.realErrFd);
+    g_relay.realErrFd = -1;
+  }
   g_relay.running = false;
 }
 

@@ -13,7 +13,9 @@ namespace host {
 
 struct RelayOptions {
   bool terminalCharset = false;  // convert for the terminal on the real standard output
-  bool forTextScreen = false;    // keep the bytes for TakeRelayedText
+  // Keep the bytes for TakeRelayedText; standard error is relayed (unchanged) and
+  // kept too, as DOS showed both on the screen.
+  bool forTextScreen = false;
 };
 
 // Does nothing when neither option is set or when the relay already runs.
@@ -30,6 +32,9 @@ std::FILE* RealStdoutStream();
 
 // The bytes written since the last call (only with forTextScreen).
 std::string TakeRelayedText();
+// While a dialogue owns the text screen, what libraries print on standard error
+// must not land on it (it still reaches the real standard error).
+void ShowErrorsOnScreen(bool show);
 
 // The terminal's character set from the locale is UTF-8.
 bool LocaleIsUtf8();

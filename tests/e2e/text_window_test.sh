@@ -76,10 +76,12 @@ check "standard output holds exactly the closing message" cmp -s "$dir/out" "$wo
 [ -s "$dir/err" ] && sed 's/^/  stderr| /' "$dir/err"
 
 # --- Esc in the set-up screen ---
+# With ALSA and no sound card, whose complaints on standard error must not land on
+# the set-up screen nor beside "User exit!".
 dir="$work/esc"
 mkdir -p "$dir"
 "$make_assets" "$dir" >/dev/null || exit 1
-start "$dir"
+SDL_AUDIODRIVER=alsa start "$dir"
 id=$(visible_window) || { echo "FAILED: no window (Esc)"; exit 1; }
 sleep 1.5
 focus "$id"
@@ -96,6 +98,23 @@ check "Esc: exit code 1" [ "$(cat "$dir/rc" 2>/dev/null)" = 1 ]
 check "Esc: no PIM.CFG" [ ! -e "$dir/PIM.CFG" ]
 check "Esc: standard output is \"User exit!\"" [ "$(cat "$dir/out")" = "User exit!" ]
 
+
+# A damaged PIM.CFG: the kit's own error line (standard error) stays readable in the
+# window, as DOS showed it, and still reaches standard error.
+dir="$work/badcfg"
+mkdir -p "$dir"
+"$make_assets" "$dir" >/dev/null || exit 1
+printf '\x05\0\0' >"$dir/PIM.CFG"
+start "$dir"
+id=$(visible_window) || { echo "FAILED: no window (bad PIM.CFG)"; exit 1; }
+sleep 1.5
+shoot "$id"
+check "bad PIM.CFG: the error is on the window's first row" [ "$(count_colour 720x16+0+0 170,170,170)" -gt 100 ]
+check "bad PIM.CFG: the window waits" [ ! -s "$dir/rc" ]
+focus "$id"
+xdotool key space
+check "bad PIM.CFG: a key ends it with exit code 255" wait_for 10 bash -c "[ \"\$(cat '$dir/rc' 2>/dev/null)\" = 255 ]"
+check "bad PIM.CFG: the error on standard error" grep -q "^MIDAS Error: " "$dir/err"
 
 # No font and no terminal: a message naming the file, never a blank window.
 dir="$work/nofont"

@@ -10,6 +10,7 @@
 #include "host/terminal/terminal_console.h"
 #include "pc/display.h"
 #include "pc/keyboard.h"
+#include "pc/machine.h"
 #include "pc/mouse.h"
 #include "pc/text_screen.h"
 #include "pc/vga.h"
@@ -274,6 +275,9 @@ void SdlHost::ReleaseDueKeys(bool all) {
 void SdlHost::TakeConsoleOutput() {
   const std::string text = TakeRelayedText();
   if (text.empty()) return;
+  // An error can come before anything ran on the machine: its text screen must be
+  // the one it starts with (grey on black), not blank memory.
+  pc::EnsurePoweredOn();
   pc::WriteTeletype(text.data(), text.size());
   if (textMode_) printedInText_ = true;
 }
@@ -321,13 +325,17 @@ void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
 
 bool SdlHost::OpenTextConsole(std::string* why) {
   // In the window the keys reach the BIOS through the keyboard interrupt.
-  if (textInWindow_) return window_ != nullptr;
+  if (textInWindow_) {
+    if (window_) ShowErrorsOnScreen(false);
+    return window_ != nullptr;
+  }
   if (consoleOpen_) return true;
   consoleOpen_ = console_ && console_->Open(why);
   return consoleOpen_;
 }
 
 void SdlHost::CloseTextConsole() {
+  if (textInWindow_) ShowErrorsOnScreen(true);
   if (consoleOpen_) console_->Close();
   consoleOpen_ = false;
 }
