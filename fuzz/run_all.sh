@@ -15,6 +15,14 @@ if [ -x "$build/tools/assets/make_assets" ] && [ ! -f "$work/assets/VUNT.XM" ]; 
   mkdir -p "$work/assets" && "$build/tools/assets/make_assets" "$work/assets" >/dev/null
 fi
 
+# The console font target starts from the installed VGA fonts, uncompressed.
+if [ ! -d "$work/psf-seeds" ]; then
+  mkdir -p "$work/psf-seeds"
+  for font in /usr/share/consolefonts/Lat15-VGA16.psf.gz /usr/share/consolefonts/FullGreek-VGA16.psf.gz; do
+    [ -f "$font" ] && zcat "$font" >"$work/psf-seeds/$(basename "$font" .gz)"
+  done
+fi
+
 failed=0
 for target in "$build"/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
@@ -34,6 +42,7 @@ for target in "$build"/fuzz/fuzz_*; do
     [ -f "$work/assets/VUNT.XM" ] && extra+=("$work/assets")
     options+=(-max_len=262144)
   fi
+  [ "$name" = fuzz_psf ] && extra+=("$work/psf-seeds")
   echo "== $name: $seconds s"
   "$target" "${options[@]}" "$corpus" "${extra[@]}" >"$work/$name/log" 2>&1
   status=$?
