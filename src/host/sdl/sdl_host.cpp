@@ -326,8 +326,12 @@ void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
 bool SdlHost::OpenTextConsole(std::string* why) {
   // In the window the keys reach the BIOS through the keyboard interrupt.
   if (textInWindow_) {
-    if (window_) ShowErrorsOnScreen(false);
-    return window_ != nullptr;
+    if (!window_) {
+      if (why) *why = "the window for text mode could not be opened";
+      return false;
+    }
+    ShowErrorsOnScreen(false);
+    return true;
   }
   if (consoleOpen_) return true;
   consoleOpen_ = console_ && console_->Open(why);

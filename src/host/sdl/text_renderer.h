@@ -3,6 +3,10 @@
 // characters C0h-DFh, else background), the 16 text colours, attribute bit 7 as
 // blink, and the cursor as an underline on the cell's rows 13 and 14.
 //
+// The colours are the attribute controller's standard sixteen (nothing here
+// reprograms the text palette), and the cursor's underline spans the whole 9-pixel
+// cell, as it does on the VGA in this mode.
+//
 // Only cells whose look changed since the last Draw are drawn again.
 #pragma once
 #include <cstdint>
