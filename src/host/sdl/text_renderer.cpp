@@ -11,6 +11,17 @@ const uint32_t TextRenderer::kPalette[16] = {
 namespace {
 // The text mode's refresh: 70.086 frames a second.
 constexpr int64_t kFrameNs = 14'268'185;
+
+// Each glyph row byte spread into eight all-ones or all-zero pixel masks, so that a
+// row is drawn with plain masking the compiler can vectorise.
+struct RowMasks {
+  uint32_t bits[256][8];
+  constexpr RowMasks() : bits() {
+    for (int b = 0; b < 256; ++b)
+      for (int x = 0; x < 8; ++x) bits[b][x] = (b & (0x80 >> x)) ? 0xFFFFFFFFu : 0u;
+  }
+};
+constexpr RowMasks kRowMasks;
 }  // namespace
 
 bool TextRenderer::CursorPhaseOn(int64_t nanoseconds) { return (nanoseconds / kFrameNs / 8) % 2 == 0; }
@@ -29,10 +40,11 @@ void TextRenderer::DrawCell(int row, int column, uint16_t cell, bool hidden, boo
       continue;
     }
     const uint8_t bits = hidden ? 0 : glyph[y];
-    // Without branches: a set bit selects the foreground.
+    // A set bit selects the foreground.
     const uint32_t diff = fg ^ bg;
-    for (int x = 0; x < 8; ++x) out[x] = bg ^ (diff & (0u - ((bits >> (7 - x)) & 1u)));
-    out[8] = bg ^ (diff & (0u - (ninthRepeats ? bits & 1u : 0u)));
+    const uint32_t* mask = kRowMasks.bits[bits];
+    for (int x = 0; x < 8; ++x) out[x] = bg ^ (diff & mask[x]);
+    out[8] = bg ^ (diff & (ninthRepeats ? mask[7] : 0u));
   }
 }
 
