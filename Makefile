@@ -5,7 +5,8 @@
 PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libopenmpt-dev libncurses-dev \
             googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libpixman-1-dev \
             xvfb xauth xdotool imagemagick tmux clang libclang-rt-14-dev \
-            zlib1g-dev console-setup-linux desktop-file-utils
+            zlib1g-dev console-setup-linux desktop-file-utils \
+            libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libswscale-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 RUN_DIR := build/run

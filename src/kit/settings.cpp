@@ -10,6 +10,7 @@
 namespace kit {
 namespace {
 SoundSetup g_settings;
+bool g_unattended = false;
 
 // The file's seven fields in their order, four bytes each, least significant first.
 constexpr int32_t SoundSetup::*kFileFields[] = {
@@ -21,6 +22,9 @@ static_assert(std::size(kFileFields) * 4 == kSetupFileSize);
 }  // namespace
 
 SoundSetup& Settings() { return g_settings; }
+
+void SetUnattended(bool on) { g_unattended = on; }
+bool Unattended() { return g_unattended; }
 
 void EncodeSetup(const SoundSetup& setup, uint8_t (&bytes)[kSetupFileSize]) {
   for (size_t i = 0; i < std::size(kFileFields); ++i) {
@@ -43,6 +47,7 @@ SoundSetup DecodeSetup(const uint8_t (&bytes)[kSetupFileSize]) {
 // part-way leaves the old settings (or none), never a short file that would stop
 // every later start.
 bool SaveConfig(const char* fileName) {
+  if (g_unattended) return true;
   uint8_t bytes[kSetupFileSize];
   EncodeSetup(g_settings, bytes);
   pc::SafeFile file;
@@ -63,6 +68,7 @@ bool LoadConfig(const char* fileName) {
   uint8_t bytes[kSetupFileSize];
   errno = 0;
   std::FILE* f = std::fopen(fileName, "rb");
+  if (!f && g_unattended && errno == ENOENT) return true;
   if (!f) ErrorExit(OpenErrorFromErrno(errno));
   errno = 0;
   size_t got = std::fread(bytes, 1, sizeof bytes, f);

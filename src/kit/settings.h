@@ -26,6 +26,12 @@ SoundSetup& Settings();
 void EncodeSetup(const SoundSetup& setup, uint8_t (&bytes)[kSetupFileSize]);
 SoundSetup DecodeSetup(const uint8_t (&bytes)[kSetupFileSize]);
 
+// For a program that shows no set-up screen (the recorder): Config answers at once
+// with the settings as they stand (so the card is detected at init), SaveConfig
+// writes nothing, and LoadConfig keeps the settings when the file is not there.
+void SetUnattended(bool on);
+bool Unattended();
+
 // Both end the process through the kit's error exit on any file error, so they
 // return only on success.
 bool SaveConfig(const char* fileName);

@@ -349,6 +349,7 @@ void ExplainNoConsole(const std::string& why) {
 }  // namespace
 
 bool Config() {
+  if (Unattended()) return true;
   pc::Host& host = pc::CurrentHost();
   std::string why;
   if (!host.OpenTextConsole(&why)) {

@@ -7,7 +7,9 @@
 #include "pc/vga.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "pc/ports.h"
 #include "pc/vga_internal.h"
@@ -26,6 +28,7 @@ struct Dac {
 Dac g_dac;
 std::atomic<uint32_t> g_dacChanges{0};
 uint16_t g_mode = 0x0003;
+RetraceHook g_retraceHook;
 
 // Text mode 3: 449 lines at 31.469 kHz; 640x480: 525 lines at 31.469 kHz.
 // Bit 3 stands high through the vertical blanking interval that programs saw.
@@ -109,6 +112,18 @@ Nanoseconds NextRetraceEdge(Nanoseconds now) {
   Nanoseconds phase = now % period;
   Nanoseconds length = RetraceLength();
   return phase < length ? now - phase + length : now - phase + period;
+}
+
+void SetRetraceHook(RetraceHook hook) { g_retraceHook = std::move(hook); }
+
+Nanoseconds NextHookedRetrace(Nanoseconds t) {
+  if (!g_retraceHook) return INT64_MAX;
+  Nanoseconds period = Period();
+  return t < 0 ? 0 : (t / period + 1) * period;
+}
+
+void RunRetraceHook(Nanoseconds t) {
+  if (g_retraceHook) g_retraceHook(t);
 }
 
 void ResetVga() {

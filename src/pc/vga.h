@@ -2,6 +2,7 @@
 // current video mode and its refresh rate.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "pc/clock.h"
 
@@ -17,5 +18,12 @@ bool GraphicsMode();
 double RefreshRateHz();    // of the current mode
 // When the next vertical retrace starts or ends, after now.
 Nanoseconds NextRetraceEdge(Nanoseconds now);
+
+// Virtual time only: called on the waiting thread at the start of every vertical
+// retrace the clock passes, with the moment it started. Display memory and the
+// colour table as they stand then are what the monitor shows for that refresh.
+// An empty function removes it.
+using RetraceHook = std::function<void(Nanoseconds)>;
+void SetRetraceHook(RetraceHook hook);
 
 }  // namespace pc

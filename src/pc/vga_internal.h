@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/clock.h"
+
 namespace pc {
 
 void ResetVga();
@@ -9,5 +11,9 @@ void MapVgaPorts();
 void SetModeState(uint16_t mode);  // records the mode and loads the BIOS colour table
 void ResetDisplay();
 void ResetText();
+
+// The first retrace start strictly after t, or INT64_MAX when no hook is set.
+Nanoseconds NextHookedRetrace(Nanoseconds t);
+void RunRetraceHook(Nanoseconds t);
 
 }  // namespace pc

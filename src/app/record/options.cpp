@@ -1,0 +1,163 @@
+#include "app/record/options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace record {
+namespace {
+
+std::string Extension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = path.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
+}
+
+// Short names for the usual encoders; anything else is taken as libavcodec's name.
+std::string EncoderName(const std::string& name) {
+  if (name == "h264" || name == "x264") return "libx264";
+  if (name == "vp9") return "libvpx-vp9";
+  if (name == "opus") return "libopus";
+  return name;
+}
+
+bool ParseSize(const char* text, int* width, int* height) {
+  char* end = nullptr;
+  long w = std::strtol(text, &end, 10);
+  if (end == text || (*end != 'x' && *end != 'X')) return false;
+  const char* rest = end + 1;
+  long h = std::strtol(rest, &end, 10);
+  if (end == rest || *end != '\0') return false;
+  if (w < 2 || h < 2 || w > 8192 || h > 8192) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "Usage: record [options] [OUTPUT]\n"
+         "Renders the intro (VUNT.XM and ZOK.PCX from the working directory, sound\n"
+         "settings from PIM.CFG when it is there) into a video file, frame by frame as a\n"
+         "monitor shows it, with its sound, faster than it plays.\n"
+         "\n"
+         "  OUTPUT               the file to write (default VUNT.mp4; VUNT.mkv with\n"
+         "                       --lossless). The extension picks the container:\n"
+         "                       .mp4 H.264 + AAC, .mkv H.264 + Opus, .webm VP9 + Opus\n"
+         "  --size WxH           frame size, even numbers (default 1920x1080; with\n"
+         "                       --lossless 640x480). The 4:3 picture is made as large\n"
+         "                       as fits, with black bars; whole multiples of 640x480\n"
+         "                       (1280x960, 1920x1440, ...) need no filtering at all\n"
+         "  --lossless           FFV1 video and FLAC sound in Matroska (.mkv): every\n"
+         "                       frame decodes to exactly what the display showed\n"
+         "  --video-codec NAME   h264, vp9, ffv1 or another FFmpeg encoder name\n"
+         "  --audio-codec NAME   aac, opus, flac or another FFmpeg encoder name\n"
+         "  --crf N              quality of H.264/VP9, lower is better (default 18)\n"
+         "  --preset NAME        H.264 speed preset (default veryfast)\n"
+         "  --stats              print where the time went (intro, conversion, encoding)\n"
+         "  --help               this text\n"
+         "\n"
+         "A progress bar is shown on standard error when it is a terminal. The file is\n"
+         "written under a temporary name and renamed when complete, so OUTPUT never\n"
+         "holds a partial file. Exit codes: 0 done, 1 bad command line, 2 the intro's\n"
+         "files are unusable, 4 the video file could not be written, 130 interrupted,\n"
+         "255 the sound kit failed.\n";
+}
+
+bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
+  Options o;
+  bool haveOutput = false, haveSize = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        *error = std::string(name) + " needs a value";
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--stats") {
+      o.stats = true;
+    } else if (arg == "--lossless") {
+      o.lossless = true;
+    } else if (arg == "--size") {
+      const char* v = value("--size");
+      if (!v) return false;
+      if (!ParseSize(v, &o.width, &o.height)) {
+        *error = std::string("--size ") + v + ": give WIDTHxHEIGHT, e.g. 1920x1080";
+        return false;
+      }
+      if (o.width % 2 || o.height % 2) {
+        *error = std::string("--size ") + v + ": width and height must be even";
+        return false;
+      }
+      haveSize = true;
+    } else if (arg == "--video-codec" || arg == "--audio-codec") {
+      const char* v = value(arg.c_str());
+      if (!v) return false;
+      (arg == "--video-codec" ? o.videoCodec : o.audioCodec) = EncoderName(v);
+    } else if (arg == "--crf") {
+      const char* v = value("--crf");
+      if (!v) return false;
+      char* end = nullptr;
+      long crf = std::strtol(v, &end, 10);
+      if (end == v || *end || crf < 0 || crf > 51) {
+        *error = std::string("--crf ") + v + ": give a number from 0 to 51";
+        return false;
+      }
+      o.crf = static_cast<int>(crf);
+    } else if (arg == "--preset") {
+      const char* v = value("--preset");
+      if (!v) return false;
+      o.preset = v;
+    } else if (!arg.empty() && arg[0] == '-') {
+      *error = "unknown option " + arg + " (see --help)";
+      return false;
+    } else if (haveOutput) {
+      *error = "only one output file, please (got " + o.output + " and " + arg + ")";
+      return false;
+    } else {
+      o.output = arg;
+      haveOutput = true;
+    }
+  }
+  if (o.help) {
+    *options = o;
+    return true;
+  }
+  if (o.lossless) {
+    if (!haveOutput) o.output = "VUNT.mkv";
+    if (!haveSize) o.width = 640, o.height = 480;
+  }
+  const std::string ext = Extension(o.output);
+  if (o.lossless && ext != "mkv") {
+    *error = "--lossless writes Matroska: give the output a .mkv name (not \"" + o.output + "\")";
+    return false;
+  }
+  std::string video, audio;
+  if (o.lossless) {
+    video = "ffv1", audio = "flac";
+  } else if (ext == "mp4" || ext == "m4v" || ext == "mov") {
+    video = "libx264", audio = "aac";
+  } else if (ext == "mkv") {
+    video = "libx264", audio = "libopus";
+  } else if (ext == "webm") {
+    video = "libvpx-vp9", audio = "libopus";
+  } else {
+    *error = "\"" + o.output + "\": unknown file type; use .mp4, .mkv or .webm";
+    return false;
+  }
+  if (o.videoCodec.empty()) o.videoCodec = video;
+  if (o.audioCodec.empty()) o.audioCodec = audio;
+  *options = o;
+  return true;
+}
+
+}  // namespace record

@@ -1,0 +1,22 @@
+// The recorder's command line.
+#pragma once
+#include <string>
+
+namespace record {
+
+struct Options {
+  std::string output = "VUNT.mp4";
+  int width = 1920, height = 1080;
+  std::string videoCodec, audioCodec;  // libavcodec encoder names
+  bool lossless = false;
+  bool help = false;
+  bool stats = false;  // print where the time went
+  int crf = 18;
+  std::string preset = "veryfast";
+};
+
+// False with a message in *error for anything it does not understand.
+bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
+const char* UsageText();
+
+}  // namespace record

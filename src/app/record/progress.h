@@ -1,0 +1,29 @@
+// The progress line on standard error: frames done of the total, speed as a
+// multiple of real time, time left. Shown only when standard error is a terminal.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace record {
+
+// One line (no line break): a bar, frames done / total (total 0: not known),
+// speed, and the time left. seconds is the real time spent so far.
+std::string ProgressLine(int64_t done, int64_t total, double seconds, double framesPerSecond);
+
+class Progress {
+ public:
+  explicit Progress(bool show);
+  void SetTotal(int64_t total) { total_ = total; }
+  // At most every 100 ms of real time.
+  void Update(int64_t done);
+  void Finish(int64_t done);
+  bool Shown() const { return show_; }
+
+ private:
+  bool show_;
+  int64_t total_ = 0;
+  std::chrono::steady_clock::time_point start_, last_;
+};
+
+}  // namespace record

@@ -1,0 +1,149 @@
+// The recorder: runs the intro on a host of its own in virtual time and writes
+// what a monitor would have shown, with the sound, into one video file.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/record/options.h"
+#include "app/record/progress.h"
+#include "app/record/recorder.h"
+#include "host/record/record_host.h"
+#include "intro/intro_driver.h"
+#include "kit/settings.h"
+#include "pc/host.h"
+
+namespace {
+
+constexpr int kExitCommandLine = 1;
+constexpr int kExitWriteFailed = 4;
+constexpr int kExitInterrupted = 130;
+
+record::Recorder* g_recorder = nullptr;
+
+// Every way out that is not a finished file (the kit's error exit included)
+// removes the temporary file.
+void AbortOnExit() {
+  if (g_recorder) g_recorder->Abort();
+}
+
+void OnSignal(int) { pc::RequestQuit(); }
+
+class FrameCounter : public record::RecordSink {
+ public:
+  void Frame(const uint8_t*, const uint8_t*, bool) override {}
+  void Sound(const int16_t*, int) override {}
+};
+
+// The number of frames a whole run makes, for the progress bar: a run without
+// encoding takes about a second, done in a child process so this one starts fresh.
+// 0 when it cannot be found out.
+int64_t CountFrames() {
+  int fds[2];
+  if (pipe(fds) != 0) return 0;
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return 0;
+  }
+  if (child == 0) {
+    close(fds[0]);
+    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(1);
+    FrameCounter counter;
+    record::RecordHost host(&counter);
+    pc::InstallHost(&host);
+    kit::SetUnattended(true);
+    const int code = IntroMain();
+    int64_t frames = code == 0 ? host.Frames() : 0;
+    ssize_t written = write(fds[1], &frames, sizeof frames);
+    _exit(written == sizeof frames ? 0 : 1);
+  }
+  close(fds[1]);
+  int64_t frames = 0;
+  if (read(fds[0], &frames, sizeof frames) != sizeof frames) frames = 0;
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return frames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  record::Options options;
+  std::string error;
+  if (!record::ParseOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "record: %s\n", error.c_str());
+    return kExitCommandLine;
+  }
+  if (options.help) {
+    std::fputs(record::UsageText(), stdout);
+    return 0;
+  }
+  // A file size limit shows as a failed write (with a message), not a killed process.
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  record::Progress progress(isatty(STDERR_FILENO) == 1);
+  if (progress.Shown()) progress.SetTotal(CountFrames());
+  const auto started = std::chrono::steady_clock::now();
+
+  record::Recorder recorder(options, &progress);
+  if (!recorder.Open(&error)) {
+    recorder.Abort();
+    std::fprintf(stderr, "record: %s\n", error.c_str());
+    return kExitWriteFailed;
+  }
+  g_recorder = &recorder;
+  std::atexit(AbortOnExit);
+  struct Forget {
+    ~Forget() { g_recorder = nullptr; }  // gone before the exit handlers run
+  } forget;
+
+  record::RecordHost host(&recorder);
+  pc::InstallHost(&host);
+  kit::SetUnattended(true);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  const int code = IntroMain();
+  pc::InstallHost(nullptr);
+  if (code != kExitNormal) {
+    recorder.Abort();
+    return code;  // the intro has said why
+  }
+  if (recorder.Error().empty() && pc::QuitRequested()) {
+    recorder.Abort();
+    std::fprintf(stderr, "\nrecord: interrupted; no file written\n");
+    return kExitInterrupted;
+  }
+  if (recorder.Error().empty() && host.Frames() == 0) {
+    recorder.Abort();
+    std::fprintf(stderr, "record: the intro showed no frame; no file written\n");
+    return kExitWriteFailed;
+  }
+  if (!recorder.Finish(&error)) {
+    if (progress.Shown()) std::fputc('\n', stderr);
+    std::fprintf(stderr, "record: %s\n", error.c_str());
+    return kExitWriteFailed;
+  }
+  progress.Finish(recorder.Frames());
+  if (options.stats) {
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double played = recorder.Frames() * 1001.0 / 60000.0;
+    const record::Timings& t = recorder.Time();
+    std::fprintf(stderr,
+                 "record: %lld frames (%.2f s of intro) in %.2f s: %.2fx real time\n"
+                 "record: intro run %.2f s, scaling and colour %.2f s (%lld frames converted, %lld repeated), "
+                 "video encoder %.2f s, sound encoder %.2f s\n",
+                 static_cast<long long>(recorder.Frames()), played, wall, played / wall,
+                 wall - t.convert - t.video - t.sound, t.convert, static_cast<long long>(t.converted),
+                 static_cast<long long>(t.repeated), t.video, t.sound);
+  }
+  return 0;
+}
