@@ -5,6 +5,11 @@
 //                            colour numbers and the colour table)
 //   PIM_DUMP_DIR=<dir>       where the dumps go (default: the working directory),
 //                            named frame-<n>.png
+//   PIM_RETRACE_LOG=<file>   one line per vertical retrace of the graphics mode (what
+//                            a monitor showed, virtual time only): retrace time_ns
+//                            hash, the hash being 64-bit FNV-1a over the R, G, B bytes
+//                            of every pixel as the window shows them, row by row
+//   PIM_DUMP_RETRACES=<n,..> retraces to save as PNG (retrace-<n>.png in PIM_DUMP_DIR)
 #pragma once
 
 namespace app {

@@ -29,7 +29,8 @@ bool Catches(pid_t pid, int signal) {
 }  // namespace
 
 Result Run(const std::string& program, const std::string& directory,
-           const std::map<std::string, std::string>& environment, int timeoutSeconds, SignalAt signal) {
+           const std::map<std::string, std::string>& environment, int timeoutSeconds, SignalAt signal,
+           const std::vector<std::string>& arguments) {
   std::string outPath = directory + "/.stdout", errPath = directory + "/.stderr";
   pid_t pid = fork();
   if (pid == 0) {
@@ -41,7 +42,10 @@ Result Run(const std::string& program, const std::string& directory,
     dup2(out, 1);
     dup2(err, 2);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   Result result;

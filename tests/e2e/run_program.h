@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -20,7 +21,7 @@ struct SignalAt {
 
 Result Run(const std::string& program, const std::string& directory,
            const std::map<std::string, std::string>& environment, int timeoutSeconds = 120,
-           SignalAt signal = {});
+           SignalAt signal = {}, const std::vector<std::string>& arguments = {});
 
 std::string MakeTempDir();
 std::string ReadFile(const std::string& path);

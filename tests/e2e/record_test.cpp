@@ -1,0 +1,358 @@
+// The recorder, run whole: its files decoded again and held against a headless run
+// of the intro, the sound against the pictures, and its failures.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "run_program.h"
+#include "video_file.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1001.0 / 60000.0;
+
+std::string NoSoundConfig() {
+  const int32_t values[7] = {5, 1, -1, -1, -1, 44100, 0};
+  return std::string(reinterpret_cast<const char*>(values), sizeof values);
+}
+
+uint64_t Fnv(const std::vector<uint8_t>& rgb) {
+  uint64_t hash = 14695981039346656037ull;
+  for (uint8_t v : rgb) hash = (hash ^ v) * 1099511628211ull;
+  return hash;
+}
+
+// R, G, B of a B,G,R,0 frame, row by row.
+std::vector<uint8_t> Rgb(const e2e::Picture& p) {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(static_cast<size_t>(p.width) * p.height * 3);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* px = &p.planes[0][static_cast<size_t>(y) * p.strides[0] + x * 4];
+      rgb.insert(rgb.end(), {px[2], px[1], px[0]});
+    }
+  return rgb;
+}
+
+// A palette PNG dump read as R, G, B.
+std::vector<uint8_t> ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  return rgb;
+}
+
+// The file names in a directory.
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+class Recorder : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    assets_ = new std::string(e2e::MakeTempDir());
+    std::string command = std::string(PIM_MAKE_ASSETS) + " " + *assets_ + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  static void TearDownTestSuite() { delete assets_; }
+
+  static std::string Workdir(bool noSound) {
+    std::string dir = e2e::MakeTempDir();
+    for (const char* name : {"VUNT.XM", "ZOK.PCX"})
+      e2e::WriteFile(dir + "/" + name, e2e::ReadFile(*assets_ + "/" + name));
+    if (noSound) e2e::WriteFile(dir + "/PIM.CFG", NoSoundConfig());
+    return dir;
+  }
+
+  static e2e::Result Record(const std::string& dir, std::vector<std::string> args) {
+    return e2e::Run(PIM_RECORD, dir, {}, 900, {}, args);
+  }
+
+  static std::string* assets_;
+};
+std::string* Recorder::assets_;
+
+// Retrace number, time and picture hash from a headless run's retrace log.
+struct RetraceLine {
+  uint32_t retrace;
+  long long ns;
+  uint64_t hash;
+};
+
+TEST_F(Recorder, LosslessFramesAreExactlyWhatTheDisplayShowedAtEachRetrace) {
+  const std::string dir = Workdir(/*noSound=*/true);
+  const std::vector<uint32_t> dumps = {0, 600, 1240, 1460, 1700};
+  e2e::Result run = e2e::Run(PIM_PROGRAM, dir,
+                             {{"PIM_HOST", "headless"},
+                              {"PIM_VIRTUAL_TIME", "1"},
+                              {"PIM_RETRACE_LOG", dir + "/retraces.log"},
+                              {"PIM_DUMP_RETRACES", "0,600,1240,1460,1700"},
+                              {"PIM_DUMP_DIR", dir}});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<RetraceLine> log;
+  {
+    std::ifstream in(dir + "/retraces.log");
+    RetraceLine l;
+    std::string hash;
+    while (in >> l.retrace >> l.ns >> hash) {
+      l.hash = std::stoull(hash, nullptr, 16);
+      log.push_back(l);
+    }
+  }
+  ASSERT_GT(log.size(), 1700u);
+
+  e2e::Result rec = Record(dir, {"--lossless", "out.mkv"});
+  ASSERT_EQ(rec.exitCode, 0) << rec.err;
+  EXPECT_EQ(rec.err, "");  // no progress bar when standard error is not a terminal
+  std::map<uint32_t, std::vector<uint8_t>> dumped;
+  for (uint32_t n : dumps) dumped[n] = ReadPng(dir + "/retrace-" + std::to_string(n) + ".png");
+
+  e2e::VideoInfo info;
+  std::string error;
+  size_t frames = 0, hashMismatches = 0;
+  bool ordered = true;
+  ASSERT_TRUE(e2e::ReadVideo(
+      dir + "/out.mkv", &info,
+      [&](const e2e::Picture& p) {
+        ASSERT_TRUE(p.rgb);
+        ASSERT_EQ(p.width, 640);
+        ASSERT_EQ(p.height, 480);
+        if (p.pts != static_cast<int64_t>(frames)) ordered = false;
+        const std::vector<uint8_t> rgb = Rgb(p);
+        if (frames < log.size() && Fnv(rgb) != log[frames].hash) ++hashMismatches;
+        auto d = dumped.find(static_cast<uint32_t>(frames));
+        if (d != dumped.end()) {
+          ASSERT_EQ(d->second.size(), rgb.size()) << "dump of retrace " << frames;
+          size_t differing = 0;
+          for (size_t i = 0; i < rgb.size(); i += 3)
+            if (std::memcmp(&rgb[i], &d->second[i], 3) != 0) ++differing;
+          EXPECT_EQ(differing, 0u) << "retrace " << frames;
+        }
+        ++frames;
+      },
+      &error))
+      << error;
+  EXPECT_EQ(info.container, "matroska,webm");
+  EXPECT_EQ(info.videoCodec, "ffv1");
+  EXPECT_EQ(info.audioCodec, "flac");
+  EXPECT_EQ(info.frameRateNum * 1001, info.frameRateDen * 60000);
+  EXPECT_EQ(frames, log.size());
+  EXPECT_EQ(hashMismatches, 0u);
+  EXPECT_TRUE(ordered);
+
+  // "No Sound" still gives a sound track, silent, exactly as long as the pictures.
+  std::vector<float> sound;
+  int rate = 0;
+  ASSERT_TRUE(e2e::ReadSound(dir + "/out.mkv", &sound, &rate, &error)) << error;
+  EXPECT_EQ(rate, 48000);
+  EXPECT_NEAR(static_cast<double>(sound.size() / 2), frames * kFrameSeconds * 48000, 2.0);
+  float peak = 0;
+  for (float s : sound) peak = std::max(peak, std::fabs(s));
+  EXPECT_EQ(peak, 0.0f);
+}
+
+// Frames where the picture changes after standing still for a while: the reveals.
+std::vector<int64_t> RevealFrames(const std::vector<std::vector<uint8_t>>& luma, int width, int height) {
+  std::vector<int64_t> found;
+  int64_t still = 0;
+  for (size_t f = 1; f < luma.size(); ++f) {
+    double diff = 0;
+    for (int i = 0; i < width * height; ++i) diff += std::abs(int(luma[f][i]) - int(luma[f - 1][i]));
+    diff /= width * height;
+    if (diff > 0.5) {
+      if (still >= 20) found.push_back(static_cast<int64_t>(f));
+      still = 0;
+    } else {
+      ++still;
+    }
+  }
+  return found;
+}
+
+// The first moment near `around` (seconds) where the sound gets loud: the start of
+// the 1 ms block whose level first reaches half the loudest block within 80 ms.
+double Onset(const std::vector<float>& sound, int rate, double around) {
+  const int block = rate / 1000;
+  const int64_t from = std::max<int64_t>(0, static_cast<int64_t>((around - 0.08) * rate) / block);
+  const int64_t to = std::min<int64_t>(static_cast<int64_t>(sound.size() / 2) / block,
+                                       static_cast<int64_t>((around + 0.08) * rate) / block);
+  std::vector<double> level;
+  for (int64_t b = from; b < to; ++b) {
+    double sum = 0;
+    for (int64_t i = b * block; i < (b + 1) * block; ++i) sum += sound[i * 2] * sound[i * 2] + sound[i * 2 + 1] * sound[i * 2 + 1];
+    level.push_back(sum);
+  }
+  const double loudest = *std::max_element(level.begin(), level.end());
+  for (size_t i = 0; i < level.size(); ++i)
+    if (level[i] >= loudest / 4) return static_cast<double>((from + static_cast<int64_t>(i)) * block) / rate;
+  return -1;
+}
+
+TEST_F(Recorder, DefaultFileIsSharpFlaggedAndInSync) {
+  const std::string dir = Workdir(/*noSound=*/false);  // no PIM.CFG: the detected card, and no set-up screen
+  e2e::Result rec = Record(dir, {});
+  ASSERT_EQ(rec.exitCode, 0) << rec.err;
+  EXPECT_FALSE(Exists(dir + "/PIM.CFG"));  // nothing written beside the video
+  ASSERT_TRUE(Exists(dir + "/VUNT.mp4"));
+  // The same run losslessly: what the display showed, frame by frame.
+  e2e::Result exact = Record(dir, {"--lossless", "exact.mkv"});
+  ASSERT_EQ(exact.exitCode, 0) << exact.err;
+  std::vector<std::vector<uint8_t>> truth;
+  e2e::VideoInfo exactInfo;
+  std::string error;
+  ASSERT_TRUE(e2e::ReadVideo(dir + "/exact.mkv", &exactInfo, [&](const e2e::Picture& p) { truth.push_back(Rgb(p)); },
+                             &error))
+      << error;
+
+  e2e::VideoInfo info;
+  std::vector<std::vector<uint8_t>> luma;  // a 1440x1080 box's luma per frame
+  int worstBar = 0, worstColour = 0;
+  size_t frames = 0, coloursChecked = 0;
+  ASSERT_TRUE(e2e::ReadVideo(
+      dir + "/VUNT.mp4", &info,
+      [&](const e2e::Picture& p) {
+        ASSERT_FALSE(p.rgb);
+        ASSERT_EQ(p.width, 1920);
+        ASSERT_EQ(p.height, 1080);
+        std::vector<uint8_t> box(1440 * 1080);
+        for (int y = 0; y < 1080; ++y) std::memcpy(&box[y * 1440], &p.planes[0][y * p.strides[0] + 240], 1440);
+        luma.push_back(std::move(box));
+        // Bars: limited-range black.
+        for (int y = 0; y < 1080; y += 7)
+          for (int x : {0, 100, 239, 1680, 1800, 1919}) {
+            worstBar = std::max(worstBar, std::abs(p.planes[0][y * p.strides[0] + x] - 16));
+            worstBar = std::max(worstBar, std::abs(p.planes[1][(y / 2) * p.strides[1] + x / 2] - 128));
+            worstBar = std::max(worstBar, std::abs(p.planes[2][(y / 2) * p.strides[2] + x / 2] - 128));
+          }
+        // Colours: inside every 4x4 block of one colour on the display, the decoded
+        // BT.709 limited-range YUV gives back the window's RGB.
+        if (frames % 97 == 0 && frames < truth.size()) {
+          const std::vector<uint8_t>& t = truth[frames];
+          for (int sy = 0; sy + 4 <= 480; sy += 4)
+            for (int sx = 0; sx + 4 <= 640; sx += 4) {
+              bool flat = true;
+              for (int dy = 0; dy < 4 && flat; ++dy)
+                for (int dx = 0; dx < 4 && flat; ++dx)
+                  flat = std::memcmp(&t[((sy + dy) * 640 + sx + dx) * 3], &t[(sy * 640 + sx) * 3], 3) == 0;
+              if (!flat) continue;
+              // The middle of the block at 2.25x.
+              const int x = 240 + static_cast<int>((sx + 2) * 2.25), y = static_cast<int>((sy + 2) * 2.25);
+              const double Y = (p.planes[0][y * p.strides[0] + x] - 16) / 219.0;
+              const double Cb = (p.planes[1][(y / 2) * p.strides[1] + x / 2] - 128) / 224.0;
+              const double Cr = (p.planes[2][(y / 2) * p.strides[2] + x / 2] - 128) / 224.0;
+              const double rgb[3] = {Y + 1.5748 * Cr, Y - 0.1873 * Cb - 0.4681 * Cr, Y + 1.8556 * Cb};
+              for (int k = 0; k < 3; ++k) {
+                const int got = static_cast<int>(std::lround(std::clamp(rgb[k], 0.0, 1.0) * 255));
+                worstColour = std::max(worstColour, std::abs(got - t[(sy * 640 + sx) * 3 + k]));
+              }
+              ++coloursChecked;
+            }
+        }
+        ++frames;
+      },
+      &error))
+      << error;
+  EXPECT_EQ(info.container, "mov,mp4,m4a,3gp,3g2,mj2");
+  EXPECT_EQ(info.videoCodec, "h264");
+  EXPECT_EQ(info.audioCodec, "aac");
+  EXPECT_TRUE(info.bt709);
+  EXPECT_TRUE(info.limitedRange);
+  EXPECT_EQ(info.sampleRate, 48000);
+  EXPECT_EQ(info.channels, 2);
+  EXPECT_EQ(frames, truth.size());  // one frame per retrace, whatever the codec
+  EXPECT_LE(worstBar, 2);
+  EXPECT_GT(coloursChecked, 1000u);
+  EXPECT_LE(worstColour, 3);
+
+  // Sync: the reveals at rows 6, 12, 18, 24 and the break at row 30 are the last
+  // five times the picture changes after standing still; each comes within one
+  // frame of its sound.
+  std::vector<int64_t> reveals = RevealFrames(luma, 1440, 1080);
+  ASSERT_GE(reveals.size(), 5u);
+  reveals.erase(reveals.begin(), reveals.end() - 5);
+  std::vector<float> sound;
+  int rate = 0;
+  ASSERT_TRUE(e2e::ReadSound(dir + "/VUNT.mp4", &sound, &rate, &error)) << error;
+  for (int64_t f : reveals) {
+    const double shown = f * kFrameSeconds;
+    const double heard = Onset(sound, rate, shown);
+    EXPECT_LE(std::fabs(shown - heard), kFrameSeconds) << "frame " << f << " at " << shown << " s, sound at " << heard;
+    std::printf("reveal frame %lld at %.4f s, sound at %.4f s (%+.1f ms)\n", static_cast<long long>(f), shown,
+                heard, (shown - heard) * 1000);
+  }
+}
+
+TEST_F(Recorder, ErrorsLeaveNoFileAndSayWhy) {
+  const std::string dir = Workdir(/*noSound=*/true);
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string says;
+  } cases[] = {
+      {{"/nonexistent-dir/out.mp4"}, 4, "cannot write /nonexistent-dir/out.mp4"},
+      {{"out.avi"}, 1, "unknown file type"},
+      {{"--lossless", "out.mp4"}, 1, ".mkv"},
+      {{"--video-codec", "no-such-codec", "out.mp4"}, 4, "not available"},
+      {{"--audio-codec", "libfdk_aac", "out.mp4"}, 4, "not available"},
+      {{"--audio-codec", "flac", "out.webm"}, 4, "cannot hold"},
+      {{"--size", "641x480", "out.mp4"}, 1, "even"},
+      {{"--size", "big", "out.mp4"}, 1, "WIDTHxHEIGHT"},
+      {{"--frobnicate"}, 1, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    e2e::Result r = Record(dir, c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  // A full disk: the file size limit makes writes fail part-way.
+  e2e::Result full = e2e::Run("/bin/sh", dir, {}, 600, {},
+                              {"-c", std::string("ulimit -f 200; exec ") + PIM_RECORD + " full.mp4"});
+  EXPECT_EQ(full.exitCode, 4) << full.err;
+  EXPECT_NE(full.err.find("cannot write"), std::string::npos) << full.err;
+  std::vector<std::string> left = Listing(dir);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"PIM.CFG", "VUNT.XM", "ZOK.PCX"}));
+}
+
+TEST_F(Recorder, HelpAndInterruption) {
+  const std::string dir = Workdir(/*noSound=*/true);
+  e2e::Result help = Record(dir, {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option : {"--size", "--lossless", "--video-codec", "--audio-codec", "--help"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  // Ctrl+C half-way: the run stops, and no file is left.
+  e2e::Result stopped = e2e::Run("/bin/sh", dir, {}, 600, {},
+                                 {"-c", std::string(PIM_RECORD) + " out.mp4 & sleep 3; kill -INT $!; wait $!"});
+  EXPECT_EQ(stopped.exitCode, 130) << stopped.err;
+  EXPECT_NE(stopped.err.find("interrupted"), std::string::npos) << stopped.err;
+  std::vector<std::string> left = Listing(dir);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"PIM.CFG", "VUNT.XM", "ZOK.PCX"}));
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "app/record/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/record/progress.h"
+
+namespace record {
+namespace {
+
+bool Parse(std::vector<const char*> args, Options* o, std::string* error) {
+  args.insert(args.begin(), "record");
+  return ParseOptions(static_cast<int>(args.size()), args.data(), o, error);
+}
+
+TEST(RecordOptions, ExtensionPicksContainerAndCodecs) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string output, video, audio;
+    int width, height;
+  } cases[] = {
+      {{}, "VUNT.mp4", "libx264", "aac", 1920, 1080},
+      {{"clip.MP4"}, "clip.MP4", "libx264", "aac", 1920, 1080},
+      {{"clip.mkv"}, "clip.mkv", "libx264", "libopus", 1920, 1080},
+      {{"clip.webm"}, "clip.webm", "libvpx-vp9", "libopus", 1920, 1080},
+      {{"--lossless"}, "VUNT.mkv", "ffv1", "flac", 640, 480},
+      {{"--lossless", "--size", "1280x960", "a.mkv"}, "a.mkv", "ffv1", "flac", 1280, 960},
+      {{"--size", "2560x1920", "--video-codec", "vp9", "--audio-codec", "opus", "x.mkv"}, "x.mkv", "libvpx-vp9",
+       "libopus", 2560, 1920},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, &o, &error)) << error;
+    EXPECT_EQ(o.output, c.output);
+    EXPECT_EQ(o.videoCodec, c.video);
+    EXPECT_EQ(o.audioCodec, c.audio);
+    EXPECT_EQ(o.width, c.width);
+    EXPECT_EQ(o.height, c.height);
+  }
+}
+
+TEST(RecordOptions, RefusesWhatItCannotDo) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"clip.avi"}, {"clip"}, {"--lossless", "clip.mp4"}, {"--size"}, {"--size", "1920"}, {"--size", "1921x1080"},
+      {"--size", "0x0"}, {"--crf", "99"}, {"--what"}, {"a.mp4", "b.mp4"},
+  };
+  for (const auto& args : bad) {
+    Options o;
+    std::string error;
+    EXPECT_FALSE(Parse(args, &o, &error)) << args[0];
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(RecordProgress, LineShowsFramesSpeedAndTimeLeft) {
+  // 600 of 1800 frames (10 s of intro) in 2 s: 5x, 4 s left, a third of the bar.
+  EXPECT_EQ(ProgressLine(600, 1800, 2.0, 60.0),
+            "[##########....................] 600/1800 frames  5.0x real time  0:04 left");
+  EXPECT_EQ(ProgressLine(120, 0, 1.0, 60.0), "120 frames  2.0x real time");
+}
+
+}  // namespace
+}  // namespace record
