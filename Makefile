@@ -11,7 +11,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 RUN_DIR := build/run
 
-.PHONY: deps release asan release-tests run test gallery bench fuzz clean install uninstall
+.PHONY: deps release asan release-tests run test gallery video bench fuzz clean install uninstall
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -47,6 +47,11 @@ gallery: $(RUN_DIR)
 	@if [ -x build/release/tools/gallery_assets/make_gallery_assets ]; then \
 	  build/release/tools/gallery_assets/make_gallery_assets $(RUN_DIR); fi
 	cd $(RUN_DIR) && ../release/src/app/gallery
+
+# The intro as a video file: build/run/VUNT.mp4, 1920x1080 H.264 + AAC, rendered
+# in virtual time (sound settings from build/run/PIM.CFG when it is there).
+video: $(RUN_DIR)
+	cd $(RUN_DIR) && ../release/src/app/record VUNT.mp4
 
 asan: deps
 	cmake --preset asan >/dev/null

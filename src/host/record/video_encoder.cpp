@@ -84,6 +84,8 @@ struct VideoEncoder::State {
       av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
       rc = av_interleaved_write_frame(format, packet);
+      // A failed write (full disk) stays in the I/O context; stop at once.
+      if (rc >= 0 && format->pb->error < 0) rc = format->pb->error;
       if (rc < 0) return Fail(error, "cannot write " + temporary + ": " + AvError(rc));
     }
   }
@@ -271,7 +273,8 @@ bool VideoEncoder::RepeatFrame(std::string* error) {
     s.packet->duration = 1;
     av_packet_rescale_ts(s.packet, s.video->time_base, s.videoStream->time_base);
     s.packet->stream_index = s.videoStream->index;
-    const int rc = av_interleaved_write_frame(s.format, s.packet);
+    int rc = av_interleaved_write_frame(s.format, s.packet);
+    if (rc >= 0 && s.format->pb->error < 0) rc = s.format->pb->error;
     if (rc < 0) return s.Fail(error, "cannot write " + s.temporary + ": " + AvError(rc));
     return true;
   }
