@@ -54,7 +54,7 @@ void OnRetrace(pc::Nanoseconds t) {
     const uint8_t* pixels = pc::DisplayMemory();
     const uint8_t* dac = pc::ColourTable();
     uint64_t hash = 14695981039346656037ull;
-    for (int i = 0; i < 640 * 480; ++i)
+    for (uint32_t i = 0; i < pc::kScreenBytes; ++i)
       for (int k = 0; k < 3; ++k) {
         const uint8_t v = dac[pixels[i] * 3 + k];
         hash = (hash ^ static_cast<uint8_t>((v << 2) | (v >> 4))) * 1099511628211ull;

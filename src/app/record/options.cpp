@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/display.h"
+
 namespace record {
 namespace {
 
@@ -134,7 +136,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
   }
   if (o.lossless) {
     if (!haveOutput) o.output = "VUNT.mkv";
-    if (!haveSize) o.width = 640, o.height = 480;
+    if (!haveSize) o.width = pc::kScreenWidth, o.height = pc::kScreenHeight;  // the native size
   }
   const std::string ext = Extension(o.output);
   if (o.lossless && ext != "mkv") {

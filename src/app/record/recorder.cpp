@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "pc/display.h"
 #include "pc/host.h"
 
 namespace record {
@@ -13,7 +14,7 @@ double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::
 }  // namespace
 
 Recorder::Recorder(const Options& options, Progress* progress)
-    : options_(options), progress_(progress), scaler_(640, 480, options.width, options.height) {}
+    : options_(options), progress_(progress), scaler_(pc::kScreenWidth, pc::kScreenHeight, options.width, options.height) {}
 
 bool Recorder::Open(std::string* error) {
   EncoderSettings s;
