@@ -47,7 +47,9 @@ FrameScaler::FrameScaler(int sourceWidth, int sourceHeight, int width, int heigh
   box_.height = static_cast<int>(boxHeight) & ~1;
   box_.x = ((width - box_.width) / 2) & ~1;
   box_.y = ((height - box_.height) / 2) & ~1;
-  exact_ = box_.width % sourceWidth == 0 && box_.height % sourceHeight == 0;
+  exact_ = box_.width % sourceWidth == 0 && box_.height % sourceHeight == 0 &&
+           box_.width / sourceWidth == box_.height / sourceHeight;
+  if (exact_) factor_ = box_.width / sourceWidth;
   across_ = MakeAxis(sourceWidth, box_.width);
   down_ = MakeAxis(sourceHeight, box_.height);
   acrossHalf_ = MakeAxis(sourceWidth, box_.width / 2);
@@ -132,12 +134,39 @@ void FrameScaler::Plane(const uint8_t* pixels, const uint16_t* table, const Axis
   }
 }
 
+template <typename T>
+void FrameScaler::Replicate(const uint8_t* pixels, const T* table, int factor, uint8_t* out, int stride) const {
+  const int rowBytes = sourceWidth_ * factor * static_cast<int>(sizeof(T));
+  for (int y = 0; y < sourceHeight_; ++y) {
+    const uint8_t* src = pixels + static_cast<size_t>(y) * sourceWidth_;
+    uint8_t* first = out + static_cast<size_t>(y) * factor * stride;
+    T* row = reinterpret_cast<T*>(first);
+    if (factor == 1) {
+      for (int x = 0; x < sourceWidth_; ++x) row[x] = table[src[x]];
+    } else {
+      for (int x = 0; x < sourceWidth_; ++x)
+        for (int k = 0; k < factor; ++k) row[x * factor + k] = table[src[x]];
+    }
+    for (int k = 1; k < factor; ++k) std::memcpy(first + static_cast<size_t>(k) * stride, first, rowBytes);
+  }
+}
+
 void FrameScaler::ToBgr0(const uint8_t* pixels, const uint8_t* dac, uint8_t* out, int stride) const {
   uint16_t tables[3][256];
   for (int c = 0; c < 256; ++c)
     for (int k = 0; k < 3; ++k) tables[k][c] = static_cast<uint16_t>(Expand6(dac[c * 3 + k] & 0x3F) << 8);
   for (int k = 0; k < 4; ++k) FillBars(out + k, stride, 4, width_, height_, box_, 0);
   uint8_t* origin = out + static_cast<size_t>(box_.y) * stride + static_cast<size_t>(box_.x) * 4;
+  if (exact_) {
+    uint32_t colours[256];  // B, G, R, 0 in memory order
+    for (int c = 0; c < 256; ++c) {
+      const uint8_t bgr0[4] = {static_cast<uint8_t>(tables[2][c] >> 8), static_cast<uint8_t>(tables[1][c] >> 8),
+                               static_cast<uint8_t>(tables[0][c] >> 8), 0};
+      std::memcpy(&colours[c], bgr0, 4);
+    }
+    Replicate(pixels, colours, factor_, origin, stride);
+    return;
+  }
   // B, G, R in memory order; the fourth byte stays 0.
   for (int k = 0; k < 3; ++k) Plane(pixels, tables[k], across_, down_, origin + (2 - k), stride, 4);
   for (int y = 0; y < box_.height; ++y) {
@@ -170,11 +199,25 @@ void FrameScaler::ToYuv420(const uint8_t* pixels, const uint8_t* dac, const YuvC
   Box half{box_.x / 2, box_.y / 2, box_.width / 2, box_.height / 2};
   FillBars(planes[1], strides[1], 1, width_ / 2, height_ / 2, half, 128);
   FillBars(planes[2], strides[2], 1, width_ / 2, height_ / 2, half, 128);
-  Plane(pixels, luma, across_, down_, planes[0] + static_cast<size_t>(box_.y) * strides[0] + box_.x, strides[0], 1);
-  Plane(pixels, cb, acrossHalf_, downHalf_, planes[1] + static_cast<size_t>(half.y) * strides[1] + half.x,
-        strides[1], 1);
-  Plane(pixels, cr, acrossHalf_, downHalf_, planes[2] + static_cast<size_t>(half.y) * strides[2] + half.x,
-        strides[2], 1);
+  uint8_t* lumaOrigin = planes[0] + static_cast<size_t>(box_.y) * strides[0] + box_.x;
+  uint8_t* chromaOrigins[2] = {planes[1] + static_cast<size_t>(half.y) * strides[1] + half.x,
+                               planes[2] + static_cast<size_t>(half.y) * strides[2] + half.x};
+  if (exact_ && factor_ % 2 == 0) {
+    // Every chroma sample lies inside one screen pixel: no filtering at all.
+    uint8_t y8[256], cb8[256], cr8[256];
+    for (int c = 0; c < 256; ++c) {
+      y8[c] = static_cast<uint8_t>((luma[c] + 128) >> 8);
+      cb8[c] = static_cast<uint8_t>((cb[c] + 128) >> 8);
+      cr8[c] = static_cast<uint8_t>((cr[c] + 128) >> 8);
+    }
+    Replicate(pixels, y8, factor_, lumaOrigin, strides[0]);
+    Replicate(pixels, cb8, factor_ / 2, chromaOrigins[0], strides[1]);
+    Replicate(pixels, cr8, factor_ / 2, chromaOrigins[1], strides[2]);
+    return;
+  }
+  Plane(pixels, luma, across_, down_, lumaOrigin, strides[0], 1);
+  Plane(pixels, cb, acrossHalf_, downHalf_, chromaOrigins[0], strides[1], 1);
+  Plane(pixels, cr, acrossHalf_, downHalf_, chromaOrigins[1], strides[2], 1);
 }
 
 }  // namespace record

@@ -60,7 +60,13 @@ class FrameScaler {
   void Plane(const uint8_t* pixels, const uint16_t* table, const Axis& across, const Axis& down,
              uint8_t* out, int stride, int step) const;
 
+  // Whole multiples: each screen row becomes one output row of repeated values,
+  // copied factor times; values are 8-bit per colour number.
+  template <typename T>
+  void Replicate(const uint8_t* pixels, const T* table, int factor, uint8_t* out, int stride) const;
+
   int sourceWidth_, sourceHeight_, width_, height_;
+  int factor_ = 0;  // the whole factor when exact
   Box box_;
   bool exact_ = false;
   Axis across_, down_, acrossHalf_, downHalf_;
