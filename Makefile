@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, generate the assets, start the intro
 # make test  - the same set-up, then a sanitizer build and every test (unit and e2e)
-# make gallery, make bench, make fuzz - the effects gallery, benchmarks, fuzzing
+# make gallery, make video, make bench, make fuzz - the effects gallery, the intro as a
+#   video file (build/run/VUNT.mp4), benchmarks, fuzzing
 
 PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libopenmpt-dev libncurses-dev \
             googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libpixman-1-dev \

@@ -1,5 +1,6 @@
 // The recorder: runs the intro on a host of its own in virtual time and writes
 // what a monitor would have shown, with the sound, into one video file.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,11 +138,16 @@ int main(int argc, char** argv) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double played = recorder.Frames() * 1001.0 / 60000.0;
     const record::Timings& t = recorder.Time();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                       usage.ru_stime.tv_usec / 1e6;
     std::fprintf(stderr,
-                 "record: %lld frames (%.2f s of intro) in %.2f s: %.2fx real time\n"
+                 "record: %lld frames (%.2f s of intro) in %.2f s: %.2fx real time; CPU time %.2f s "
+                 "(all threads)\n"
                  "record: intro run %.2f s, scaling and colour %.2f s (%lld frames converted, %lld repeated), "
                  "video encoder %.2f s, sound encoder %.2f s\n",
-                 static_cast<long long>(recorder.Frames()), played, wall, played / wall,
+                 static_cast<long long>(recorder.Frames()), played, wall, played / wall, cpu,
                  wall - t.convert - t.video - t.sound, t.convert, static_cast<long long>(t.converted),
                  static_cast<long long>(t.repeated), t.video, t.sound);
   }
