@@ -35,13 +35,12 @@ uint64_t Fnv(const std::vector<uint8_t>& rgb) {
 
 // R, G, B of a B,G,R,0 frame, row by row.
 std::vector<uint8_t> Rgb(const e2e::Picture& p) {
-  std::vector<uint8_t> rgb;
-  rgb.reserve(static_cast<size_t>(p.width) * p.height * 3);
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const uint8_t* px = &p.planes[0][static_cast<size_t>(y) * p.strides[0] + x * 4];
-      rgb.insert(rgb.end(), {px[2], px[1], px[0]});
-    }
+  std::vector<uint8_t> rgb(static_cast<size_t>(p.width) * p.height * 3);
+  uint8_t* out = rgb.data();
+  for (int y = 0; y < p.height; ++y) {
+    const uint8_t* px = &p.planes[0][static_cast<size_t>(y) * p.strides[0]];
+    for (int x = 0; x < p.width; ++x, px += 4, out += 3) out[0] = px[2], out[1] = px[1], out[2] = px[0];
+  }
   return rgb;
 }
 
@@ -178,14 +177,12 @@ TEST_F(Recorder, LosslessFramesAreExactlyWhatTheDisplayShowedAtEachRetrace) {
 }
 
 // Frames where the picture changes after standing still for a while: the reveals.
-std::vector<int64_t> RevealFrames(const std::vector<std::vector<uint8_t>>& luma, int width, int height) {
+// change[f] is the mean luma change from frame f - 1 to frame f.
+std::vector<int64_t> RevealFrames(const std::vector<double>& change) {
   std::vector<int64_t> found;
   int64_t still = 0;
-  for (size_t f = 1; f < luma.size(); ++f) {
-    double diff = 0;
-    for (int i = 0; i < width * height; ++i) diff += std::abs(int(luma[f][i]) - int(luma[f - 1][i]));
-    diff /= width * height;
-    if (diff > 0.5) {
+  for (size_t f = 1; f < change.size(); ++f) {
+    if (change[f] > 0.5) {
       if (still >= 20) found.push_back(static_cast<int64_t>(f));
       still = 0;
     } else {
@@ -223,15 +220,24 @@ TEST_F(Recorder, DefaultFileIsSharpFlaggedAndInSync) {
   // The same run losslessly: what the display showed, frame by frame.
   e2e::Result exact = Record(dir, {"--lossless", "exact.mkv"});
   ASSERT_EQ(exact.exitCode, 0) << exact.err;
-  std::vector<std::vector<uint8_t>> truth;
+  // Every frame's hash, and the pictures of every 47th.
+  std::vector<uint64_t> truthHash;
+  std::map<size_t, std::vector<uint8_t>> truth;
   e2e::VideoInfo exactInfo;
   std::string error;
-  ASSERT_TRUE(e2e::ReadVideo(dir + "/exact.mkv", &exactInfo, [&](const e2e::Picture& p) { truth.push_back(Rgb(p)); },
-                             &error))
+  ASSERT_TRUE(e2e::ReadVideo(
+      dir + "/exact.mkv", &exactInfo,
+      [&](const e2e::Picture& p) {
+        std::vector<uint8_t> rgb = Rgb(p);
+        truthHash.push_back(Fnv(rgb));
+        if ((truthHash.size() - 1) % 47 == 0) truth[truthHash.size() - 1] = std::move(rgb);
+      },
+      &error))
       << error;
 
   e2e::VideoInfo info;
-  std::vector<std::vector<uint8_t>> luma;  // a 1440x1080 box's luma per frame
+  std::vector<double> change;  // mean luma change in the 1440x1080 box from the frame before
+  std::vector<uint8_t> lastBox;
   int worstBar = 0, worstColour = 0;
   std::string worstAt;
   size_t frames = 0, coloursChecked = 0;
@@ -243,7 +249,11 @@ TEST_F(Recorder, DefaultFileIsSharpFlaggedAndInSync) {
         ASSERT_EQ(p.height, 1080);
         std::vector<uint8_t> box(1440 * 1080);
         for (int y = 0; y < 1080; ++y) std::memcpy(&box[y * 1440], &p.planes[0][y * p.strides[0] + 240], 1440);
-        luma.push_back(std::move(box));
+        double sum = 0;
+        if (!lastBox.empty())
+          for (size_t i = 0; i < box.size(); ++i) sum += std::abs(int(box[i]) - int(lastBox[i]));
+        change.push_back(sum / static_cast<double>(box.size()));
+        lastBox = std::move(box);
         // Bars: limited-range black (the codec's deblocking may touch the three
         // pixels next to the picture).
         for (int y = 0; y < 1080; y += 7)
@@ -256,9 +266,9 @@ TEST_F(Recorder, DefaultFileIsSharpFlaggedAndInSync) {
         // picture's flat areas, where no coding of an edge reaches), the decoded
         // BT.709 limited-range YUV gives back the window's RGB.
         // Colours are checked on still pictures (as on the previous ten frames).
-        bool still = frames >= 10 && frames < truth.size();
-        for (size_t back = 1; still && back <= 10; ++back) still = truth[frames - back] == truth[frames];
-        if (still && frames % 19 == 0) {
+        bool still = frames >= 10 && truth.count(frames);
+        for (size_t back = 1; still && back <= 10; ++back) still = truthHash[frames - back] == truthHash[frames];
+        if (still) {
           const std::vector<uint8_t>& t = truth[frames];
           for (int sy = 0; sy + 8 <= 480; sy += 4)
             for (int sx = 0; sx + 8 <= 640; sx += 4) {
@@ -296,15 +306,15 @@ TEST_F(Recorder, DefaultFileIsSharpFlaggedAndInSync) {
   EXPECT_TRUE(info.limitedRange);
   EXPECT_EQ(info.sampleRate, 48000);
   EXPECT_EQ(info.channels, 2);
-  EXPECT_EQ(frames, truth.size());  // one frame per retrace, whatever the codec
+  EXPECT_EQ(frames, truthHash.size());  // one frame per retrace, whatever the codec
   EXPECT_LE(worstBar, 2);
-  EXPECT_GT(coloursChecked, 500u);
+  EXPECT_GT(coloursChecked, 200u);
   EXPECT_LE(worstColour, 3) << worstAt;
 
   // Sync: the reveals at rows 6, 12, 18, 24 and the break at row 30 are the last
   // five times the picture changes after standing still; each comes within one
   // frame of its sound.
-  std::vector<int64_t> reveals = RevealFrames(luma, 1440, 1080);
+  std::vector<int64_t> reveals = RevealFrames(change);
   ASSERT_GE(reveals.size(), 5u);
   reveals.erase(reveals.begin(), reveals.end() - 5);
   std::vector<float> sound;
@@ -349,6 +359,29 @@ TEST_F(Recorder, ErrorsLeaveNoFileAndSayWhy) {
   std::vector<std::string> left = Listing(dir);
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"PIM.CFG", "VUNT.XM", "ZOK.PCX"}));
+}
+
+TEST_F(Recorder, IntroFailuresLeaveNoFile) {
+  struct Case {
+    const char* file;
+    std::string bytes;  // what the file holds; empty: removed
+    int exitCode;
+    std::string says;
+  } cases[] = {
+      {"ZOK.PCX", "", 2, "cannot use the picture"},
+      {"VUNT.XM", "Extended Module: cut short", 255, "MIDAS error"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = Workdir(/*noSound=*/false);
+    if (c.bytes.empty())
+      std::remove((dir + "/" + c.file).c_str());
+    else
+      e2e::WriteFile(dir + "/" + c.file, c.bytes);
+    e2e::Result r = Record(dir, {"out.mp4"});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.file << ": " << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+    for (const std::string& name : Listing(dir)) EXPECT_EQ(name.find("out.mp4"), std::string::npos) << name;
+  }
 }
 
 TEST_F(Recorder, HelpAndInterruption) {
