@@ -27,8 +27,10 @@ std::string ProgressLine(int64_t done, int64_t total, double seconds, double fra
   char text[160];
   if (total > 0) {
     const double left = done > 0 && done < total ? seconds * static_cast<double>(total - done) / done : 0.0;
+    // The first second is mostly start-up: no guess at the time left yet.
+    const std::string leftText = seconds >= 1.0 || done >= total ? Clock(left) : "-:--";
     std::snprintf(text, sizeof text, "[%s] %lld/%lld frames  %.1fx real time  %s left", bar.c_str(),
-                  static_cast<long long>(done), static_cast<long long>(total), speed, Clock(left).c_str());
+                  static_cast<long long>(done), static_cast<long long>(total), speed, leftText.c_str());
   } else {
     std::snprintf(text, sizeof text, "%lld frames  %.1fx real time", static_cast<long long>(done), speed);
   }

@@ -59,6 +59,9 @@ TEST(RecordProgress, LineShowsFramesSpeedAndTimeLeft) {
   EXPECT_EQ(ProgressLine(600, 1800, 2.0, 60.0),
             "[##########....................] 600/1800 frames  5.0x real time  0:04 left");
   EXPECT_EQ(ProgressLine(120, 0, 1.0, 60.0), "120 frames  2.0x real time");
+  // Within the first second there is no guess at the time left.
+  EXPECT_EQ(ProgressLine(3, 1800, 0.2, 60.0),
+            "[..............................] 3/1800 frames  0.2x real time  -:-- left");
 }
 
 }  // namespace
