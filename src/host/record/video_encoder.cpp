@@ -300,7 +300,10 @@ bool VideoEncoder::AddAudio(const int16_t* interleaved, int frames, std::string*
 
 bool VideoEncoder::Finish(std::string* error) {
   State& s = *s_;
-  if (s.failed || !s.fileOpen) return s.Fail(error, error && !error->empty() ? *error : "nothing to finish");
+  if (s.failed || !s.fileOpen) {
+    Abort();
+    return s.Fail(error, "the video file was not written (an earlier step failed)");
+  }
   if (!s.EncodeAudio(true, error) || !s.Encode(s.audio, s.audioStream, nullptr, error) ||
       !s.Encode(s.video, s.videoStream, nullptr, error)) {
     Abort();
