@@ -1,0 +1,114 @@
+#include "app/start.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "host/console_relay.h"
+#include "host/host_select.h"
+#include "host/stop_signals.h"
+#include "host/screen_png.h"
+#include "input/keyboard.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/timer.h"
+#include "tick/frame_tick.h"
+
+namespace vunt {
+namespace {
+
+std::string g_name;  // empty until Start
+std::unique_ptr<pc::Host> g_host;
+pc::TimerId g_frameTimer = 0;
+uint32_t g_frame = 0;
+std::set<uint32_t> g_dumps;
+std::string g_dumpDir = ".";
+
+// Linked in only by programs that call Start: from then on a use of the machine
+// before the start is a mistake in the program, and a silent power-on without a host
+// would only show an empty screen.
+void UsedBeforeStart(const char* use) {
+  if (!g_name.empty()) return;
+  std::fprintf(stderr,
+               "vunt: %s was used before vunt::Start(); call vunt::Start first in main\n",
+               use);
+  std::fflush(stderr);
+  std::_Exit(kExitUsedBeforeStart);  // no exit handlers: nothing was started
+}
+
+const bool g_checkInstalled = [] {
+  pc::SetPowerOnCheck(UsedBeforeStart);
+  return true;
+}();
+
+void Shutdown() {
+  if (g_frameTimer) pc::StopTimer(g_frameTimer);
+  g_frameTimer = 0;
+  // A program may end in graphics mode: the window goes with the host all the same.
+  if (g_host) g_host->Finish();
+  host::FinishStdoutRelay();
+  pc::InstallHost(nullptr);
+  g_host.reset();
+}
+
+void ReadDumpList() {
+  if (const char* dumps = std::getenv("PIM_DUMP_FRAMES")) {
+    std::stringstream list(dumps);
+    std::string item;
+    while (std::getline(list, item, ','))
+      if (!item.empty()) g_dumps.insert(static_cast<uint32_t>(std::strtoul(item.c_str(), nullptr, 10)));
+  }
+  if (const char* dir = std::getenv("PIM_DUMP_DIR")) g_dumpDir = dir;
+}
+
+}  // namespace
+
+void Start(const char* programName, const StartOptions& options) {
+  const std::string name = programName && *programName ? programName : "vunt";
+  if (!g_name.empty()) {
+    std::fprintf(stderr, "%s: vunt::Start called a second time (first by \"%s\"); ignored\n",
+                 name.c_str(), g_name.c_str());
+    return;
+  }
+  g_name = name;
+  std::string error;
+  g_host = host::CreateHost(&error);
+  if (!g_host) {
+    std::fprintf(stderr, "%s: %s\n", g_name.c_str(), error.c_str());
+    std::exit(kExitNoHost);
+  }
+  pc::InstallHost(g_host.get());
+  // What the program prints shows as the PC showed it: code page 437 in the
+  // terminal's characters, and on the window's text screen when text mode is there.
+  host::StartStdoutRelay({.terminalCharset = isatty(STDOUT_FILENO) == 1,
+                          .forTextScreen = g_host->ShowsTextInWindow()});
+  std::atexit(Shutdown);
+  host::CatchStopSignals();
+  ReadDumpList();
+  if (options.frameRate > 0) g_frameTimer = pc::StartTimer(options.frameRate, FrameTickCallback);
+}
+
+bool Started() { return !g_name.empty(); }
+
+bool SaveFramePng(const char* path) {
+  std::string error;
+  if (host::WriteScreenPng(path, &error)) return true;
+  std::fprintf(stderr, "%s: %s\n", g_name.empty() ? "vunt" : g_name.c_str(), error.c_str());
+  return false;
+}
+
+bool NextFrame() {
+  ++g_frame;
+  if (g_dumps.count(g_frame)) SaveFramePng((g_dumpDir + "/frame-" + std::to_string(g_frame) + ".png").c_str());
+  if (g_frameTimer) WaitForTick();
+  return KeyState[1] == 0 && !pc::QuitRequested();
+}
+
+uint32_t FrameNumber() { return g_frame; }
+
+}  // namespace vunt
