@@ -85,5 +85,18 @@ install(FILES ${PROJECT_BINARY_DIR}/vunt-config.cmake ${PROJECT_BINARY_DIR}/vunt
         DESTINATION ${VUNT_CMAKE_DIR} COMPONENT library)
 # The file finds its prefix from where it lies, so the install can be moved.
 file(RELATIVE_PATH VUNT_PC_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+string(REGEX REPLACE "/$" "" VUNT_PC_PREFIX "${VUNT_PC_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vunt.pc.in ${PROJECT_BINARY_DIR}/vunt.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vunt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT library)
+
+# Last in the component: the list of every file it installed (itself included) beside
+# the CMake package, for cmake/uninstall.cmake to take exactly those away again.
+string(CONFIGURE [[
+  set(vunt_manifest "${CMAKE_INSTALL_PREFIX}/@VUNT_CMAKE_DIR@/install_manifest.txt")
+  set(vunt_files ${CMAKE_INSTALL_MANIFEST_FILES} "${vunt_manifest}")
+  list(REMOVE_DUPLICATES vunt_files)
+  list(JOIN vunt_files "\n" vunt_text)
+  file(WRITE "${vunt_manifest}" "${vunt_text}\n")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${vunt_manifest}")
+]] vunt_manifest_code @ONLY)
+install(CODE "${vunt_manifest_code}" COMPONENT library)
