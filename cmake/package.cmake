@@ -14,11 +14,11 @@ set(VUNT_PUBLIC_HEADERS
     effects/compositing.h effects/lines.h effects/radial_tables.h effects/texture_mapper.h
     input/hit_region.h input/keyboard.h input/mouse.h
     kit/errors.h kit/kit.h kit/settings.h
-    memory/mem_object.h memory/reserve.h
+    memory/mem_object.h
     music/music.h
     palette/palette_object.h
     pc/clock.h pc/display.h pc/host.h pc/interrupts.h pc/timer.h
-    picture/pcx_object.h picture/pcx_rle.h
+    picture/pcx_object.h
     tick/frame_tick.h
     video/capture.h video/colour_registers.h video/vesa_display.h)
 

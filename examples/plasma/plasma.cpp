@@ -47,9 +47,12 @@ int main() {
   PresentBackBuffer(&screen);
 
   // The loop: turn the hue 3 degrees a frame; for the first frames also brighten.
+  // Stored hues are kept within one turn, so the colours never stop turning.
   while (vunt::NextFrame()) {
     if (vunt::FrameNumber() <= kFadeFrames) palette.ShiftVariation(1.0 / kFadeFrames);
     palette.ShiftHue(3);
+    for (int i = 0; i < 256; ++i)
+      if (palette.Hue[i] > 360.0) palette.Hue[i] -= 360.0;
   }
 
   // Esc: darken back to black while the colours keep turning.
