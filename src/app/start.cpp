@@ -87,6 +87,9 @@ void Start(const char* programName, const StartOptions& options) {
   // terminal's characters, and on the window's text screen when text mode is there.
   host::StartStdoutRelay({.terminalCharset = isatty(STDOUT_FILENO) == 1,
                           .forTextScreen = g_host->ShowsTextInWindow()});
+  // Powered on before the exit handler is registered, so that the machine's state
+  // is made before it and therefore still there when the handler runs.
+  pc::EnsurePoweredOn("vunt::Start");
   std::atexit(Shutdown);
   host::CatchStopSignals();
   ReadDumpList();
