@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <set>
-#include <sstream>
+#include <memory>
 #include <string>
 
-#include "host/screen_png.h"
+#include "app/frame_dumps.h"
 #include "intro/intro_driver.h"
 #include "tick/frame_tick.h"
 #include "intro/timeline.h"
@@ -16,8 +15,7 @@ namespace app {
 namespace {
 
 FILE* g_log = nullptr;
-std::set<uint32_t> g_dumps;
-std::string g_dumpDir = ".";
+std::unique_ptr<FrameDumps> g_dumps;
 
 void OnFrame(uint32_t frame) {
   if (g_log) {
@@ -26,31 +24,19 @@ void OnFrame(uint32_t frame) {
                  RevealStep, GlitchOn ? 1 : 0);
     std::fflush(g_log);
   }
-  if (g_dumps.count(frame)) {
-    std::string error;
-    std::string path = g_dumpDir + "/frame-" + std::to_string(frame) + ".png";
-    if (!host::WriteScreenPng(path, &error)) std::fprintf(stderr, "VUNT: %s\n", error.c_str());
-  }
+  g_dumps->Frame(frame, "VUNT");
 }
 
 }  // namespace
 
 void SetUpFrameLog() {
   const char* log = std::getenv("PIM_FRAME_LOG");
-  const char* dumps = std::getenv("PIM_DUMP_FRAMES");
-  const char* dir = std::getenv("PIM_DUMP_DIR");
   if (log) {
     g_log = std::fopen(log, "w");
     if (!g_log) std::fprintf(stderr, "VUNT: cannot write the frame log %s\n", log);
   }
-  if (dumps) {
-    std::stringstream list(dumps);
-    std::string item;
-    while (std::getline(list, item, ','))
-      if (!item.empty()) g_dumps.insert(static_cast<uint32_t>(std::strtoul(item.c_str(), nullptr, 10)));
-  }
-  if (dir) g_dumpDir = dir;
-  if (g_log || !g_dumps.empty()) SetFrameHook(OnFrame);
+  g_dumps = std::make_unique<FrameDumps>();
+  if (g_log || g_dumps->Any()) SetFrameHook(OnFrame);
 }
 
 }  // namespace app

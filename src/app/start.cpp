@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
 
+#include "app/frame_dumps.h"
 #include "host/console_relay.h"
 #include "host/host_select.h"
 #include "host/stop_signals.h"
@@ -26,8 +25,7 @@ std::string g_name;  // empty until Start
 std::unique_ptr<pc::Host> g_host;
 pc::TimerId g_frameTimer = 0;
 uint32_t g_frame = 0;
-std::set<uint32_t> g_dumps;
-std::string g_dumpDir = ".";
+std::unique_ptr<app::FrameDumps> g_dumps;
 
 // Linked in only by programs that call Start: from then on a use of the machine
 // before the start is a mistake in the program, and a silent power-on without a host
@@ -56,16 +54,6 @@ void Shutdown() {
   g_host.reset();
 }
 
-void ReadDumpList() {
-  if (const char* dumps = std::getenv("PIM_DUMP_FRAMES")) {
-    std::stringstream list(dumps);
-    std::string item;
-    while (std::getline(list, item, ','))
-      if (!item.empty()) g_dumps.insert(static_cast<uint32_t>(std::strtoul(item.c_str(), nullptr, 10)));
-  }
-  if (const char* dir = std::getenv("PIM_DUMP_DIR")) g_dumpDir = dir;
-}
-
 }  // namespace
 
 void Start(const char* programName, const StartOptions& options) {
@@ -92,7 +80,7 @@ void Start(const char* programName, const StartOptions& options) {
   pc::EnsurePoweredOn("vunt::Start");
   std::atexit(Shutdown);
   host::CatchStopSignals();
-  ReadDumpList();
+  g_dumps = std::make_unique<app::FrameDumps>();
   if (options.frameRate > 0) g_frameTimer = pc::StartTimer(options.frameRate, FrameTickCallback);
 }
 
@@ -107,7 +95,7 @@ bool SaveFramePng(const char* path) {
 
 bool NextFrame() {
   ++g_frame;
-  if (g_dumps.count(g_frame)) SaveFramePng((g_dumpDir + "/frame-" + std::to_string(g_frame) + ".png").c_str());
+  if (g_dumps) g_dumps->Frame(g_frame, g_name.c_str());
   if (g_frameTimer) WaitForTick();
   return KeyState[1] == 0 && !pc::QuitRequested();
 }

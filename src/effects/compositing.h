@@ -8,8 +8,10 @@
 #pragma once
 #include <cstdint>
 
-// Rectangle copies: columns x1..x2 and rows y1..y2 of source, both ends inclusive;
-// nothing happens when x1 > x2 or y1 > y2. The masked copies skip source bytes 0.
+/// @name Rectangle copies
+/// Columns x1..x2 and rows y1..y2 of source, both ends inclusive; nothing happens
+/// when x1 > x2 or y1 > y2. The masked copies skip source bytes 0.
+/// @{
 
 /// To the same place; dx and dy are not used.
 void CopyRect320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination,
@@ -27,10 +29,13 @@ void CopyRectMaskedTo320(const uint8_t* source, int x1, int y1, int x2, int y2,
 /// Source (x, y) to destination (x, y + dy); dx is not used.
 void CopyRectTo320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination,
                    int dx, int dy);
+/// @}
 
-// Blends: where the weight w (1..255) is not 0, destination = (w * image + (256 - w)
-// * background) >> 8, the background read at the destination's position (the two
-// may be the same buffer). A weight of 0 leaves the destination byte alone.
+/// @name Weighted blends
+/// Where the weight w (1..255) is not 0, destination = (w * image + (256 - w) *
+/// background) >> 8, the background read at the destination's position (the two may
+/// be the same buffer). A weight of 0 leaves the destination byte alone.
+/// @{
 
 /// Whole 320 x 200 weights and image, placed at (x, y) in background/destination.
 void BlendScreen320(const uint8_t* weights, const uint8_t* image, const uint8_t* background,
@@ -43,6 +48,7 @@ void BlendRect320(const uint8_t* weights, const uint8_t* image, const uint8_t* b
 void BlendRectPitched(const uint8_t* image, const uint8_t* weights, const uint8_t* background,
                       uint8_t* destination, int x1, int y1, int x2, int y2, int dx, int dy,
                       int imagePitch, int destinationPitch, int backgroundPitch);
+/// @}
 
 /// One feedback step over 64000 bytes: with a = source[k] and b = accumulator[k]
 /// taken before anything is written, source[k] = table[a], accumulator[k] =

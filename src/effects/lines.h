@@ -2,12 +2,12 @@
 /// Additive line drawing into 8-bit buffers of palette indices. A plotted pixel
 /// gains a brightness instead of being overwritten, saturating at 255, so crossing
 /// and repeated strokes add up. Buffers are 320 x 200 (64000 bytes) or 640 x 480.
+///
+/// Only the low 8 bits of increment are used (0 to 255). Lines run from (x1, y1) to
+/// (x2, y2) and touch max(|dx|, |dy|) + 1 pixels. The walk steps on linear offsets,
+/// so an x past the end of a row continues on the neighbouring row.
 #pragma once
 #include <cstdint>
-
-// Only the low 8 bits of increment are used (0 to 255). Lines run from (x1, y1) to
-// (x2, y2) and touch max(|dx|, |dy|) + 1 pixels. The walk steps on linear offsets,
-// so an x past the end of a row continues on the neighbouring row.
 
 /// 320-wide buffer; plots whose offset falls outside 0..63999 are skipped.
 void AddLine320(int x1, int y1, int x2, int y2, int increment, uint8_t* buffer);

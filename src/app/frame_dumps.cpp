@@ -1,0 +1,31 @@
+#include "app/frame_dumps.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "host/screen_png.h"
+
+namespace app {
+
+FrameDumps::FrameDumps() {
+  if (const char* dumps = std::getenv("PIM_DUMP_FRAMES")) {
+    std::stringstream list(dumps);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+      char* end = nullptr;
+      const unsigned long frame = std::strtoul(item.c_str(), &end, 10);
+      if (!item.empty() && *end == '\0') frames_.insert(static_cast<uint32_t>(frame));
+    }
+  }
+  if (const char* dir = std::getenv("PIM_DUMP_DIR")) dir_ = dir;
+}
+
+void FrameDumps::Frame(uint32_t frame, const char* program) const {
+  if (!frames_.count(frame)) return;
+  std::string error;
+  const std::string path = dir_ + "/frame-" + std::to_string(frame) + ".png";
+  if (!host::WriteScreenPng(path, &error)) std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+}
+
+}  // namespace app

@@ -1,0 +1,28 @@
+// The frames a run saves as pictures, chosen by environment variables:
+//   PIM_DUMP_FRAMES=<n,n,..>  frame numbers (palette PNG: the pixels' colour numbers
+//                             and the colour table)
+//   PIM_DUMP_DIR=<dir>        where they go (default: the working directory), named
+//                             frame-<n>.png
+// The intro's frame log and vunt::NextFrame both use it, each with its own frame count.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace app {
+
+class FrameDumps {
+ public:
+  // Reads the two variables; numbers that do not parse are skipped.
+  FrameDumps();
+  bool Any() const { return frames_.size() > 0; }
+  // Saves display memory as frame-<frame>.png when the list names it; a file that
+  // cannot be written is reported on standard error as "<program>: <reason>".
+  void Frame(uint32_t frame, const char* program) const;
+
+ private:
+  std::set<uint32_t> frames_;
+  std::string dir_ = ".";
+};
+
+}  // namespace app
