@@ -12,6 +12,8 @@ trap 'stop_xvfb; pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
 start_xvfb || exit 1
 export SDL_AUDIODRIVER=dummy PIM_HOST=sdl
 
+# A failed check shows what the example printed.
+on_check_failed() { cat "$run/out" 2>/dev/null; }
 colours() { convert "$1" -format %k info:; }  # distinct colours in a picture
 differ() { ! cmp -s "$1" "$2"; }
 clean() { ! grep -q Sanitizer "$1"; }
@@ -21,8 +23,13 @@ for example in plasma rotozoom lines; do
   mkdir -p "$run"
   (cd "$run" && "$dir/example_$example" >"$run/out" 2>&1; echo $? >"$run/rc") &
   id=$(wait_for_window VUNT) || { echo "FAILED: $example opened no window"; cat "$run/out"; exit 1; }
-  xdotool mousemove --window "$id" 300 200
+  # SDL may replace its first window when the renderer needs another kind: look
+  # again once the picture is up, so the id is that of the window that stays.
   sleep 1.5
+  id=$(wait_for_window VUNT) || { echo "FAILED: $example lost its window"; cat "$run/out"; exit 1; }
+  echo "$example: window $id"
+  xdotool mousemove --window "$id" 300 200
+  sleep 0.5
   if [ $example = lines ]; then
     # The pointer's cross is centred 5 pixels right of and below the pointer.
     xdotool mousemove --window "$id" 30 20
