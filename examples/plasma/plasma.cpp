@@ -61,5 +61,5 @@ int main() {
     palette.ShiftHue(3);
     WaitForTick();
   }
-  return 0;  // vunt::Start's shutdown: text mode, keyboard, window
+  return 0;  // vunt::Start's shutdown: timer, keyboard, window
 }

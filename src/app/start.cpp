@@ -11,7 +11,6 @@
 #include "host/console_relay.h"
 #include "host/host_select.h"
 #include "host/stop_signals.h"
-#include "host/screen_png.h"
 #include "input/keyboard.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -85,13 +84,6 @@ void Start(const char* programName, const StartOptions& options) {
 }
 
 bool Started() { return !g_name.empty(); }
-
-bool SaveFramePng(const char* path) {
-  std::string error;
-  if (host::WriteScreenPng(path, &error)) return true;
-  std::fprintf(stderr, "%s: %s\n", g_name.empty() ? "vunt" : g_name.c_str(), error.c_str());
-  return false;
-}
 
 bool NextFrame() {
   ++g_frame;

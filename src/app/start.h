@@ -59,8 +59,4 @@ bool NextFrame();
 /// The number of frames vunt::NextFrame() has ended so far.
 uint32_t FrameNumber();
 
-/// Saves display memory and the colour table as a palette PNG at `path`.
-/// @return false, with a message on standard error, when the file cannot be written.
-bool SaveFramePng(const char* path);
-
 }  // namespace vunt

@@ -13,7 +13,7 @@
 /// One angle unit in radians: 1/128 of the shortened constant 3.1415926, so a
 /// quarter turn is 64.0000011 units. The angle table's values depend on it.
 extern double AngleUnit;
-// Its value; a program's start-up sets AngleUnit from it.
+/// AngleUnit's value, 3.1415926 / 128; AngleUnit holds it from the program's start.
 double ComputeAngleUnit();
 
 /// arctan(t) in angle units, between -64.0000011 and +64.0000011.

@@ -43,9 +43,10 @@ class Host {
   virtual bool OpenTextConsole(std::string* why);
   /// Gives the text screen back (the terminal restored).
   virtual void CloseTextConsole() {}
-  // The text screen is drawn in the host's window (not in a terminal).
+  /// True when the text screen is drawn in the host's window (not in a terminal).
   virtual bool ShowsTextInWindow() { return false; }
-  // The program is ending: the host's last chance to let the user read the screen.
+  /// The program is ending: the host's last chance to let the user read the screen
+  /// (a window showing text printed last waits for a key or a click).
   virtual void Finish() {}
 
   /// True when there is an audio output to open.
