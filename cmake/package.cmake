@@ -72,10 +72,23 @@ if(PIM_SANITIZE)
   set(VUNT_PC_LINK_OPTIONS " -fsanitize=address,undefined")
 endif()
 
+set(VUNT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vunt)
+# First in the component: which shared folders the install is about to make, so that
+# the uninstall takes them away again when they are left empty (and only those).
+string(CONFIGURE [[
+  set(vunt_new_folders)
+  foreach(folder "@CMAKE_INSTALL_INCLUDEDIR@" "@CMAKE_INSTALL_LIBDIR@" "@CMAKE_INSTALL_LIBDIR@/cmake"
+                 "@CMAKE_INSTALL_LIBDIR@/pkgconfig")
+    if(NOT IS_DIRECTORY "${CMAKE_INSTALL_PREFIX}/${folder}")
+      list(APPEND vunt_new_folders "${CMAKE_INSTALL_PREFIX}/${folder}/")
+    endif()
+  endforeach()
+]] vunt_folders_code @ONLY)
+install(CODE "${vunt_folders_code}" COMPONENT library)
+
 install(TARGETS ${VUNT_EXPORTED} EXPORT vunt-targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
 install(DIRECTORY ${VUNT_INCLUDE_DIR}/vunt DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library)
-set(VUNT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vunt)
 install(EXPORT vunt-targets NAMESPACE vunt:: DESTINATION ${VUNT_CMAKE_DIR} COMPONENT library)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/vunt-config.cmake.in
                               ${PROJECT_BINARY_DIR}/vunt-config.cmake INSTALL_DESTINATION ${VUNT_CMAKE_DIR})
@@ -90,10 +103,11 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/vunt.pc.in ${PROJECT_BINARY_DIR}/vunt
 install(FILES ${PROJECT_BINARY_DIR}/vunt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT library)
 
 # Last in the component: the list of every file it installed (itself included) beside
-# the CMake package, for cmake/uninstall.cmake to take exactly those away again.
+# the CMake package, for cmake/uninstall.cmake to take exactly those away again, and
+# the shared folders it made (marked by a final "/").
 string(CONFIGURE [[
   set(vunt_manifest "${CMAKE_INSTALL_PREFIX}/@VUNT_CMAKE_DIR@/install_manifest.txt")
-  set(vunt_files ${CMAKE_INSTALL_MANIFEST_FILES} "${vunt_manifest}")
+  set(vunt_files ${CMAKE_INSTALL_MANIFEST_FILES} "${vunt_manifest}" ${vunt_new_folders})
   list(REMOVE_DUPLICATES vunt_files)
   list(JOIN vunt_files "\n" vunt_text)
   file(WRITE "${vunt_manifest}" "${vunt_text}\n")

@@ -2,8 +2,8 @@
 #   cmake -DPREFIX=<prefix> -P cmake/uninstall.cmake
 # The list of files is the one the install left under the prefix (or -DMANIFEST=...).
 # Every file the install listed is removed. A folder goes only when it is empty
-# afterwards and is one of the package's own (a "vunt" folder or one inside it), so
-# shared folders such as lib/pkgconfig stay even when the install created them.
+# afterwards and is one of the package's own (a "vunt" folder or one inside it) or a
+# shared one (such as lib/pkgconfig) that the list says the install made.
 if(NOT PREFIX)
   message(FATAL_ERROR "usage: cmake -DPREFIX=<prefix> [-DMANIFEST=<list of files>] -P uninstall.cmake")
 endif()
@@ -22,7 +22,15 @@ endif()
 string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" prefix_pattern "${PREFIX}")
 file(STRINGS "${MANIFEST}" files)
 set(folders)
+set(made)
 foreach(file ${files})
+  if(file MATCHES "/$")  # a shared folder the install made
+    string(REGEX REPLACE "/$" "" file "${file}")
+    if(file MATCHES "^${prefix_pattern}/")
+      list(APPEND made "${file}")
+    endif()
+    continue()
+  endif()
   if(NOT file MATCHES "^${prefix_pattern}/")
     continue()  # installed under another prefix: not ours to touch here
   endif()
@@ -42,6 +50,7 @@ foreach(folder ${folders})
     get_filename_component(folder "${folder}" DIRECTORY)
   endwhile()
 endforeach()
+list(APPEND candidates ${made})
 list(REMOVE_DUPLICATES candidates)
 list(SORT candidates ORDER DESCENDING)
 foreach(folder ${candidates})

@@ -74,3 +74,12 @@ expected=$(printf '%s\n' "${others[@]}" | sort)
 [ -d "$prefix/lib/cmake/vunt" ] && fail "lib/cmake/vunt left behind"
 [ -d "$prefix/lib/pkgconfig" ] || fail "the shared lib/pkgconfig folder was removed"
 echo "ok: uninstall left only the other packages' files"
+
+# Into an empty prefix: the uninstall also takes away the folders the install made.
+fresh=$work/fresh
+mkdir -p "$fresh"
+cmake --install "$build" --prefix "$fresh" --component library >/dev/null
+cmake -DPREFIX="$fresh" -P "$src/cmake/uninstall.cmake" >/dev/null
+left=$(cd "$fresh" && find . -mindepth 1)
+[ -z "$left" ] || fail "after uninstall from an empty prefix, left: $left"
+echo "ok: uninstall from an empty prefix leaves it empty"
