@@ -2,17 +2,21 @@
 # make test  - the same set-up, then a sanitizer build and every test (unit and e2e)
 # make gallery, make video, make bench, make fuzz - the effects gallery, the intro as a
 #   video file (build/run/VUNT.mp4), benchmarks, fuzzing
+# make install, make uninstall - into PREFIX (default ~/.local): the intro and the gallery
+#                for the desktop, and the effects library (headers, libraries, CMake
+#                package, pkg-config file)
+# make docs    - the library's reference (HTML, Doxygen) in build/release/docs/html
 
 PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libopenmpt-dev libncurses-dev \
             googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libpixman-1-dev \
             xvfb xauth xdotool imagemagick tmux clang libclang-rt-14-dev \
-            zlib1g-dev console-setup-linux desktop-file-utils \
+            zlib1g-dev console-setup-linux desktop-file-utils doxygen \
             libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libswscale-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 RUN_DIR := build/run
 
-.PHONY: deps release asan release-tests run test gallery video bench fuzz clean install uninstall
+.PHONY: deps release asan release-tests run test gallery video bench fuzz install uninstall docs clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -31,15 +35,20 @@ $(RUN_DIR): release
 	mkdir -p $(RUN_DIR)
 	build/release/tools/assets/make_assets $(RUN_DIR)
 
-# The intro and the gallery for the desktop's menu (see tools/install.sh).
 PREFIX ?= $(HOME)/.local
+# The intro and the gallery for the desktop's menu (see tools/install.sh), and the effects library for programs of
+# one's own (headers, libraries, CMake package, pkg-config file; its list of files is
+# kept beside its CMake package for the uninstall).
 install: release
 	tools/install.sh install "$(PREFIX)" build/release/src/app/pim build/release/src/app/gallery \
 	  build/release/tools/assets/make_assets build/release/tools/gallery_assets/make_gallery_assets \
 	  build/release/tools/icons/make_icons
+	cmake --install build/release --prefix "$(PREFIX)" --component library
 
+# Both parts are taken away even when one of them is not there.
 uninstall:
-	tools/install.sh uninstall "$(PREFIX)"
+	@rc=0; tools/install.sh uninstall "$(PREFIX)" || rc=1; \
+	cmake -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake || rc=1; exit $$rc
 
 run: $(RUN_DIR)
 	cd $(RUN_DIR) && ../release/src/app/pim
@@ -77,6 +86,10 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run_all.sh build/fuzz
+
+docs: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target docs
 
 clean:
 	rm -rf build

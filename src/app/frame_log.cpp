@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <set>
-#include <sstream>
+#include <memory>
 #include <string>
 
-#include "host/screen_png.h"
+#include "app/frame_dumps.h"
 #include "intro/intro_driver.h"
 #include "tick/frame_tick.h"
 #include "intro/timeline.h"
@@ -19,9 +18,8 @@ namespace {
 
 FILE* g_log = nullptr;
 FILE* g_retraceLog = nullptr;
-std::set<uint32_t> g_dumps, g_retraceDumps;
+std::unique_ptr<FrameDumps> g_dumps, g_retraceDumps;
 uint32_t g_retraces = 0;
-std::string g_dumpDir = ".";
 
 void OnFrame(uint32_t frame) {
   if (g_log) {
@@ -30,20 +28,7 @@ void OnFrame(uint32_t frame) {
                  RevealStep, GlitchOn ? 1 : 0);
     std::fflush(g_log);
   }
-  if (g_dumps.count(frame)) {
-    std::string error;
-    std::string path = g_dumpDir + "/frame-" + std::to_string(frame) + ".png";
-    if (!host::WriteScreenPng(path, &error)) std::fprintf(stderr, "VUNT: %s\n", error.c_str());
-  }
-}
-
-std::set<uint32_t> NumberList(const char* text) {
-  std::set<uint32_t> numbers;
-  std::stringstream list(text);
-  std::string item;
-  while (std::getline(list, item, ','))
-    if (!item.empty()) numbers.insert(static_cast<uint32_t>(std::strtoul(item.c_str(), nullptr, 10)));
-  return numbers;
+  g_dumps->Frame(frame, "VUNT");
 }
 
 void OnRetrace(pc::Nanoseconds t) {
@@ -63,34 +48,27 @@ void OnRetrace(pc::Nanoseconds t) {
                  static_cast<unsigned long long>(hash));
     std::fflush(g_retraceLog);
   }
-  if (g_retraceDumps.count(retrace)) {
-    std::string error;
-    std::string path = g_dumpDir + "/retrace-" + std::to_string(retrace) + ".png";
-    if (!host::WriteScreenPng(path, &error)) std::fprintf(stderr, "VUNT: %s\n", error.c_str());
-  }
+  g_retraceDumps->Frame(retrace, "VUNT");
 }
 
 }  // namespace
 
 void SetUpFrameLog() {
   const char* log = std::getenv("PIM_FRAME_LOG");
-  const char* dumps = std::getenv("PIM_DUMP_FRAMES");
-  const char* dir = std::getenv("PIM_DUMP_DIR");
   if (log) {
     g_log = std::fopen(log, "w");
     if (!g_log) std::fprintf(stderr, "VUNT: cannot write the frame log %s\n", log);
   }
-  if (dumps) g_dumps = NumberList(dumps);
-  if (dir) g_dumpDir = dir;
-  if (g_log || !g_dumps.empty()) SetFrameHook(OnFrame);
+  g_dumps = std::make_unique<FrameDumps>();
+  if (g_log || g_dumps->Any()) SetFrameHook(OnFrame);
+  // An empty PIM_RETRACE_LOG= means off, like the other diagnostic variables.
   const char* retraceLog = std::getenv("PIM_RETRACE_LOG");
-  const char* retraceDumps = std::getenv("PIM_DUMP_RETRACES");
-  if (retraceLog) {
+  if (retraceLog && *retraceLog) {
     g_retraceLog = std::fopen(retraceLog, "w");
     if (!g_retraceLog) std::fprintf(stderr, "VUNT: cannot write the retrace log %s\n", retraceLog);
   }
-  if (retraceDumps) g_retraceDumps = NumberList(retraceDumps);
-  if (g_retraceLog || !g_retraceDumps.empty()) pc::SetRetraceHook(OnRetrace);
+  g_retraceDumps = std::make_unique<FrameDumps>("PIM_DUMP_RETRACES", "retrace");
+  if (g_retraceLog || g_retraceDumps->Any()) pc::SetRetraceHook(OnRetrace);
 }
 
 }  // namespace app

@@ -13,13 +13,12 @@
 #include "app/gallery/menu.h"
 #include "app/gallery/scenes.h"
 #include "app/gallery/ui_colours.h"
-#include "app/host_setup.h"
+#include "app/start.h"
 #include "diag/fps_counter.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "tick/frame_tick.h"
 #include "palette/palette_object.h"
-#include "pc/timer.h"
 #include "memory/mem_object.h"
 #include "video/capture.h"
 #include "video/vesa_display.h"
@@ -70,7 +69,7 @@ void DrawHelp(uint8_t* screen, bool paused) {
 }  // namespace
 
 int main() {
-  app::StartHost("gallery");
+  vunt::Start("gallery", {.frameRate = kFrameRate});
 
   MouseObject mouse;  // ends the program when there is no mouse driver
   switch (mouse.LoadCursorPcx(kCursorFile)) {
@@ -99,7 +98,6 @@ int main() {
   SetVideoMode(0x101);
   MouseObject::ResetMouse();
   InstallKeyboard();
-  const pc::TimerId timer = pc::StartTimer(kFrameRate, FrameTickCallback);
 
   int current = 0;
   bool paused = false;
@@ -152,7 +150,6 @@ int main() {
     WaitForTick();
   }
 
-  pc::StopTimer(timer);
   RestoreKeyboard();
   fps.PrintAverageFps();  // back to text mode, then the report
   return 0;

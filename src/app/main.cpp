@@ -1,10 +1,10 @@
 // The intro program: picks the host, then runs the intro.
 #include "app/frame_log.h"
-#include "app/host_setup.h"
+#include "app/start.h"
 #include "intro/intro_driver.h"
 
 int main() {
-  app::StartHost("VUNT");
+  vunt::Start("VUNT", {.frameRate = 0});  // the music paces the intro
   app::SetUpFrameLog();
   return IntroMain();
 }

@@ -1,9 +1,12 @@
-// The kit's error numbers, their texts, the last error and the kit's own exit for
-// errors it cannot hand back to its caller.
+/// @file
+/// @brief The kit's error numbers, their texts, the last error and the kit's own exit for
+/// errors it cannot hand back to its caller.
 #pragma once
 
+/// The sound kit: settings and set-up, output devices, the module player.
 namespace kit {
 
+/// The kit's error numbers; ErrorText gives each one's text.
 enum Error : int {
   kOk = 0,
   kUndefined = 1,
@@ -55,22 +58,26 @@ enum Error : int {
   kNoModulePlaying = 47,
 };
 
+/// How many error numbers there are (0 to 47).
 constexpr int kErrorCount = 48;
 
-// The text of an error number; numbers outside 0..47 give "Undefined error".
+/// The text of an error number; numbers outside 0..47 give "Undefined error".
 const char* ErrorText(int error);
-// The number of the last error, 0 when none since start-up.
+/// The number of the last error, 0 when none since start-up.
 int LastError();
+/// Records an error number as the last error (any value is kept as it is).
 void SetLastError(int error);
 
-// Errors of opening a file, by the system's reason (errno).
+/// Errors of opening a file, by the system's reason (errno).
 int OpenErrorFromErrno(int err);
-// Errors of a read or write that failed, by the system's reason; 0 = none reported.
+/// @{
+/// Errors of a read or a write that failed, by the system's reason; 0 = none reported.
 int ReadErrorFromErrno(int err);
 int WriteErrorFromErrno(int err);
+/// @}
 
-// Closes the kit, writes "MIDAS Error: <text>\n" to standard error and ends the
-// process with exit code 255.
+/// Closes the kit, writes "MIDAS Error: <text>\n" to standard error and ends the
+/// process with exit code 255.
 [[noreturn]] void ErrorExit(int error);
 
 }  // namespace kit

@@ -36,7 +36,7 @@ void RequestQuit() {
 }
 
 void Idle() {
-  EnsurePoweredOn();
+  EnsurePoweredOn("pc::Idle (WaitForTick or another wait)");
   Host& host = CurrentHost();
   host.Pump();
   // The user asked to quit: hold Esc down (with typematic repeat) so that whoever

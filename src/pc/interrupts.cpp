@@ -30,8 +30,14 @@ void KeyboardService(Registers& r) {
 
 }  // namespace
 
-InterruptHandler GetVector(uint8_t number) { return g_vectors[number]; }
-void SetVector(uint8_t number, InterruptHandler handler) { g_vectors[number] = handler; }
+InterruptHandler GetVector(uint8_t number) {
+  EnsurePoweredOn("the interrupt vectors (InstallKeyboard)");
+  return g_vectors[number];
+}
+void SetVector(uint8_t number, InterruptHandler handler) {
+  EnsurePoweredOn("the interrupt vectors (InstallKeyboard)");
+  g_vectors[number] = handler;
+}
 
 void ResetVectors() {
   g_vectors.fill(nullptr);
@@ -39,7 +45,9 @@ void ResetVectors() {
 }
 
 void Interrupt(uint8_t number, Registers& registers) {
-  EnsurePoweredOn();
+  EnsurePoweredOn(number == 0x10   ? "the video BIOS (SetVideoMode or PresentBackBuffer)"
+                  : number == 0x33 ? "the mouse driver (MouseObject)"
+                                   : "a BIOS service");
   switch (number) {
     case 0x10:
       VideoBios(registers);

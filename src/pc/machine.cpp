@@ -7,7 +7,10 @@
 #include "pc/vga_internal.h"
 
 namespace pc {
-namespace { bool g_poweredOn = false; }
+namespace {
+bool g_poweredOn = false;
+PowerOnCheck g_check = nullptr;
+}  // namespace
 
 void ResetMachine(const MachineOptions& options) {
   g_poweredOn = true;
@@ -23,10 +26,12 @@ void ResetMachine(const MachineOptions& options) {
   MapKeyboardPorts();
 }
 
+void SetPowerOnCheck(PowerOnCheck check) { g_check = check; }
 
-
-void EnsurePoweredOn() {
-  if (!g_poweredOn) ResetMachine();
+void EnsurePoweredOn(const char* use) {
+  if (g_poweredOn) return;
+  if (g_check) g_check(use);
+  ResetMachine();
 }
 
 }  // namespace pc

@@ -14,7 +14,14 @@ struct MachineOptions {
 // Tests call it at the start of every case.
 void ResetMachine(const MachineOptions& options = {});
 
-// The first port access, interrupt or wait powers the machine on if nobody did.
-void EnsurePoweredOn();
+// The first port access, interrupt, vector change, timer or wait powers the machine
+// on if nobody did. `use` says what touched it, for the power-on check below.
+void EnsurePoweredOn(const char* use);
+
+// A program that starts its host itself installs a check here: it is called (before
+// the machine powers itself on) when something uses the machine before the start,
+// so that the mistake is reported instead of running on a machine without a host.
+using PowerOnCheck = void (*)(const char* use);
+void SetPowerOnCheck(PowerOnCheck check);
 
 }  // namespace pc

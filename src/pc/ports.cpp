@@ -18,16 +18,24 @@ std::array<PortHandlers, 65536>& Bus() {
   return bus;
 }
 
+// What a program is doing when its first port access is to this port.
+const char* PortUse(uint16_t port) {
+  if (port >= 0x3C7 && port <= 0x3C9) return "the colour registers (SetDacEntry, a palette or a fade)";
+  if (port == 0x3DA) return "the retrace status (a retrace wait)";
+  if (port == 0x60 || port == 0x61 || port == 0x20) return "the keyboard controller";
+  return "a port";
+}
+
 }  // namespace
 
 void OutPort(uint16_t port, uint8_t value) {
-  EnsurePoweredOn();
+  EnsurePoweredOn(PortUse(port));
   auto& handlers = Bus()[port];
   if (handlers.writer) handlers.writer(value);
 }
 
 uint8_t InPort(uint16_t port) {
-  EnsurePoweredOn();
+  EnsurePoweredOn(PortUse(port));
   auto& handlers = Bus()[port];
   return handlers.reader ? handlers.reader() : 0xFF;  // nothing drives the bus
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "pc/machine.h"
 #include "pc/timer_internal.h"
 
 namespace pc {
@@ -100,6 +101,8 @@ Nanoseconds TimerPeriod(uint32_t rateMilliHz) {
 }
 
 TimerId StartTimer(uint32_t rateMilliHz, std::function<void()> callback) {
+  // Powering on stops every timer, so it must come before this one is added.
+  EnsurePoweredOn("pc::StartTimer");
   Nanoseconds period = TimerPeriod(rateMilliHz);
   if (period <= 0 || !callback) return 0;
   TimerState& s = State();

@@ -1,9 +1,10 @@
-// The system timer (8253/8254 channel 0): 1193180 Hz input clock. A program
-// reprograms it to a rate and hooks the timer interrupt; here that is a callback
-// called once per period of 1193180000 / rate input ticks, with interrupt
-// semantics: it runs to completion, and periods that were missed are not caught up.
-// Real time: the callbacks run on the timer's own thread. Virtual time: they run
-// inside AdvanceVirtualTimeTo on the thread that waits.
+/// @file
+/// @brief The system timer (8253/8254 channel 0): 1193180 Hz input clock. A program
+/// reprograms it to a rate and hooks the timer interrupt; here that is a callback
+/// called once per period of 1193180000 / rate input ticks, with interrupt
+/// semantics: it runs to completion, and periods that were missed are not caught up.
+/// Real time: the callbacks run on the timer's own thread. Virtual time: they run
+/// inside AdvanceVirtualTimeTo on the thread that waits.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -12,18 +13,24 @@
 
 namespace pc {
 
+/// Names a running timer for StopTimer; 0 names none.
 using TimerId = int;
 
-// rateMilliHz: thousandths of a hertz (60000 = 60 Hz). Returns an id > 0, or 0 when
-// the rate is 0.
+/// Calls callback once per period of the rate, from now on.
+/// @param rateMilliHz thousandths of a hertz (60000 = 60 Hz); 0 starts nothing.
+/// @param callback runs with interrupt semantics; an empty one starts nothing.
+/// @return an id > 0, or 0 when nothing was started.
 TimerId StartTimer(uint32_t rateMilliHz, std::function<void()> callback);
-// After it returns the callback is not running and never runs again.
+/// After it returns the callback is not running and never runs again. An id that
+/// names no running timer (0, or one already stopped) does nothing.
 void StopTimer(TimerId id);
+/// Stops every timer, as StopTimer does for each.
 void StopAllTimers();
 
-// Period in nanoseconds for a rate, as the 1.19318 MHz divider gives it.
+/// Period in nanoseconds for a rate in thousandths of a hertz, as the 1.19318 MHz
+/// divider gives it (at least one input tick); 0 for a rate of 0.
 Nanoseconds TimerPeriod(uint32_t rateMilliHz);
-// The earliest time any timer falls due, or INT64_MAX when none runs.
+/// The earliest time any timer falls due, or INT64_MAX when none runs.
 Nanoseconds NextTimerDue();
 
 }  // namespace pc

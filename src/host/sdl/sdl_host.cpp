@@ -277,7 +277,7 @@ void SdlHost::TakeConsoleOutput() {
   if (text.empty()) return;
   // An error can come before anything ran on the machine: its text screen must be
   // the one it starts with (grey on black), not blank memory.
-  pc::EnsurePoweredOn();
+  pc::EnsurePoweredOn("the text screen (a message shown in the window)");
   pc::WriteTeletype(text.data(), text.size());
   if (textMode_) printedInText_ = true;
 }

@@ -1,0 +1,97 @@
+#include "app/start.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/frame_dumps.h"
+#include "host/console_relay.h"
+#include "host/host_select.h"
+#include "host/stop_signals.h"
+#include "input/keyboard.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/timer.h"
+#include "tick/frame_tick.h"
+
+namespace vunt {
+namespace {
+
+std::string g_name;  // empty until Start
+std::unique_ptr<pc::Host> g_host;
+pc::TimerId g_frameTimer = 0;
+uint32_t g_frame = 0;
+std::unique_ptr<app::FrameDumps> g_dumps;
+
+// Linked in only by programs that call Start: from then on a use of the machine
+// before the start is a mistake in the program, and a silent power-on without a host
+// would only show an empty screen.
+void UsedBeforeStart(const char* use) {
+  if (!g_name.empty()) return;
+  std::fprintf(stderr,
+               "vunt: %s was used before vunt::Start(); call vunt::Start first in main\n",
+               use);
+  std::fflush(stderr);
+  std::_Exit(kExitUsedBeforeStart);  // no exit handlers: nothing was started
+}
+
+const bool g_checkInstalled = [] {
+  pc::SetPowerOnCheck(UsedBeforeStart);
+  return true;
+}();
+
+void Shutdown() {
+  if (g_frameTimer) pc::StopTimer(g_frameTimer);
+  g_frameTimer = 0;
+  // A program may end in graphics mode: the window goes with the host all the same.
+  if (g_host) g_host->Finish();
+  host::FinishStdoutRelay();
+  pc::InstallHost(nullptr);
+  g_host.reset();
+}
+
+}  // namespace
+
+void Start(const char* programName, const StartOptions& options) {
+  const std::string name = programName && *programName ? programName : "vunt";
+  if (!g_name.empty()) {
+    std::fprintf(stderr, "%s: vunt::Start called a second time (first by \"%s\"); ignored\n",
+                 name.c_str(), g_name.c_str());
+    return;
+  }
+  g_name = name;
+  std::string error;
+  g_host = host::CreateHost(&error);
+  if (!g_host) {
+    std::fprintf(stderr, "%s: %s\n", g_name.c_str(), error.c_str());
+    std::exit(kExitNoHost);
+  }
+  pc::InstallHost(g_host.get());
+  // What the program prints shows as the PC showed it: code page 437 in the
+  // terminal's characters, and on the window's text screen when text mode is there.
+  host::StartStdoutRelay({.terminalCharset = isatty(STDOUT_FILENO) == 1,
+                          .forTextScreen = g_host->ShowsTextInWindow()});
+  // Powered on before the exit handler is registered, so that the machine's state
+  // is made before it and therefore still there when the handler runs.
+  pc::EnsurePoweredOn("vunt::Start");
+  std::atexit(Shutdown);
+  host::CatchStopSignals();
+  g_dumps = std::make_unique<app::FrameDumps>();
+  if (options.frameRate > 0) g_frameTimer = pc::StartTimer(options.frameRate, FrameTickCallback);
+}
+
+bool Started() { return !g_name.empty(); }
+
+bool NextFrame() {
+  ++g_frame;
+  if (g_dumps) g_dumps->Frame(g_frame, g_name.c_str());
+  if (g_frameTimer) WaitForTick();
+  return KeyState[1] == 0 && !pc::QuitRequested();
+}
+
+uint32_t FrameNumber() { return g_frame; }
+
+}  // namespace vunt
