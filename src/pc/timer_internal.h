@@ -6,7 +6,8 @@
 
 namespace pc {
 
-// Virtual time: runs every timer due at or before t (once each) and reschedules it.
+// Runs the callback of every timer period due at or before t, in time order (a late
+// wake-up delivers all the periods it slept through, up to about a second's worth).
 void FireDueTimers(Nanoseconds t);
 // Real time: the steady-clock point of machine time t.
 std::chrono::steady_clock::time_point RealTimePoint(Nanoseconds t);
