@@ -1,4 +1,6 @@
 // Display refresh rate, timed on the retrace bit of input status 1 (3DAh bit 3).
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "kit/kit.h"
@@ -9,7 +11,12 @@
 namespace kit {
 namespace {
 
-constexpr int kPeriods = 10;
+// Rising edges are timed over kPeriods periods, and the rate is the median of the
+// spans of kSpan periods that start at each of the first edges. A wait that woke
+// late moves one edge's time, not the answer: on a busy machine the sum over all
+// periods would carry the lateness of the last wake-up.
+constexpr int kPeriods = 20;
+constexpr int kSpan = 10;
 constexpr uint32_t kMinMilliHz = 35000, kMaxMilliHz = 250000;
 // Enough for the slowest rate that counts (kPeriods + 1 periods at 35 Hz) and then some.
 constexpr pc::Nanoseconds kGiveUpAfter = 1'000'000'000;
@@ -34,12 +41,18 @@ uint32_t GetDisplayRefreshRate() {
   int waits = 0;
   // Start on the leading edge of a retrace: first let one in progress end.
   if (!WaitFor(false, deadline, &waits) || !WaitFor(true, deadline, &waits)) return 0;
-  const pc::Nanoseconds start = pc::Now();
-  for (int i = 0; i < kPeriods; ++i)
+  std::array<pc::Nanoseconds, kPeriods + 1> rises;
+  rises[0] = pc::Now();
+  for (int i = 1; i <= kPeriods; ++i) {
     if (!WaitFor(false, deadline, &waits) || !WaitFor(true, deadline, &waits)) return 0;
-  const pc::Nanoseconds elapsed = pc::Now() - start;
+    rises[i] = pc::Now();
+  }
+  std::array<pc::Nanoseconds, kPeriods - kSpan + 1> spans;
+  for (size_t i = 0; i < spans.size(); ++i) spans[i] = rises[i + kSpan] - rises[i];
+  std::nth_element(spans.begin(), spans.begin() + spans.size() / 2, spans.end());
+  const pc::Nanoseconds elapsed = spans[spans.size() / 2];
   if (elapsed <= 0) return 0;
-  const double milliHz = std::round(kPeriods * 1e12 / static_cast<double>(elapsed));
+  const double milliHz = std::round(kSpan * 1e12 / static_cast<double>(elapsed));
   if (milliHz < kMinMilliHz || milliHz > kMaxMilliHz) return 0;
   return static_cast<uint32_t>(milliHz);
 }

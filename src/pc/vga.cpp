@@ -4,8 +4,15 @@
 //        After the third transfer the index moves on to the next entry (255 -> 0).
 //   3C9h data: 6-bit values; the top two bits of a written byte are dropped.
 //   3DAh read: bit 3 = vertical retrace, bit 0 = display disabled (blanking).
+//        A processor spinning on the port sees every edge of the retrace pulse. A
+//        waiting program here sleeps between reads and may wake after a whole pulse
+//        (1.6 ms) has gone by, so each read reports the first edge that passed since
+//        the previous read and was not reported yet, if any, else the current state.
+//        Only edges of the last refresh period are kept: a program that stopped
+//        reading for longer sees the latest pulse, not a replay of every one.
 #include "pc/vga.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +36,9 @@ Dac g_dac;
 std::atomic<uint32_t> g_dacChanges{0};
 uint16_t g_mode = 0x0003;
 RetraceHook g_retraceHook;
+// The time up to which 3DAh reads have reported the retrace; -1 before the first
+// read in a mode.
+Nanoseconds g_retraceSeenUpTo = -1;
 
 // Text mode 3: 449 lines at 31.469 kHz; 640x480: 525 lines at 31.469 kHz.
 // Bit 3 stands high through the vertical blanking interval that programs saw.
@@ -41,6 +51,22 @@ Nanoseconds Period() { return static_cast<Nanoseconds>(1e9 / RefreshRateHz()); }
 Nanoseconds RetraceLength() {
   double fraction = GraphicsMode() ? kGraphicsBlankFraction : kTextBlankFraction;
   return static_cast<Nanoseconds>(static_cast<double>(Period()) * fraction);
+}
+
+uint8_t ReadInputStatus3DA() {
+  const Nanoseconds now = Now();
+  auto status = [](Nanoseconds t) {
+    return static_cast<uint8_t>(t % Period() < RetraceLength() ? 0x09 : 0x00);
+  };
+  if (g_retraceSeenUpTo >= 0 && g_retraceSeenUpTo < now) {
+    const Nanoseconds edge = NextRetraceEdge(std::max(g_retraceSeenUpTo, now - Period()));
+    if (edge <= now) {
+      g_retraceSeenUpTo = edge;
+      return status(edge);
+    }
+  }
+  g_retraceSeenUpTo = now;
+  return status(now);
 }
 
 void LoadBiosColours() {
@@ -93,11 +119,6 @@ void WriteData3C9(uint8_t value) {
   }
 }
 
-uint8_t ReadInputStatus3DA() {
-  bool retrace = (Now() % Period()) < RetraceLength();
-  return retrace ? 0x09 : 0x00;
-}
-
 }  // namespace
 
 const uint8_t* ColourTable() { return g_dac.table; }
@@ -129,11 +150,13 @@ void RunRetraceHook(Nanoseconds t) {
 void ResetVga() {
   g_dac = Dac{};
   g_mode = 0x0003;
+  g_retraceSeenUpTo = -1;
   LoadBiosColours();
 }
 
 void SetModeState(uint16_t mode) {
   g_mode = mode;
+  g_retraceSeenUpTo = -1;  // the pulse moves to the new mode's timing
   LoadBiosColours();
   g_dac.writeComponent = g_dac.readComponent = 0;
 }

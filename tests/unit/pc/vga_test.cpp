@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "pc/clock.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
@@ -118,6 +120,56 @@ TEST_F(Vga, InputStatusHoldsTheWholeByteOnEachSideOfEachEdge) {
       EXPECT_NE(before, after);
     }
   }
+}
+
+
+// A waiting program wakes up late (its thread was not scheduled): each wait for an
+// edge overshoots by up to three times the 1.6 ms pulse. Counted the way the retrace
+// waits count (bit low, then high), every retrace of a second is still seen once.
+TEST_F(Vga, LateWakeUpsStillSeeEveryRetraceOnce) {
+  const pc::Nanoseconds period = static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz());
+  const pc::Nanoseconds lateness[] = {0, 1'700'000, 4'500'000, 300'000, 2'000'000, 3'100'000};
+  int wake = 0;
+  auto bit = [] { return (pc::InPort(0x3DA) & 8) != 0; };
+  auto sleep = [&] {
+    pc::AdvanceVirtualTimeTo(pc::NextRetraceEdge(pc::Now()) + lateness[wake++ % 6]);
+  };
+  while (bit()) sleep();
+  while (!bit()) sleep();
+  const pc::Nanoseconds first = pc::Now();
+  int retraces = 0;
+  std::vector<pc::Nanoseconds> seenAt;
+  while (pc::Now() - first < 1'000'000'000) {
+    while (bit()) sleep();
+    while (!bit()) sleep();
+    ++retraces;
+    seenAt.push_back(pc::Now());
+  }
+  // 70 periods fit in the second; the loop ends on the first one past it.
+  EXPECT_EQ(retraces, static_cast<int>(1'000'000'000 / period) + 1);
+  // Each retrace is reported in its own period, never two in one wake-up.
+  for (size_t i = 1; i < seenAt.size(); ++i) {
+    EXPECT_GT(seenAt[i] - seenAt[i - 1], period / 2) << i;
+    EXPECT_LT(seenAt[i] - seenAt[i - 1], period * 3 / 2) << i;
+  }
+}
+
+// The latch only keeps the latest pulse: after a long pause one read reports that
+// retrace, the next one the present state, and old pulses are not replayed.
+TEST_F(Vga, PauseInReadingReportsOnlyTheLatestRetrace) {
+  const pc::Nanoseconds period = static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz());
+  const pc::Nanoseconds pulseEnd = pc::NextRetraceEdge(0);
+  pc::AdvanceVirtualTimeTo(pulseEnd + 1000);
+  EXPECT_EQ(pc::InPort(0x3DA) & 8, 0);
+  // Asleep through ten pulses, waking in the display part of a period.
+  pc::AdvanceVirtualTimeTo(10 * period + pulseEnd + 1000);
+  EXPECT_EQ(pc::InPort(0x3DA) & 8, 8);  // the pulse slept through
+  EXPECT_EQ(pc::InPort(0x3DA) & 8, 0);  // its end, which is the present state
+  EXPECT_EQ(pc::InPort(0x3DA) & 8, 0);
+  // Read often enough, the port is the plain retrace bit.
+  pc::AdvanceVirtualTimeTo(11 * period + 100);
+  EXPECT_EQ(pc::InPort(0x3DA) & 9, 9);
+  EXPECT_EQ(pc::InPort(0x3DA) & 9, 9);
 }
 
 }  // namespace
