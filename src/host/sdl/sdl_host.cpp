@@ -282,10 +282,46 @@ void SdlHost::TakeConsoleOutput() {
   if (textMode_) printedInText_ = true;
 }
 
+void SdlHost::HandleButton(const SDL_MouseButtonEvent& event) {
+  uint8_t bit = event.button == SDL_BUTTON_LEFT    ? 1
+                : event.button == SDL_BUTTON_RIGHT ? 2
+                : event.button == SDL_BUTTON_MIDDLE ? 4
+                                                    : 0;
+  if (bit == 0) return;
+  const int index = bit == 1 ? 0 : bit == 2 ? 1 : 2;
+  const pc::Nanoseconds now = pc::Now();
+  if (event.type == SDL_MOUSEBUTTONDOWN) {
+    buttonReleaseDue_[index] = 0;
+    buttonDownAt_[index] = now;
+    buttons_ |= bit;
+  } else if (now < buttonDownAt_[index] + kMinimumHold) {
+    // Held like a key tap: shown pressed for a few frames, released in Pump.
+    buttonReleaseDue_[index] = buttonDownAt_[index] + kMinimumHold;
+    return;
+  } else {
+    buttons_ &= static_cast<uint8_t>(~bit);
+  }
+  pc::SetPointer(pointerX_, pointerY_, buttons_);
+}
+
+void SdlHost::ReleaseDueButtons() {
+  const pc::Nanoseconds now = pc::Now();
+  bool changed = false;
+  for (int i = 0; i < 3; ++i) {
+    if (buttonReleaseDue_[i] != 0 && buttonReleaseDue_[i] <= now) {
+      buttonReleaseDue_[i] = 0;
+      buttons_ &= static_cast<uint8_t>(~(1 << i));
+      changed = true;
+    }
+  }
+  if (changed) pc::SetPointer(pointerX_, pointerY_, buttons_);
+}
+
 void SdlHost::Pump() {
   if (consoleOpen_) console_->Pump();
   if (textInWindow_) TakeConsoleOutput();
   ReleaseDueKeys(false);
+  ReleaseDueButtons();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -297,17 +333,20 @@ void SdlHost::Pump() {
         HandleKey(event.key);
         break;
       case SDL_MOUSEMOTION:
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        // With a logical size set, SDL reports the pointer in 640x480 coordinates.
-        int x = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
-        int y = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
-        uint32_t state = SDL_GetMouseState(nullptr, nullptr);
-        uint8_t buttons = (state & SDL_BUTTON_LMASK ? 1 : 0) | (state & SDL_BUTTON_RMASK ? 2 : 0) |
-                          (state & SDL_BUTTON_MMASK ? 4 : 0);
-        pc::SetPointer(x, y, buttons);
+        pointerX_ = event.motion.x;
+        pointerY_ = event.motion.y;
+        pc::SetPointer(pointerX_, pointerY_, buttons_);
         break;
-      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        // With a logical size set, SDL reports the pointer in 640x480 coordinates.
+        // The buttons follow the events, not SDL_GetMouseState: by the time a
+        // press is taken from the queue a quick click's release is already in the
+        // state, and the press would never be seen.
+        pointerX_ = event.button.x;
+        pointerY_ = event.button.y;
+        HandleButton(event.button);
+        break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && renderer_) UpdateScaling();
         forcePresent_ = true;

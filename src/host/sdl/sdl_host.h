@@ -64,6 +64,8 @@ class SdlHost : public pc::Host {
   void TakeConsoleOutput();
   void HandleKey(const SDL_KeyboardEvent& key);
   void ReleaseDueKeys(bool all);
+  void HandleButton(const SDL_MouseButtonEvent& button);
+  void ReleaseDueButtons();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -80,6 +82,12 @@ class SdlHost : public pc::Host {
   };
   std::vector<PendingRelease> pendingReleases_;
   pc::Nanoseconds downAt_[SDL_NUM_SCANCODES] = {};
+  // The same for mouse buttons (left, right, middle); a release due time of 0
+  // means none is pending.
+  uint8_t buttons_ = 0;
+  int pointerX_ = 320, pointerY_ = 240;
+  pc::Nanoseconds buttonDownAt_[3] = {};
+  pc::Nanoseconds buttonReleaseDue_[3] = {};
 
   std::unique_ptr<TextConsole> console_;
   bool consoleOpen_ = false;
