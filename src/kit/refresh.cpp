@@ -15,8 +15,8 @@ namespace {
 // spans of kSpan periods that start at each of the first edges. A wait that woke
 // late moves one edge's time, not the answer: on a busy machine the sum over all
 // periods would carry the lateness of the last wake-up.
-constexpr int kPeriods = 20;
-constexpr int kSpan = 10;
+constexpr int kPeriods = 16;
+constexpr int kSpan = 8;
 constexpr uint32_t kMinMilliHz = 35000, kMaxMilliHz = 250000;
 // Enough for the slowest rate that counts (kPeriods + 1 periods at 35 Hz) and then some.
 constexpr pc::Nanoseconds kGiveUpAfter = 1'000'000'000;

@@ -126,6 +126,7 @@ void SdlHost::UpdateScaling() {
   const int logicalWidth = text ? TextRenderer::kWidth : pc::kScreenWidth;
   const int logicalHeight = text ? TextRenderer::kHeight : pc::kScreenHeight;
   int w = 0, h = 0;
+  SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);  // recomputes the viewport
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_RenderSetIntegerScale(renderer_,
                             (w >= logicalWidth && h >= logicalHeight) ? SDL_TRUE : SDL_FALSE);
@@ -245,6 +246,11 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
     if (window_ && !event.repeat) {
       bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
       SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      // Without a window manager no size event may follow, and the renderer keeps
+      // the viewport of the other size (zoomed into the top-left corner after
+      // coming back): set the logical size and scaling again and draw at once.
+      UpdateScaling();
+      forcePresent_ = true;
     }
     return;
   }
