@@ -18,14 +18,27 @@ start_xvfb() {  # start_xvfb: a private X server on a free display; sets DISPLAY
 
 stop_xvfb() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null; }
 
-wait_for_window() {  # wait_for_window TITLE: prints the window id
-  for _ in $(seq 100); do
-    local id
-    id=$(xdotool search --name "$1" 2>/dev/null | head -1)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
+wait_for_window() {  # wait_for_window TITLE [OLD_ID]: prints the id of a mapped window
+  # Waits for the window to be mapped (an ASan build on a busy machine can take
+  # many seconds to get there), and never answers with OLD_ID, a window of an
+  # earlier run that may still be closing.
+  local deadline=$((SECONDS + 60)) id
+  while ((SECONDS < deadline)); do
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+      if [ "$id" != "${2:-}" ]; then echo "$id"; return 0; fi
+    done
     sleep 0.1
   done
   return 1
+}
+
+wait_until() {  # wait_until SECONDS COMMAND...: true as soon as COMMAND is
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS >= deadline)) && return 1
+    sleep 0.1
+  done
 }
 
 press_escape() {  # press_escape WINDOW: with no window manager the pointer decides the focus
