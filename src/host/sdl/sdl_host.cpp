@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "host/console_relay.h"
 #include "host/sdl/scancodes.h"
@@ -22,6 +24,53 @@ namespace {
 constexpr pc::Nanoseconds kInputPoll = 5'000'000;
 // About three frames at 70 Hz.
 constexpr pc::Nanoseconds kMinimumHold = 40'000'000;
+
+// True when OpenGL here can only draw in software. Without a GPU device node Mesa
+// has nothing but its software rasterisers; with one, the display may still not
+// use it (a virtual X server), so a hidden window asks the OpenGL driver its name.
+bool OnlySoftwareOpenGl() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  bool device = fs::exists("/dev/nvidia0", error);
+  for (const auto& entry : fs::directory_iterator("/dev/dri", error))
+    device |= entry.path().filename().string().rfind("renderD", 0) == 0;
+  if (!device) return true;
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!probe) return true;
+  bool software = true;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kGlRenderer = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (name) {
+      software = false;
+      for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        software |= std::strstr(name, soft) != nullptr;
+    }
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return software;
+}
+
+// Letterbox of a width x height picture in a w x h window: whole multiples when
+// one fits, else the largest size with the aspect kept.
+SDL_Rect PictureRect(int w, int h, int width, int height) {
+  int pw, ph;
+  if (w >= width && h >= height) {
+    int scale = std::min(w / width, h / height);
+    pw = width * scale;
+    ph = height * scale;
+  } else if (w * height <= h * width) {
+    pw = w;
+    ph = w * height / width;
+  } else {
+    ph = h;
+    pw = h * width / height;
+  }
+  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, std::max(pw, 1), std::max(ph, 1)};
+}
 
 }  // namespace
 
@@ -88,6 +137,31 @@ void SdlHost::OpenWindow() {
     SDL_Log("cannot open a window: %s", SDL_GetError());
     return;
   }
+  forcePresent_ = true;
+  pointerShown_ = true;  // SDL's default; Present brings it in line with the driver
+  if (useSurface_ < 0) {
+    const char* force = std::getenv("PIM_PRESENT");
+    if (force && std::strcmp(force, "surface") == 0)
+      useSurface_ = 1;
+    else if (force && std::strcmp(force, "renderer") == 0)
+      useSurface_ = 0;
+    else
+      useSurface_ = OnlySoftwareOpenGl() ? 1 : 0;
+  }
+  if (useSurface_ == 1) {
+    // The plain window surface; SDL would otherwise back it with OpenGL itself.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    frame_ = SDL_CreateRGBSurfaceWithFormat(0, pc::kScreenWidth, pc::kScreenHeight, 32,
+                                            SDL_PIXELFORMAT_ARGB8888);
+    if (!frame_ || !SDL_GetWindowSurface(window_)) {
+      SDL_Log("cannot draw in the window: %s", SDL_GetError());
+      CloseWindow();
+      return;
+    }
+    if (textRenderer_) textRenderer_->Invalidate();
+    ApplyModeLayout();
+    return;
+  }
   // No vsync: a present must not block the program's own pacing by the timer.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
@@ -104,11 +178,11 @@ void SdlHost::OpenWindow() {
                                      TextRenderer::kHeight);
   if (textRenderer_) textRenderer_->Invalidate();
   ApplyModeLayout();
-  forcePresent_ = true;
-  pointerShown_ = true;  // SDL's default; Present brings it in line with the driver
 }
 
 void SdlHost::CloseWindow() {
+  if (frame_) SDL_FreeSurface(frame_);
+  frame_ = nullptr;
   if (textTexture_) SDL_DestroyTexture(textTexture_);
   textTexture_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
@@ -120,13 +194,14 @@ void SdlHost::CloseWindow() {
 }
 
 void SdlHost::UpdateScaling() {
+  if (!renderer_) return;  // the surface path places the picture at each present
   // Whole multiples keep the pixels square and sharp; a window smaller than one
   // screen still shows everything, scaled down with the aspect kept.
   const bool text = textInWindow_ && textMode_;
   const int logicalWidth = text ? TextRenderer::kWidth : pc::kScreenWidth;
   const int logicalHeight = text ? TextRenderer::kHeight : pc::kScreenHeight;
   int w = 0, h = 0;
-  SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);  // recomputes the viewport
+  SDL_RenderSetLogicalSize(renderer_, logicalWidth, logicalHeight);  // recomputes the viewport
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_RenderSetIntegerScale(renderer_,
                             (w >= logicalWidth && h >= logicalHeight) ? SDL_TRUE : SDL_FALSE);
@@ -142,7 +217,7 @@ void SdlHost::ApplyModeLayout() {
   const uint32_t flags = SDL_GetWindowFlags(window_);
   if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)))
     SDL_SetWindowSize(window_, logicalWidth, logicalHeight);
-  SDL_RenderSetLogicalSize(renderer_, logicalWidth, logicalHeight);
+  if (renderer_) SDL_RenderSetLogicalSize(renderer_, logicalWidth, logicalHeight);
   UpdateScaling();
   if (textRenderer_) textRenderer_->Invalidate();
   forcePresent_ = true;
@@ -196,13 +271,23 @@ void SdlHost::PresentText() {
     SDL_ShowCursor(SDL_ENABLE);  // the pointer is the way to click the window shut
     pointerShown_ = true;
   }
-  if (!textTexture_) return;
+  if (!textTexture_ && !frame_) return;
   const pc::Nanoseconds now = pc::Now();
   const DirtyRect dirty =
       textRenderer_->Draw(pc::Text(), TextRenderer::BlinkPhaseOn(now),
                           TextRenderer::CursorPhaseOn(now), textPixels_.data(), TextRenderer::kWidth);
   if (dirty.Empty() && !forcePresent_) return;
   forcePresent_ = false;
+  if (frame_) {
+    SDL_Surface* text = SDL_CreateRGBSurfaceWithFormatFrom(
+        textPixels_.data(), TextRenderer::kWidth, TextRenderer::kHeight, 32,
+        TextRenderer::kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (text) {
+      PresentToSurface(text);
+      SDL_FreeSurface(text);
+    }
+    return;
+  }
   if (!dirty.Empty()) {
     const SDL_Rect rect{dirty.x, dirty.y, dirty.w, dirty.h};
     SDL_UpdateTexture(textTexture_, &rect,
@@ -229,6 +314,10 @@ void SdlHost::PresentGraphics() {
   shownMemoryChanges_ = memory;
   shownColourChanges_ = colours;
   forcePresent_ = false;
+  if (frame_) {
+    PresentToSurface(nullptr);
+    return;
+  }
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
@@ -238,6 +327,48 @@ void SdlHost::PresentGraphics() {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+}
+
+// Surface path: `picture` (or, when null, display memory converted through the
+// colour table) into the window, letterboxed.
+void SdlHost::PresentToSurface(SDL_Surface* picture) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // new after a resize
+  if (!surface) return;
+  const int width = picture ? picture->w : pc::kScreenWidth;
+  const int height = picture ? picture->h : pc::kScreenHeight;
+  const SDL_Rect place = PictureRect(surface->w, surface->h, width, height);
+  picture_ = place;
+  pictureWidth_ = width;
+  pictureHeight_ = height;
+  const uint32_t format = surface->format->format;
+  const bool direct = !picture && place.x == 0 && place.y == 0 && place.w == width &&
+                      place.h == height &&
+                      (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888);
+  if (direct) {
+    // The window is exactly one screen: convert straight into it.
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(surface->pixels),
+                 surface->pitch / 4);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  } else {
+    if (!picture) {
+      ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(frame_->pixels),
+                   frame_->pitch / 4);
+      picture = frame_;
+    }
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Rect target = place;
+    SDL_BlitScaled(picture, nullptr, surface, &target);
+  }
+  SDL_UpdateWindowSurface(window_);
+}
+
+void SdlHost::ToPicture(int* x, int* y) const {
+  // The renderer maps the pointer to its logical size itself; the surface path
+  // places the picture by hand and maps back here.
+  if (!frame_ || picture_.w <= 0 || picture_.h <= 0) return;
+  *x = (*x - picture_.x) * pictureWidth_ / picture_.w;
+  *y = (*y - picture_.y) * pictureHeight_ / picture_.h;
 }
 
 void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
@@ -341,6 +472,7 @@ void SdlHost::Pump() {
       case SDL_MOUSEMOTION:
         pointerX_ = event.motion.x;
         pointerY_ = event.motion.y;
+        ToPicture(&pointerX_, &pointerY_);
         pc::SetPointer(pointerX_, pointerY_, buttons_);
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -351,6 +483,7 @@ void SdlHost::Pump() {
         // state, and the press would never be seen.
         pointerX_ = event.button.x;
         pointerY_ = event.button.y;
+        ToPicture(&pointerX_, &pointerY_);
         HandleButton(event.button);
         break;
       case SDL_WINDOWEVENT:

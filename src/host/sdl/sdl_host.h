@@ -12,8 +12,17 @@
 // Limits: no display (SDL falls back to its off-screen driver) means no host: Start
 // fails.
 // Environment: PIM_TEXT=window or terminal overrides where text mode goes; PIM_FONT
-// names another 8x16 PSF font. SDL reads SDL_VIDEODRIVER, SDL_AUDIODRIVER, DISPLAY
-// and WAYLAND_DISPLAY.
+// names another 8x16 PSF font; PIM_PRESENT (below). SDL reads SDL_VIDEODRIVER,
+// SDL_AUDIODRIVER, DISPLAY and WAYLAND_DISPLAY.
+//
+// Frames reach the window one of two ways. Where OpenGL runs on a GPU, through an
+// SDL renderer: streaming textures scaled by the GPU. Where the only OpenGL is a
+// software rasteriser (llvmpipe, softpipe, swrast: no /dev/dri render node, or a
+// virtual X server), through the plain window surface with SDL's framebuffer
+// acceleration off: a graphics frame is converted straight into the window (text
+// and other window sizes are blitted, scaled on the CPU), which costs a third of
+// the CPU and a quarter of the memory of drawing through software OpenGL.
+// PIM_PRESENT=surface or PIM_PRESENT=renderer forces either path.
 #pragma once
 #include <SDL.h>
 
@@ -62,6 +71,8 @@ class SdlHost : public pc::Host {
   void PresentGraphics();
   void PresentText();
   void TakeConsoleOutput();
+  void PresentToSurface(SDL_Surface* picture);
+  void ToPicture(int* x, int* y) const;
   void HandleKey(const SDL_KeyboardEvent& key);
   void ReleaseDueKeys(bool all);
   void HandleButton(const SDL_MouseButtonEvent& button);
@@ -70,6 +81,10 @@ class SdlHost : public pc::Host {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  int useSurface_ = -1;             // -1 not decided yet, 0 renderer, 1 window surface
+  SDL_Surface* frame_ = nullptr;    // surface path: the converted 640x480 frame
+  SDL_Rect picture_{0, 0, 640, 480};  // surface path: where the picture is in the window
+  int pictureWidth_ = 640, pictureHeight_ = 480;
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
   bool forcePresent_ = true;
   bool pointerShown_ = true;
