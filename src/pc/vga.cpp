@@ -39,6 +39,7 @@ RetraceHook g_retraceHook;
 // The time up to which 3DAh reads have reported the retrace; -1 before the first
 // read in a mode.
 Nanoseconds g_retraceSeenUpTo = -1;
+uint32_t g_statusReads = 0;
 
 // Text mode 3: 449 lines at 31.469 kHz; 640x480: 525 lines at 31.469 kHz.
 // Bit 3 stands high through the vertical blanking interval that programs saw.
@@ -54,6 +55,7 @@ Nanoseconds RetraceLength() {
 }
 
 uint8_t ReadInputStatus3DA() {
+  ++g_statusReads;
   const Nanoseconds now = Now();
   auto status = [](Nanoseconds t) {
     return static_cast<uint8_t>(t % Period() < RetraceLength() ? 0x09 : 0x00);
@@ -127,6 +129,8 @@ uint32_t ColourTableChanges() { return g_dacChanges.load(); }
 uint16_t CurrentMode() { return g_mode; }
 bool GraphicsMode() { return g_mode != 0x0003; }
 double RefreshRateHz() { return GraphicsMode() ? kGraphicsRefreshHz : kTextRefreshHz; }
+
+uint32_t InputStatusReads() { return g_statusReads; }
 
 Nanoseconds NextRetraceEdge(Nanoseconds now) {
   Nanoseconds period = Period();

@@ -22,6 +22,7 @@ namespace {
 
 // Keys and the pointer are taken in at least this often while a wait sleeps.
 constexpr pc::Nanoseconds kInputPoll = 5'000'000;
+constexpr pc::Nanoseconds kWindowWaitCap = 50'000'000;
 // About three frames at 70 Hz.
 constexpr pc::Nanoseconds kMinimumHold = 40'000'000;
 
@@ -497,8 +498,17 @@ void SdlHost::Pump() {
 }
 
 void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
-  // The machine's own wait, cut short so that input is polled at least this often.
-  Host::WaitUntil(std::min(deadline, pc::Now() + kInputPoll));
+  if (!window_ || consoleOpen_) {
+    // Keys come from the terminal, which has no wake-up of its own here.
+    Host::WaitUntil(std::min(deadline, pc::Now() + kInputPoll));
+    return;
+  }
+  // Asleep in SDL until an event arrives or the deadline (rounded up to the next
+  // millisecond); kWindowWaitCap bounds the wait for wake-ups that are not SDL
+  // events (a timer started by another thread).
+  const pc::Nanoseconds wait = std::min(deadline - pc::Now(), kWindowWaitCap);
+  if (wait <= 0) return;
+  SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + 999'999) / 1'000'000));
 }
 
 bool SdlHost::OpenTextConsole(std::string* why) {
