@@ -54,6 +54,7 @@ void Idle() {
   g_statusReadsSeen = reads;
   Nanoseconds deadline = NextTimerDue();
   if (retraceWatched || UsesVirtualTime()) deadline = std::min(deadline, NextRetraceEdge(now));
+  if (retraceWatched && RetraceEdgesPending()) return;  // the reader has edges to catch up on
   if (UsesVirtualTime())
     AdvanceVirtualTimeTo(deadline);
   else

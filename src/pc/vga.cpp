@@ -8,8 +8,10 @@
 //        waiting program here sleeps between reads and may wake after a whole pulse
 //        (1.6 ms) has gone by, so each read reports the first edge that passed since
 //        the previous read and was not reported yet, if any, else the current state.
-//        Only edges of the last refresh period are kept: a program that stopped
-//        reading for longer sees the latest pulse, not a replay of every one.
+//        Only edges of the last kRetraceMemory are kept: a wake-up that late is
+//        rare, and a program that stopped reading for longer (it was loading a
+//        file) should not see a burst of old pulses. While edges are pending, Idle
+//        does not sleep, so the backlog is read at once.
 #include "pc/vga.h"
 
 #include <algorithm>
@@ -39,6 +41,7 @@ RetraceHook g_retraceHook;
 // The time up to which 3DAh reads have reported the retrace; -1 before the first
 // read in a mode.
 Nanoseconds g_retraceSeenUpTo = -1;
+constexpr Nanoseconds kRetraceMemory = 100'000'000;  // about 7 periods
 uint32_t g_statusReads = 0;
 
 // Text mode 3: 449 lines at 31.469 kHz; 640x480: 525 lines at 31.469 kHz.
@@ -61,7 +64,7 @@ uint8_t ReadInputStatus3DA() {
     return static_cast<uint8_t>(t % Period() < RetraceLength() ? 0x09 : 0x00);
   };
   if (g_retraceSeenUpTo >= 0 && g_retraceSeenUpTo < now) {
-    const Nanoseconds edge = NextRetraceEdge(std::max(g_retraceSeenUpTo, now - Period()));
+    const Nanoseconds edge = NextRetraceEdge(std::max(g_retraceSeenUpTo, now - kRetraceMemory));
     if (edge <= now) {
       g_retraceSeenUpTo = edge;
       return status(edge);
@@ -131,6 +134,12 @@ bool GraphicsMode() { return g_mode != 0x0003; }
 double RefreshRateHz() { return GraphicsMode() ? kGraphicsRefreshHz : kTextRefreshHz; }
 
 uint32_t InputStatusReads() { return g_statusReads; }
+
+bool RetraceEdgesPending() {
+  const Nanoseconds now = Now();
+  return g_retraceSeenUpTo >= 0 && g_retraceSeenUpTo < now &&
+         NextRetraceEdge(std::max(g_retraceSeenUpTo, now - kRetraceMemory)) < now;
+}
 
 Nanoseconds NextRetraceEdge(Nanoseconds now) {
   Nanoseconds period = Period();

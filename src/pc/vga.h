@@ -21,6 +21,9 @@ Nanoseconds NextRetraceEdge(Nanoseconds now);
 // How many times 3DAh has been read: Idle wakes on retrace edges only while
 // someone watches them.
 uint32_t InputStatusReads();
+// True while 3DAh holds retrace edges a late reader has not been told yet (the
+// edge that is happening right now does not count).
+bool RetraceEdgesPending();
 
 // Virtual time only: called on the waiting thread at the start of every vertical
 // retrace the clock passes, with the moment it started. Display memory and the

@@ -154,20 +154,31 @@ TEST_F(Vga, LateWakeUpsStillSeeEveryRetraceOnce) {
   }
 }
 
-// The latch only keeps the latest pulse: after a long pause one read reports that
-// retrace, the next one the present state, and old pulses are not replayed.
-TEST_F(Vga, PauseInReadingReportsOnlyTheLatestRetrace) {
+// The port remembers the pulses of the last 100 ms: after a longer pause the reads
+// run through those (and Idle does not sleep meanwhile), older ones are gone.
+TEST_F(Vga, PauseInReadingReplaysOnlyTheRecentPulses) {
   const pc::Nanoseconds period = static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz());
   const pc::Nanoseconds pulseEnd = pc::NextRetraceEdge(0);
   pc::AdvanceVirtualTimeTo(pulseEnd + 1000);
   EXPECT_EQ(pc::InPort(0x3DA) & 8, 0);
-  // Asleep through ten pulses, waking in the display part of a period.
-  pc::AdvanceVirtualTimeTo(10 * period + pulseEnd + 1000);
-  EXPECT_EQ(pc::InPort(0x3DA) & 8, 8);  // the pulse slept through
-  EXPECT_EQ(pc::InPort(0x3DA) & 8, 0);  // its end, which is the present state
-  EXPECT_EQ(pc::InPort(0x3DA) & 8, 0);
+  // Asleep through twenty pulses, waking in the display part of a period.
+  const pc::Nanoseconds wake = 20 * period + pulseEnd + 1000;
+  pc::AdvanceVirtualTimeTo(wake);
+  int rises = 0;
+  bool high = false;
+  for (int read = 0; read < 100 && pc::RetraceEdgesPending(); ++read) {
+    const bool bit = pc::InPort(0x3DA) & 8;
+    rises += bit && !high;
+    high = bit;
+  }
+  EXPECT_FALSE(pc::RetraceEdgesPending());
+  EXPECT_EQ(pc::Now(), wake);
+  int recent = 0;  // pulses that started in the last 100 ms
+  for (int k = 0; k <= 20; ++k) recent += k * period > wake - 100'000'000 && k * period <= wake;
+  EXPECT_EQ(rises, recent);
+  EXPECT_EQ(pc::InPort(0x3DA) & 8, 0);  // the present state
   // Read often enough, the port is the plain retrace bit.
-  pc::AdvanceVirtualTimeTo(11 * period + 100);
+  pc::AdvanceVirtualTimeTo(21 * period + 100);
   EXPECT_EQ(pc::InPort(0x3DA) & 9, 9);
   EXPECT_EQ(pc::InPort(0x3DA) & 9, 9);
 }
