@@ -59,9 +59,13 @@ class SdlHost : public pc::Host {
   int64_t AudioFramesPlayed() override;
 
   // For benchmarks and tests: converts display memory through the colour table
-  // into ARGB pixels (640 per row), as Present does before uploading.
+  // into ARGB pixels (640 per row), as Present does before uploading. The AVX2
+  // path is taken when the processor has AVX2 (checked once, at run time) unless
+  // Scalar is asked for; both give the same pixels.
+  enum class ConvertPath { Best, Scalar };
   static void ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb,
-                           int pitchPixels);
+                           int pitchPixels, ConvertPath path = ConvertPath::Best);
+  static bool ConvertFrameHasAvx2();
 
  private:
   void OpenWindow();
