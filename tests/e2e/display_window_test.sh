@@ -45,19 +45,19 @@ shot_matches() {
     [ "$differing" = "0" ]
 }
 differing=unknown
-wait_until 30 shot_matches
+wait_for 30 shot_matches
 check "five bands, pixel-exact (differing pixels: $differing)" [ "$differing" = "0" ]
 check "bank edge inside row 102" [ "$(pixel "$work/shot.png" 255 102)" = "$(colour 1)" ]
 check "colour 2 from column 256 of row 102" [ "$(pixel "$work/shot.png" 256 102)" = "$(colour 2)" ]
 
 press_escape "$id"
-wait_until 30 [ -s "$work/rc1" ]
+wait_for 30 [ -s "$work/rc1" ]
 check "Escape ends the demo with exit code 0" [ "$(cat "$work/rc1" 2>/dev/null)" = "0" ]
 first=$id
 
 (cd "$work" && "$demo" >"$work/out2" 2>&1; echo $? >"$work/rc2") &
 id=$(wait_for_window VUNT "$first") || { echo "FAILED: no second window"; cat "$work/out2"; exit 1; }
 "$wm_close" "$id"
-wait_until 30 [ -s "$work/rc2" ]
+wait_for 30 [ -s "$work/rc2" ]
 check "the close button ends the demo with exit code 0" [ "$(cat "$work/rc2" 2>/dev/null)" = "0" ]
 finish

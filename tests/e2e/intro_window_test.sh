@@ -45,7 +45,7 @@ check "the rest of the screen stays colour 0" \
   [ "$(convert "$work/shot.png" -crop 239x118+401+184 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" = "0" ]
 
 press_escape "$id"
-wait_until 30 [ -s "$work/rc" ]
+wait_for 30 [ -s "$work/rc" ]
 check "Escape ends the intro with exit code 0" [ "$(cat "$work/rc" 2>/dev/null)" = "0" ]
 printf 'Om 5 Minuter Kommer Str\xf6mmen Tillbaka...\n[L\xe4s 5 timmar]...\nDAVEVAR - [Blorvak]\n' >"$work/expected"
 check "the closing message, byte for byte" cmp -s "$work/out" "$work/expected"
@@ -62,7 +62,7 @@ for how in close interrupt; do
   id=$(wait_for_window VUNT "$old") || { echo "FAILED: no window ($how)"; failed=$((failed + 1)); continue; }
   sleep 1  # into the frame loop, past the start-up
   if [ $how = close ]; then "$wm_close" "$id"; else kill -INT "$pid"; fi
-  wait_until 30 bash -c "! kill -0 $pid 2>/dev/null"
+  wait_for 30 bash -c "! kill -0 $pid 2>/dev/null"
   wait "$pid"
   check "$how: exit code 0" [ $? = 0 ]
   check "$how: the closing message" cmp -s "$work/out" "$work/expected"

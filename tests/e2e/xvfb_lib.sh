@@ -32,15 +32,6 @@ wait_for_window() {  # wait_for_window TITLE [OLD_ID]: prints the id of a mapped
   return 1
 }
 
-wait_until() {  # wait_until SECONDS COMMAND...: true as soon as COMMAND is
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS >= deadline)) && return 1
-    sleep 0.1
-  done
-}
-
 press_escape() {  # press_escape WINDOW: with no window manager the pointer decides the focus
   xdotool mousemove --window "$1" 20 20
   xdotool windowfocus --sync "$1" 2>/dev/null
