@@ -85,7 +85,10 @@ void SetPointer(int x, int y, uint8_t buttons) {
 
 bool DriverCursorShown() { return g_mouse.present && g_mouse.showCount >= 0; }
 
-void ResetMouse(bool present) { g_mouse = MouseState{.present = present}; }
+void ResetMouse(bool present) {
+  g_mouse = MouseState{};
+  g_mouse.present = present;
+}
 
 void MouseDriver(Registers& r) {
   if (!g_mouse.present) return;  // no driver: every call, reset included, comes back unanswered
