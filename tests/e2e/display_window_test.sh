@@ -53,10 +53,10 @@ check "colour 2 from column 256 of row 102" [ "$(pixel "$work/shot.png" 256 102)
 press_escape "$id"
 wait_for 30 [ -s "$work/rc1" ]
 check "Escape ends the demo with exit code 0" [ "$(cat "$work/rc1" 2>/dev/null)" = "0" ]
-first=$id
+wait_for 30 no_window VUNT  # the server has let the first window go
 
 (cd "$work" && "$demo" >"$work/out2" 2>&1; echo $? >"$work/rc2") &
-id=$(wait_for_window VUNT "$first") || { echo "FAILED: no second window"; cat "$work/out2"; exit 1; }
+id=$(wait_for_window VUNT) || { echo "FAILED: no second window"; cat "$work/out2"; exit 1; }
 "$wm_close" "$id"
 wait_for 30 [ -s "$work/rc2" ]
 check "the close button ends the demo with exit code 0" [ "$(cat "$work/rc2" 2>/dev/null)" = "0" ]

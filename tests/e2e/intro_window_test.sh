@@ -56,10 +56,10 @@ check "the closing message, byte for byte" cmp -s "$work/out" "$work/expected"
 wm_close=$(realpath "$3")
 for how in close interrupt; do
   rm -f "$work/rc" "$work/out"
-  old=$id
+  wait_for 30 no_window VUNT  # the server has let the last window go
   (cd "$work" && exec "$pim" >"$work/out" 2>"$work/err") &
   pid=$!
-  id=$(wait_for_window VUNT "$old") || { echo "FAILED: no window ($how)"; failed=$((failed + 1)); continue; }
+  id=$(wait_for_window VUNT) || { echo "FAILED: no window ($how)"; failed=$((failed + 1)); continue; }
   sleep 1  # into the frame loop, past the start-up
   if [ $how = close ]; then "$wm_close" "$id"; else kill -INT "$pid"; fi
   wait_for 30 bash -c "! kill -0 $pid 2>/dev/null"
