@@ -145,8 +145,24 @@ for path in surface renderer; do
   # (b) The whole intro in a window, with sound through SDL.
   sound_blaster_16
   x0=$(cpu_ticks "$XVFB_PID")
-  (cd "$work" && exec /usr/bin/time -f "%e %U %S %M %w %c" -o "$work/intro.time" "$pim" >"$work/intro.out" 2>&1)
+  rm -f "$work/intro.out"
+  (cd "$work" && exec /usr/bin/time -f "%e %U %S %M %w %c" -o "$work/intro.time" "$pim" >"$work/intro.out" 2>&1) &
+  CHILD_PID=$!
+  # Started without a terminal, the intro shows its closing message in the window
+  # and keeps it until a key: press Esc once the message is out.
+  while kill -0 "$CHILD_PID" 2>/dev/null; do
+    if grep -q "Tillbaka" "$work/intro.out" 2>/dev/null; then
+      id=$(xdotool search --onlyvisible --name '^VUNT$' 2>/dev/null | head -1)
+      if [ -n "$id" ]; then
+        xdotool mousemove --window "$id" 20 20 2>/dev/null
+        xdotool key Escape 2>/dev/null
+      fi
+    fi
+    sleep 0.5
+  done
+  wait "$CHILD_PID"
   rc=$?
+  CHILD_PID=""
   x1=$(cpu_ticks "$XVFB_PID")
   if [ $rc -eq 0 ] && grep -q "Tillbaka" "$work/intro.out"; then
     read -r wall user sys peak voluntary involuntary <"$work/intro.time"
