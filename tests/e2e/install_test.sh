@@ -55,6 +55,10 @@ check "the intro plays" wait_for 15 size_is "$id" 640x480
 sleep 1
 xdotool key Escape
 check "the closing message waits in the window" wait_for 10 size_is "$id" 720x400
+# The mode switch comes before the message and the wait for a key: give the program
+# time to reach its wait, as a reader would.
+sleep 1
+xdotool windowfocus --sync "$id" 2>/dev/null
 xdotool key space
 check "a key ends it, exit code 0" wait_for 10 bash -c "[ \"\$(cat '$work/rc' 2>/dev/null)\" = 0 ]"
 
