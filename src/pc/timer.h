@@ -3,8 +3,9 @@
 /// reprograms it to a rate and hooks the timer interrupt; here that is a callback
 /// called once per period of 1193180000 / rate input ticks, with interrupt
 /// semantics: it runs to completion, and periods that were missed are not caught up.
-/// Real time: the callbacks run on the timer's own thread. Virtual time: they run
-/// inside AdvanceVirtualTimeTo on the thread that waits.
+/// Real time: the callbacks run on the timer's own thread, or, where there are no
+/// threads (a browser page), from Idle() on the main thread once they are due.
+/// Virtual time: they run inside AdvanceVirtualTimeTo on the thread that waits.
 #pragma once
 #include <cstdint>
 #include <functional>

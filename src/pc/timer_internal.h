@@ -6,8 +6,13 @@
 
 namespace pc {
 
-// Virtual time: runs every timer due at or before t (once each) and reschedules it.
+// Virtual time, and real time without the timer thread: runs every timer due at or
+// before t (once each) and reschedules it.
 void FireDueTimers(Nanoseconds t);
+// Real time: callbacks on the timer's own thread (true) or from Idle() (false).
+// Set while no timer runs (machine reset).
+void UseTimerThread(bool on);
+bool UsesTimerThread();
 // Real time: the steady-clock point of machine time t.
 std::chrono::steady_clock::time_point RealTimePoint(Nanoseconds t);
 // Real time: sleeps until the deadline or until a timer has fired or WakeIdle is called.
