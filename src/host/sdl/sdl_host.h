@@ -54,7 +54,7 @@ class SdlHost : public pc::Host {
   static void ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb,
                            int pitchPixels);
 
- private:
+ protected:  // the web host builds on these
   void OpenWindow();
   void CloseWindow();
   void UpdateScaling();
@@ -71,6 +71,7 @@ class SdlHost : public pc::Host {
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
   bool forcePresent_ = true;
   bool pointerShown_ = true;
+  uint32_t windowFlags_ = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 
   // A key is held at least kMinimumHold: programs that test a key table once per
   // frame must see a quick tap (xdotool sends press and release at once).
@@ -99,6 +100,7 @@ class SdlHost : public pc::Host {
   pc::AudioSource* source_ = nullptr;
   int bytesPerFrame_ = 4;
   int bufferFrames_ = 0;
+  int requestedBufferFrames_ = 512;  // about 12 ms at 44.1 kHz
   int rate_ = 44100;
   std::atomic<int64_t> framesDelivered_{0};
   std::atomic<int64_t> lastCallbackNs_{0};
