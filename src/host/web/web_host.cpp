@@ -28,9 +28,8 @@ bool WebHost::Start(std::string* error) {
     *error = std::string("cannot start SDL: ") + SDL_GetError();
     return false;
   }
-  // Keys go to the program wherever the focus is on the page; nothing needs a
-  // click into the canvas first.
-  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#window");
+  // SDL takes keys from the whole page (its default), so they reach the program
+  // wherever the focus is; nothing needs a click into the canvas first.
   OpenWindow();
   if (!window_) {
     *error = std::string("cannot draw on the page: ") + SDL_GetError();
