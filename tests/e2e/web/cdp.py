@@ -122,10 +122,14 @@ class Browser:
             time.sleep(step)
         raise TimeoutError(f"waited {timeout} s for {expression}")
 
-    def click(self, x, y):
+    def click(self, x, y, hold=0.0):
+        """hold: seconds between press and release (a program that looks at the
+        buttons once per frame needs to see the press)."""
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent",
                       {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+            if kind == "mousePressed" and hold:
+                time.sleep(hold)
 
     def move(self, x, y):
         self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
