@@ -1,5 +1,6 @@
 # make run   - install what is missing, build, generate the assets, start the intro
 # make test  - the same set-up, then a sanitizer build and every test (unit and e2e)
+# make web   - the intro and the gallery for a web browser, in build/web/
 # make gallery, make video, make bench, make fuzz - the effects gallery, the intro as a
 #   video file (build/run/VUNT.mp4), benchmarks, fuzzing
 # make install, make uninstall - into PREFIX (default ~/.local): the intro and the gallery
@@ -11,12 +12,13 @@ PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libopenmpt-dev libncurs
             googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libpixman-1-dev \
             xvfb xauth xdotool imagemagick tmux clang libclang-rt-14-dev \
             zlib1g-dev console-setup-linux desktop-file-utils doxygen \
-            libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libswscale-dev
+            libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libswscale-dev \
+            emscripten dpkg-dev chromium python3
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 RUN_DIR := build/run
 
-.PHONY: deps release asan release-tests run test gallery video bench fuzz install uninstall docs clean
+.PHONY: deps release asan release-tests run test gallery web video bench fuzz install uninstall docs clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -72,7 +74,16 @@ release-tests: deps
 	cmake --preset release-tests >/dev/null
 	cmake --build --preset release-tests -j $(JOBS)
 
-test: asan release-tests
+# The browser build: SDL2, libopenmpt and zlib from Debian's source packages, built
+# once for WebAssembly under build/webdeps; the page's folder is build/web.
+# Debian's emscripten needs Debian's JavaScript modules whatever node is first.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+web: deps
+	$(WEB_ENV) JOBS=$(JOBS) tools/web/build_deps.sh
+	$(WEB_ENV) emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(WEB_ENV) cmake --build build/wasm -j $(JOBS)
+
+test: asan release-tests web
 	ctest --preset asan -j $(JOBS)
 
 bench: deps

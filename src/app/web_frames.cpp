@@ -18,7 +18,7 @@ void OnFrame(uint32_t frame) {
   EM_ASM(Module.pimReportFrame($0, $1, $2, $3, $4, $5, $6, $7), frame, currentStatus.position,
          currentStatus.pattern, currentStatus.row, Stage, RevealStep, GlitchOn ? 1 : 0, busyMs);
   // Held: the canvas keeps this frame (the music goes on) until the page lets go.
-  while (EM_ASM_INT({ return Module.pimHoldAt === $0 ? 1 : 0; }, frame)) pc::Idle();
+  while (EM_ASM_INT({ return Module.pimHold && Module.pimHold(Module.pimFrame) ? 1 : 0; })) pc::Idle();
 }
 
 }  // namespace

@@ -10,9 +10,9 @@ namespace app {
 void PrepareWebFiles(const char* programName);
 
 // The intro reports each frame to the page (Module.pimReportFrame: frame, position,
-// pattern, row, stage, reveal step, glitch, busy milliseconds); when the page sets
-// Module.pimHoldAt to a frame number the intro waits after showing that frame
-// until the page clears it (tests compare the canvas then).
+// pattern, row, stage, reveal step, glitch, busy milliseconds); while the page's
+// Module.pimHold(Module.pimFrame) returns true the intro holds the frame it has
+// just shown, the music going on (tests compare the canvas then).
 void ReportFramesToPage();
 
 }  // namespace app

@@ -211,6 +211,9 @@ def gallery(browser, base):
 
 
 def main():
+    if not os.path.exists(os.path.join(WEB_DIR, "index.html")):
+        print(f"{WEB_DIR}/index.html is missing: build the page with make web first")
+        return 1
     server, base = serve(WEB_DIR)
     run_dir = tempfile.mkdtemp(prefix="pim-web-")
     subprocess.run([MAKE_ASSETS, run_dir], stdout=subprocess.DEVNULL, check=True)
