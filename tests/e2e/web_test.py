@@ -139,9 +139,12 @@ def intro_first_visit(browser, base, run_dir):
         diff = differing_pixels(canvas, dump)
         check(f"canvas equals headless frame {frame} ({where})", len(canvas) == len(dump) and diff == 0,
               f"{diff} pixels differ")
-    busy = browser.eval("Module.pimBusy")
-    figures["intro frame work in the page, mean ms"] = round(busy["totalMs"] / max(1, busy["frames"]), 3)
-    figures["intro frame work in the page, max ms (frame)"] = (round(busy["maxMs"], 2), busy["maxFrame"])
+    # Let the streaks run a while: the heaviest frames.
+    browser.wait_for("Module.pimFrame.glitch && Module.pimBusy.glitch.frames > 150", 60)
+    for phase, stats in browser.eval("Module.pimBusy").items():
+        if stats["frames"]:
+            figures[f"intro {phase} frames in the page: mean / max ms"] = (
+                round(stats["totalMs"] / stats["frames"], 3), round(stats["maxMs"], 2))
     browser.key("Escape")
     code = browser.wait_for("Module.pimExitCode !== undefined && String(Module.pimExitCode)", 20)
     check("Esc ends the intro with code 0", code == "0", code)

@@ -1,6 +1,7 @@
 #include "host/web/web_host.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -19,6 +20,9 @@ constexpr pc::Nanoseconds kLongestYield = 16'000'000;
 std::unique_ptr<TextConsole> MakeTerminalConsole() { return nullptr; }
 
 bool WebHost::Start(std::string* error) {
+  // emscripten's file system starts with a umask of 0777: a file written with the
+  // mode "as fopen would give it" would then be unreadable to the program itself.
+  umask(022);
   // The canvas keeps its 640x480 pixels; the page scales it with CSS.
   windowFlags_ = 0;
   // The page's audio runs on the same thread as the program: longer buffers ride

@@ -96,12 +96,16 @@
       const at = performance.now();
       if (!timing.firstFrame) timing.firstFrame = at;
       Module.pimFrame = { frame, position, pattern, row, stage, revealStep, glitch, busyMs, at };
-      const stats = Module.pimBusy;
+      // Frame 0's figure includes the start-up (set-up, loading): left out.
+      if (frame === 0) return;
+      const stats = glitch ? Module.pimBusy.glitch : Module.pimBusy.reveal;
       stats.frames++;
       stats.totalMs += busyMs;
       if (busyMs > stats.maxMs) { stats.maxMs = busyMs; stats.maxFrame = frame; }
     },
-    pimBusy: { frames: 0, totalMs: 0, maxMs: 0, maxFrame: -1 },
+    // The intro's own work per frame (from the end of a wait to the frame shown).
+    pimBusy: { reveal: { frames: 0, totalMs: 0, maxMs: 0, maxFrame: -1 },
+               glitch: { frames: 0, totalMs: 0, maxMs: 0, maxFrame: -1 } },
     pimTiming: timing,
   };
   window.Module = Module;
