@@ -8,6 +8,7 @@ namespace {
 
 // The arrow, tip at the top-left pixel (the hot spot): O outline, W fill, S shade.
 // The cursor box shows 19 rows; the image is 32 x 32 like the cursor buffer.
+// clang-format off
 constexpr const char* kArrow[] = {
     "O",
     "OO",
@@ -28,6 +29,7 @@ constexpr const char* kArrow[] = {
     ".....OSSO",
     "......OO",
 };
+// clang-format on
 
 }  // namespace
 
