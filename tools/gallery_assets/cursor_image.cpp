@@ -64,7 +64,6 @@ std::vector<uint8_t> CursorPalette() {
   return palette;
 }
 
-
 std::vector<uint8_t> CursorPcx() { return formats::WritePcx(32, 32, CursorPixels(), CursorPalette()); }
 
 }  // namespace gallery_assets
