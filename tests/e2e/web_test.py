@@ -7,7 +7,9 @@ Serves WEB_DIR (make web) from a local static server and drives the page over th
 DevTools protocol: the overlay click, the set-up screen to "No Sound" by keys, the
 canvas at held frames against the headless host's dumps of the same music
 position and row (PIM and MAKE_ASSETS: a native build), a second load that finds
-PIM.CFG in the browser's storage, Esc in the set-up screen, and the gallery page.
+PIM.CFG in the browser's storage, Esc in the set-up screen, sound with the detected
+card (the audio graph's samples, the reported row against the clock), and the
+gallery page.
 Prints the page's figures (click to first frame, frame work) at the end.
 """
 import base64
@@ -181,6 +183,64 @@ def setup_escape(browser, base):
     check('Esc on the set-up screen: "User exit!"', "User exit!" in out, out[-80:])
 
 
+# Wraps SDL's audio node once it exists: counts blocks and notes the first loud one.
+WATCH_AUDIO = """(() => {
+  const watch = setInterval(() => {
+    const node = Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+    if (!node) return;
+    clearInterval(watch);
+    const fill = node.onaudioprocess;
+    Module.pimAudio = { blocks: 0, peak: 0, firstLoudAt: 0 };
+    node.onaudioprocess = (e) => {
+      fill(e);
+      const a = Module.pimAudio, d = e.outputBuffer.getChannelData(0);
+      let peak = 0;
+      for (let i = 0; i < d.length; i++) peak = Math.max(peak, Math.abs(d[i]));
+      a.blocks++;
+      a.peak = Math.max(a.peak, peak);
+      if (peak > 0.01 && !a.firstLoudAt) a.firstLoudAt = performance.now();
+    };
+  }, 5);
+  return true;
+})()"""
+ROW_SECONDS = 2.5 / 98 * 6  # the generated tune: tempo 98, speed 6
+
+
+def sound_visit(browser, base):
+    """No stored set-up (the last visit left with Esc): Enter takes every
+    pre-selected answer, the detected card first."""
+    load(browser, base + "/index.html")
+    browser.eval(WATCH_AUDIO)
+    start(browser)
+    time.sleep(1.0)
+    for _ in range(6):
+        browser.key("Enter")
+        time.sleep(0.3)
+    first = browser.wait_for("Module.pimFrame", 30)
+    try:
+        loud = browser.wait_for("Module.pimAudio && Module.pimAudio.firstLoudAt", 5)
+    except TimeoutError:
+        loud = None
+    timing = browser.eval("Module.pimTiming")
+    check("sound: the audio graph plays non-silent samples within a second of the first frame",
+          loud is not None and loud - timing["firstFrame"] < 1000,
+          f"{browser.eval('JSON.stringify(Module.pimAudio || null)')}")
+    time.sleep(0.5)
+    a = browser.eval("Module.pimFrame")
+    time.sleep(3.0)
+    b = browser.eval("Module.pimFrame")
+    if a["position"] == b["position"]:
+        rows = b["row"] - a["row"]
+        expected = (b["at"] - a["at"]) / 1000 / ROW_SECONDS
+        check("sound: the reported row follows the music", abs(rows - expected) <= 0.15 * expected + 1,
+              f"{rows} rows in {(b['at'] - a['at']) / 1000:.2f} s, {expected:.1f} expected")
+    else:
+        check("sound: the reported row follows the music", b["position"] == a["position"] + 1,
+              f"position {a['position']} -> {b['position']}")
+    browser.key("Escape")
+    browser.wait_for("Module.pimExitCode !== undefined", 20)
+
+
 def gallery(browser, base):
     load(browser, base + "/gallery.html")
     start(browser)
@@ -228,6 +288,7 @@ def main():
         intro_first_visit(browser, base, run_dir)
         intro_second_visit(browser, base)
         setup_escape(browser, base)
+        sound_visit(browser, base)
         gallery(browser, base)
     finally:
         browser.close()
