@@ -8,25 +8,48 @@
 #                package, pkg-config file)
 # make docs    - the library's reference (HTML, Doxygen) in build/release/docs/html
 
-PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libopenmpt-dev libncurses-dev \
-            googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libpixman-1-dev \
-            xvfb xauth xdotool imagemagick tmux clang libclang-rt-14-dev \
-            zlib1g-dev console-setup-linux desktop-file-utils doxygen \
-            libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libswscale-dev \
-            emscripten dpkg-dev chromium python3
+# What building and running need; the tests, benchmarks, fuzzing, documentation and
+# the desktop install add their own.
+RUN_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libopenmpt-dev libncurses-dev \
+                libpng-dev zlib1g-dev console-setup-linux \
+                libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libswscale-dev
+TEST_PACKAGES := googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick tmux \
+                 desktop-file-utils doxygen python3
+BENCH_PACKAGES := libbenchmark-dev libpixman-1-dev xvfb xauth stress
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+INSTALL_PACKAGES := desktop-file-utils
+DOCS_PACKAGES := doxygen
+WEB_PACKAGES := emscripten dpkg-dev chromium python3
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 RUN_DIR := build/run
 
-.PHONY: deps release asan release-tests run test gallery web video bench fuzz install uninstall docs clean
+.PHONY: deps deps-test deps-bench deps-fuzz deps-install deps-docs deps-web release asan release-tests run test web-test gallery web video bench fuzz install uninstall docs clean
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+# Installs the missing ones of the packages in $(1).
+define install_missing
+	@missing=$$(for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing: $$missing"; \
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(RUN_PACKAGES))
+deps-test:
+	$(call install_missing,$(RUN_PACKAGES) $(TEST_PACKAGES))
+deps-bench:
+	$(call install_missing,$(RUN_PACKAGES) $(BENCH_PACKAGES))
+deps-fuzz:
+	$(call install_missing,$(RUN_PACKAGES) $(FUZZ_PACKAGES))
+deps-install:
+	$(call install_missing,$(RUN_PACKAGES) $(INSTALL_PACKAGES))
+deps-docs:
+	$(call install_missing,$(RUN_PACKAGES) $(DOCS_PACKAGES))
+deps-web:
+	$(call install_missing,$(RUN_PACKAGES) $(WEB_PACKAGES))
 
 release: deps
 	cmake --preset release >/dev/null
@@ -41,7 +64,7 @@ PREFIX ?= $(HOME)/.local
 # The intro and the gallery for the desktop's menu (see tools/install.sh), and the effects library for programs of
 # one's own (headers, libraries, CMake package, pkg-config file; its list of files is
 # kept beside its CMake package for the uninstall).
-install: release
+install: release deps-install
 	tools/install.sh install "$(PREFIX)" build/release/src/app/pim build/release/src/app/gallery \
 	  build/release/tools/assets/make_assets build/release/tools/gallery_assets/make_gallery_assets \
 	  build/release/tools/icons/make_icons
@@ -52,8 +75,10 @@ uninstall:
 	@rc=0; tools/install.sh uninstall "$(PREFIX)" || rc=1; \
 	cmake -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake || rc=1; exit $$rc
 
+# Exit code 1 is the user leaving the set-up screen with Esc, not a failure: make
+# reports it as one only for the codes above 1.
 run: $(RUN_DIR)
-	cd $(RUN_DIR) && ../release/src/app/pim
+	@cd $(RUN_DIR) && { ../release/src/app/pim; rc=$$?; [ $$rc -le 1 ] || exit $$rc; }
 
 gallery: $(RUN_DIR)
 	@if [ -x build/release/tools/gallery_assets/make_gallery_assets ]; then \
@@ -65,12 +90,12 @@ gallery: $(RUN_DIR)
 video: $(RUN_DIR)
 	cd $(RUN_DIR) && ../release/src/app/record VUNT.mp4
 
-asan: deps
+asan: deps-test
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
 # The tests built optimised as well (not run again): keeps every configuration compiling.
-release-tests: deps
+release-tests: deps-test
 	cmake --preset release-tests >/dev/null
 	cmake --build --preset release-tests -j $(JOBS)
 
@@ -78,27 +103,31 @@ release-tests: deps
 # once for WebAssembly under build/webdeps; the page's folder is build/web.
 # Debian's emscripten needs Debian's JavaScript modules whatever node is first.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
-web: deps
+web: deps-web
 	$(WEB_ENV) JOBS=$(JOBS) tools/web/build_deps.sh
 	$(WEB_ENV) emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	$(WEB_ENV) cmake --build build/wasm -j $(JOBS)
 
-test: asan release-tests web
-	ctest --preset asan -j $(JOBS)
+test: asan release-tests
+	ctest --preset asan -j $(JOBS) -LE web
 
-bench: deps
+# The page in headless chromium against the sanitizer build's headless runs.
+web-test: asan web
+	ctest --preset asan -L web --output-on-failure
+
+bench: deps-bench
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && PIM_ASSETS=$(CURDIR)/$(RUN_DIR) "$$b"; done
 
 # Every fuzz target runs FUZZ_SECONDS (default 60) from its seeds; any finding fails.
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz: deps-fuzz
 	CC=clang CXX=clang++ cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run_all.sh build/fuzz
 
-docs: deps
+docs: deps-docs
 	cmake --preset release >/dev/null
 	cmake --build --preset release --target docs
 

@@ -177,13 +177,19 @@ void BM_AddLine320(benchmark::State& state) {
   }
 }
 
-// A line the plain way: each pixel's position interpolated on its own, rounded,
-// and bounds-tested.
+// A line the plain way: each pixel's position computed on its own from the step
+// number (the minor axis moves on as soon as it is any way past the pixel, the
+// rounding AddLine320's error term makes) and bounds-tested. It draws the same
+// pixels, which BM_PlainLineLoop checks before it times anything.
 void PlainAddLine(int x1, int y1, int x2, int y2, int increment, uint8_t* buffer) {
   const int steps = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
+  auto along = [steps](int from, int to, int i) {
+    const int d = std::abs(to - from), sign = to < from ? -1 : 1;
+    return steps == 0 ? from : from + sign * ((i * d + steps - 1) / steps);
+  };
   for (int i = 0; i <= steps; ++i) {
-    const int x = steps == 0 ? x1 : x1 + ((x2 - x1) * 2 * i + steps) / (2 * steps);
-    const int y = steps == 0 ? y1 : y1 + ((y2 - y1) * 2 * i + steps) / (2 * steps);
+    const int x = along(x1, x2, i);
+    const int y = along(y1, y2, i);
     const int offset = y * 320 + x;
     if (offset < 0 || offset >= 64000) continue;
     const int sum = buffer[offset] + (increment & 0xFF);
@@ -192,7 +198,15 @@ void PlainAddLine(int x1, int y1, int x2, int y2, int increment, uint8_t* buffer
 }
 
 void BM_PlainLineLoop(benchmark::State& state) {
-  std::vector<uint8_t> screen(64000);
+  std::vector<uint8_t> screen(64000), ours(64000);
+  for (const Line& l : Lines()) {
+    PlainAddLine(l.x1, l.y1, l.x2, l.y2, 3, screen.data());
+    AddLine320(l.x1, l.y1, l.x2, l.y2, 3, ours.data());
+  }
+  if (screen != ours) {
+    state.SkipWithError("the plain loop draws other pixels than AddLine320");
+    return;
+  }
   for (auto _ : state) {
     for (const Line& l : Lines()) PlainAddLine(l.x1, l.y1, l.x2, l.y2, 3, screen.data());
     benchmark::DoNotOptimize(screen.data());

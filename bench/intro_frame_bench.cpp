@@ -2,14 +2,17 @@
 // reveals done): TimelineStep (redraws every reveal), GlitchStep (280 streaks and a
 // palette darkening through the colour registers) and PresentBackBuffer (five banks
 // through the window). BM_GlitchFrame times the three together and reports the
-// share of each as counters (ns per frame); the per-step benchmarks time each alone.
+// share of each as counters (CPU ns per frame, the same clock as the headline CPU
+// column); the per-step benchmarks time each alone. The streaks are timed on the
+// path this processor takes (AVX2 when it has it) and on the one-pixel loop.
 //
 // The picture is ZOK.PCX from the directory named by PIM_ASSETS (default: the
 // current directory); without it a pattern with a grey-ramp palette stands in, and
 // the benchmark's label says so.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -73,19 +76,26 @@ void ResetDarkeningEvery(benchmark::State& state, int& frames) {
   state.ResumeTiming();
 }
 
+// This thread's CPU time in nanoseconds: on a busy machine wall time would count
+// the time other processes had the core.
+int64_t CpuNow() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 void BM_GlitchFrame(benchmark::State& state) {
   SetUpGlitchFrame();
-  using Clock = std::chrono::steady_clock;
-  Clock::duration timeline{}, glitch{}, present{};
+  int64_t timeline = 0, glitch = 0, present = 0;
   int frames = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    auto t0 = CpuNow();
     TimelineStep();
-    auto t1 = Clock::now();
+    auto t1 = CpuNow();
     GlitchStep();
-    auto t2 = Clock::now();
+    auto t2 = CpuNow();
     PresentBackBuffer(BackBuffer);
-    auto t3 = Clock::now();
+    auto t3 = CpuNow();
     timeline += t1 - t0;
     glitch += t2 - t1;
     present += t3 - t2;
@@ -93,10 +103,8 @@ void BM_GlitchFrame(benchmark::State& state) {
     ResetDarkeningEvery(state, frames);
   }
   if (!GlitchOn) state.SkipWithError("the frame never reached the glitch phase");
-  auto perFrame = [&](Clock::duration d) {
-    return benchmark::Counter(
-        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()) /
-        static_cast<double>(state.iterations()));
+  auto perFrame = [&](int64_t ns) {
+    return benchmark::Counter(static_cast<double>(ns) / static_cast<double>(state.iterations()));
   };
   state.counters["timeline_ns"] = perFrame(timeline);
   state.counters["glitch_ns"] = perFrame(glitch);
@@ -127,6 +135,21 @@ void BM_GlitchStep(benchmark::State& state) {
   state.SetLabel(g_pictureSource);
 }
 BENCHMARK(BM_GlitchStep);
+
+void BM_GlitchStepOneByOne(benchmark::State& state) {
+  SetUpGlitchFrame();
+  TimelineStep();
+  DrawStreaksOneByOne(true);
+  int frames = 0;
+  for (auto _ : state) {
+    GlitchStep();
+    benchmark::ClobberMemory();
+    ResetDarkeningEvery(state, frames);
+  }
+  DrawStreaksOneByOne(false);
+  state.SetLabel(g_pictureSource);
+}
+BENCHMARK(BM_GlitchStepOneByOne);
 
 // The palette half of GlitchStep alone (the rest is the streaks).
 void BM_GlitchPaletteOnly(benchmark::State& state) {

@@ -1,5 +1,7 @@
-// The sound kit: mixing cost as a share of real time, and how far the reported
-// row trails the row the listener hears.
+// The sound kit: mixing cost as a share of real time (a synthetic busy song and the
+// generated "VUNT.XM" from the directory named by PIM_ASSETS), and how far the
+// reported row trails the row the listener hears (with a hand-moved speaker, and
+// through the SDL host's own played-frames count on SDL's dummy audio device).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,7 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "formats/xm.h"
+#include "host/sdl/sdl_host.h"
 #include "kit/kit.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -78,8 +87,8 @@ std::string WriteSong(const formats::XmModule& song, const char* name) {
   return path;
 }
 
-void StartKit(BenchHost& host, const std::string& path) {
-  pc::ResetMachine({.virtualTime = true});
+void StartKit(pc::Host& host, const std::string& path, bool virtualTime = true) {
+  pc::ResetMachine({.virtualTime = virtualTime});
   pc::InstallHost(&host);
   kit::Startup();
   kit::Settings() = {4, 5, 0x220, 5, 1, 44100, 10};
@@ -105,6 +114,29 @@ void BM_MixOneSecond(benchmark::State& state) {
   pc::InstallHost(nullptr);
 }
 BENCHMARK(BM_MixOneSecond)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The same for the intro's own song.
+void BM_MixOneSecondVuntXm(benchmark::State& state) {
+  const char* dir = std::getenv("PIM_ASSETS");
+  const std::string path = std::string(dir ? dir : ".") + "/VUNT.XM";
+  if (!std::filesystem::exists(path)) {
+    state.SkipWithError(("no " + path + " (make_assets writes it; set PIM_ASSETS)").c_str());
+    return;
+  }
+  BenchHost host;
+  StartKit(host, path);
+  std::vector<int16_t> block(1024 * 2);
+  for (auto _ : state) {
+    for (int frames = 0; frames < 44100; frames += 1024) host.source->Render(block.data(), 1024);
+    benchmark::DoNotOptimize(block.data());
+  }
+  state.counters["cpu_per_audio_second"] =
+      benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetLabel(path);
+  kit::Close();
+  pc::InstallHost(nullptr);
+}
+BENCHMARK(BM_MixOneSecondVuntXm)->Unit(benchmark::kMillisecond);
 
 // The speaker moves 16 frames at a time through 20 s of song while the device
 // pulls 1024-frame blocks ahead of it (latency 2048 frames); each step compares
@@ -151,6 +183,49 @@ void BM_ReportedRowGap(benchmark::State& state) {
   state.counters["rows"] = double(rowsSeen);
 }
 BENCHMARK(BM_ReportedRowGap)->Args({6, 125})->Args({3, 150})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same gap in real time through the SDL host: SDL's dummy audio device pulls
+// the sound on its own thread, and the speaker position is what the host reports
+// as played (AudioFramesPlayed), as the intro sees it. Eight seconds of song.
+void BM_ReportedRowGapSdlHost(benchmark::State& state) {
+  const uint16_t speed = static_cast<uint16_t>(state.range(0)), tempo = static_cast<uint16_t>(state.range(1));
+  const double rowFrames = speed * 2.5 / tempo * 44100;
+  double maxGapMs = 0, sumGapMs = 0;
+  int64_t rowsSeen = 0;
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  for (auto _ : state) {
+    host::SdlHost host;  // audio only: no window is opened
+    StartKit(host, WriteSong(BusySong(4, speed, tempo), "kit_bench_gap_sdl.xm"), false);
+    int64_t lastRowIndex = 0, rowStartedAt = 0;
+    bool caught = true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (std::chrono::steady_clock::now() < end) {
+      const int64_t played = host.AudioFramesPlayed();
+      const int64_t rowIndex = static_cast<int64_t>(played / rowFrames);
+      if (rowIndex != lastRowIndex) {
+        lastRowIndex = rowIndex;
+        rowStartedAt = static_cast<int64_t>(std::ceil(rowIndex * rowFrames));
+        caught = false;
+      }
+      kit::PlayStatus s{};
+      kit::GetPlayStatus(&s);
+      if (!caught && s.row == uint32_t(rowIndex % 64)) {
+        const double gapMs = (played - rowStartedAt) * 1000.0 / 44100;
+        maxGapMs = std::max(maxGapMs, gapMs);
+        sumGapMs += gapMs;
+        ++rowsSeen;
+        caught = true;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    kit::Close();
+    pc::InstallHost(nullptr);
+  }
+  state.counters["max_gap_ms"] = maxGapMs;
+  state.counters["mean_gap_ms"] = rowsSeen ? sumGapMs / rowsSeen : 0;
+  state.counters["rows"] = double(rowsSeen);
+}
+BENCHMARK(BM_ReportedRowGapSdlHost)->Args({6, 125})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,8 +2,11 @@
 //  - OurPresent: PresentBackBuffer (five banks through the 64 KB window) and then
 //    what the SDL host does on each present: flush the window, read display memory
 //    and convert it through the colour table into ARGB pixels (ConvertFrame);
-//  - the two halves of it alone (PresentBackBuffer, ConvertFrame);
-//  - a plain 307,200-byte memcpy (the floor for moving one frame);
+//  - the two halves of it alone (PresentBackBuffer, ConvertFrame), the conversion
+//    both on the path chosen at run time (AVX2 when the processor has it) and on
+//    the plain scalar loop;
+//  - a plain memcpy of the 1,228,800-byte ARGB frame the conversion writes (the
+//    floor for producing one frame of output);
 //  - SDL's own INDEX8 -> ARGB8888 SDL_BlitSurface with a 256-colour palette.
 // The back buffer changes every frame (one byte per bank), as a glitch frame does,
 // so the window flush always finds differences to write back.
@@ -92,15 +95,33 @@ void BM_ConvertFrameOnly(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * int64_t(kFrame));
 }
-BENCHMARK(BM_ConvertFrameOnly);
+BENCHMARK(BM_ConvertFrameOnly)->Name(host::SdlHost::ConvertFrameHasAvx2()
+                                         ? "BM_ConvertFrameOnly/avx2"
+                                         : "BM_ConvertFrameOnly/scalar");
+
+void BM_ConvertFrameScalar(benchmark::State& state) {
+  Machine m;
+  PresentBackBuffer(&m.back);
+  pc::FlushWindow();
+  for (auto _ : state) {
+    host::SdlHost::ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), m.argb.data(), kWidth,
+                                host::SdlHost::ConvertPath::Scalar);
+    benchmark::DoNotOptimize(m.argb.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(kFrame));
+}
+BENCHMARK(BM_ConvertFrameScalar);
 
 void BM_Memcpy(benchmark::State& state) {
-  std::vector<uint8_t> from(kFrame), to(kFrame);
+  // The size of the output, 4 bytes a pixel: copying the 1-byte input alone would
+  // be a quarter of the work the conversion and SDL's blit do.
+  std::vector<uint8_t> from(kFrame * 4), to(kFrame * 4);
   FillPattern(from.data());
   uint32_t frame = 0;
   for (auto _ : state) {
     Touch(from.data(), frame++);
-    std::memcpy(to.data(), from.data(), kFrame);
+    std::memcpy(to.data(), from.data(), kFrame * 4);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }

@@ -54,7 +54,9 @@ void OnRetrace(pc::Nanoseconds t) {
 }  // namespace
 
 void SetUpFrameLog() {
+  // A variable set to nothing (`PIM_FRAME_LOG= make run`) counts as not set.
   const char* log = std::getenv("PIM_FRAME_LOG");
+  if (log && *log == '\0') log = nullptr;
   if (log) {
     g_log = std::fopen(log, "w");
     if (!g_log) std::fprintf(stderr, "VUNT: cannot write the frame log %s\n", log);

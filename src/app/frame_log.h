@@ -8,6 +8,7 @@
 //                            hash, the hash being 64-bit FNV-1a over the R, G, B bytes
 //                            of every pixel as the window shows them, row by row
 //   PIM_DUMP_RETRACES=<n,..> retraces to save as PNG (retrace-<n>.png in PIM_DUMP_DIR)
+// Each one set to an empty value is off (for PIM_DUMP_DIR: the default).
 #pragma once
 
 namespace app {

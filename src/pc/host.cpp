@@ -16,6 +16,7 @@ namespace {
 Host g_nullHost;
 Host* g_host = &g_nullHost;
 std::atomic<bool> g_quit{false};
+uint32_t g_statusReadsSeen = 0;
 
 }  // namespace
 
@@ -50,7 +51,15 @@ void Idle() {
   DeliverInterrupts();
   host.Present();
   Nanoseconds now = Now();
-  Nanoseconds deadline = std::min(NextTimerDue(), NextRetraceEdge(now));
+  // Sleep until the next event someone waits for: a timer period, and a retrace
+  // edge only when 3DAh was read since the last wait. Virtual time always steps
+  // by retrace edges too, so it moves even when nothing else is due.
+  const uint32_t reads = InputStatusReads();
+  const bool retraceWatched = reads != g_statusReadsSeen;
+  g_statusReadsSeen = reads;
+  Nanoseconds deadline = NextTimerDue();
+  if (retraceWatched || UsesVirtualTime()) deadline = std::min(deadline, NextRetraceEdge(now));
+  if (retraceWatched && RetraceEdgesPending()) return;  // the reader has edges to catch up on
   if (UsesVirtualTime())
     AdvanceVirtualTimeTo(deadline);
   else

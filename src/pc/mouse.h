@@ -1,4 +1,4 @@
-// The mouse driver behind interrupt 33h (functions 0 to 4), over the host's pointer.
+// The mouse driver behind interrupt 33h (functions 0 to 6), over the host's pointer.
 #pragma once
 #include <cstdint>
 

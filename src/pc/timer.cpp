@@ -16,6 +16,9 @@ namespace pc {
 namespace {
 
 constexpr int64_t kInputClockHz = 1193180;
+// A wake-up later than this drops the older periods: a program stalled for
+// seconds (debugger, suspended laptop) should not replay them all in a burst.
+constexpr Nanoseconds kMaxCatchUp = 1'000'000'000;
 
 struct Timer {
   TimerId id;
@@ -36,6 +39,7 @@ struct TimerState {
   std::thread thread;
   std::thread::id threadId;
   bool quit = false;
+  uint64_t dropped = 0;
 
   ~TimerState() {
     {
@@ -55,11 +59,22 @@ TimerState& State() {
   return state;
 }
 
-// Missed periods are not caught up: the next period is the first one after now.
-Nanoseconds NextDue(Nanoseconds due, Nanoseconds period, Nanoseconds now) {
-  due += period;
-  if (due <= now) due += ((now - due) / period + 1) * period;
-  return due;
+// Under the lock: the timer whose current period fell due first at or before t
+// (the one started first on a tie), or null. Periods more than kMaxCatchUp behind t
+// are dropped and counted. Like a PC's timer, no other period is ever lost: the
+// caller runs the callback and moves `due` on by exactly one period.
+Timer* TakeDue(TimerState& s, Nanoseconds t) {
+  Timer* first = nullptr;
+  for (Timer& timer : s.timers) {
+    if (timer.due > t) continue;
+    if (t - timer.due > kMaxCatchUp) {
+      Nanoseconds skipped = (t - kMaxCatchUp - timer.due) / timer.period + 1;
+      timer.due += skipped * timer.period;
+      s.dropped += static_cast<uint64_t>(skipped);
+    }
+    if (first == nullptr || timer.due < first->due) first = &timer;
+  }
+  return first;
 }
 
 void RealTimeLoop() {
@@ -70,15 +85,16 @@ void RealTimeLoop() {
       s.changed.wait(lock);
       continue;
     }
-    auto earliest = std::min_element(s.timers.begin(), s.timers.end(),
-                                     [](const Timer& a, const Timer& b) { return a.due < b.due; });
-    Nanoseconds due = earliest->due;
-    if (Now() < due) {
-      s.changed.wait_until(lock, RealTimePoint(due));
+    Timer* due = TakeDue(s, Now());
+    if (due == nullptr) {
+      auto earliest = std::min_element(s.timers.begin(), s.timers.end(),
+                                       [](const Timer& a, const Timer& b) { return a.due < b.due; });
+      s.changed.wait_until(lock, RealTimePoint(earliest->due));
       continue;
     }
-    Timer fired = *earliest;
-    earliest->due = NextDue(due, fired.period, Now());
+    // A late wake-up comes round this loop once per period that has passed.
+    Timer fired = *due;
+    due->due += fired.period;
     s.running = fired.id;
     lock.unlock();
     (*fired.callback)();  // interrupt level: runs to completion
@@ -133,6 +149,7 @@ void StopAllTimers() {
   TimerState& s = State();
   std::unique_lock lock(s.mutex);
   s.timers.clear();
+  s.dropped = 0;
   if (std::this_thread::get_id() != s.threadId) s.changed.wait(lock, [&] { return s.running == 0; });
   s.changed.notify_all();
 }
@@ -174,25 +191,23 @@ bool UsesTimerThread() {
 
 void FireDueTimers(Nanoseconds t) {
   TimerState& s = State();
-  std::vector<std::pair<TimerId, std::shared_ptr<std::function<void()>>>> due;
-  {
-    std::lock_guard lock(s.mutex);
-    for (Timer& timer : s.timers) {
-      if (timer.due <= t) {
-        due.emplace_back(timer.id, timer.callback);
-        timer.due = NextDue(timer.due, timer.period, t);
-      }
-    }
-  }
-  for (auto& [id, callback] : due) {
-    bool stillThere;
+  for (;;) {
+    std::shared_ptr<std::function<void()>> callback;
     {
       std::lock_guard lock(s.mutex);
-      stillThere = std::any_of(s.timers.begin(), s.timers.end(),
-                               [id = id](const Timer& x) { return x.id == id; });
+      Timer* due = TakeDue(s, t);
+      if (due == nullptr) return;
+      callback = due->callback;
+      due->due += due->period;
     }
-    if (stillThere) (*callback)();  // a callback may have stopped a later one
+    (*callback)();  // may stop timers, this one or a later one
   }
+}
+
+uint64_t DroppedTimerPeriods() {
+  TimerState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.dropped;
 }
 
 void WaitForWake(Nanoseconds deadline) {

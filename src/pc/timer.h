@@ -2,7 +2,9 @@
 /// @brief The system timer (8253/8254 channel 0): 1193180 Hz input clock. A program
 /// reprograms it to a rate and hooks the timer interrupt; here that is a callback
 /// called once per period of 1193180000 / rate input ticks, with interrupt
-/// semantics: it runs to completion, and periods that were missed are not caught up.
+/// semantics: it runs to completion, and like a PC's timer it loses no period: when
+/// the callbacks run late, every period that has passed gets its call, in order (at
+/// most a second's worth; older ones are dropped and counted).
 /// Real time: the callbacks run on the timer's own thread, or, where there are no
 /// threads (a browser page), from Idle() on the main thread once they are due.
 /// Virtual time: they run inside AdvanceVirtualTimeTo on the thread that waits.
@@ -33,5 +35,8 @@ void StopAllTimers();
 Nanoseconds TimerPeriod(uint32_t rateMilliHz);
 /// The earliest time any timer falls due, or INT64_MAX when none runs.
 Nanoseconds NextTimerDue();
+/// Periods dropped since StopAllTimers (machine reset) because a wake-up came more
+/// than a second late.
+uint64_t DroppedTimerPeriods();
 
 }  // namespace pc

@@ -6,8 +6,9 @@
 
 namespace pc {
 
-// Virtual time, and real time without the timer thread: runs every timer due at or
-// before t (once each) and reschedules it.
+// Virtual time, and real time without the timer thread: runs the callback of every
+// timer period due at or before t, in time order (a late wake-up delivers all the
+// periods it slept through, up to about a second's worth).
 void FireDueTimers(Nanoseconds t);
 // Real time: callbacks on the timer's own thread (true) or from Idle() (false).
 // Set while no timer runs (machine reset).

@@ -4,8 +4,17 @@
 //        After the third transfer the index moves on to the next entry (255 -> 0).
 //   3C9h data: 6-bit values; the top two bits of a written byte are dropped.
 //   3DAh read: bit 3 = vertical retrace, bit 0 = display disabled (blanking).
+//        A processor spinning on the port sees every edge of the retrace pulse. A
+//        waiting program here sleeps between reads and may wake after a whole pulse
+//        (1.6 ms) has gone by, so each read reports the first edge that passed since
+//        the previous read and was not reported yet, if any, else the current state.
+//        Only edges of the last kRetraceMemory are kept: a wake-up that late is
+//        rare, and a program that stopped reading for longer (it was loading a
+//        file) should not see a burst of old pulses. While edges are pending, Idle
+//        does not sleep, so the backlog is read at once.
 #include "pc/vga.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +38,11 @@ Dac g_dac;
 std::atomic<uint32_t> g_dacChanges{0};
 uint16_t g_mode = 0x0003;
 RetraceHook g_retraceHook;
+// The time up to which 3DAh reads have reported the retrace; -1 before the first
+// read in a mode.
+Nanoseconds g_retraceSeenUpTo = -1;
+constexpr Nanoseconds kRetraceMemory = 100'000'000;  // about 7 periods
+uint32_t g_statusReads = 0;
 
 // Text mode 3: 449 lines at 31.469 kHz; 640x480: 525 lines at 31.469 kHz.
 // Bit 3 stands high through the vertical blanking interval that programs saw.
@@ -41,6 +55,23 @@ Nanoseconds Period() { return static_cast<Nanoseconds>(1e9 / RefreshRateHz()); }
 Nanoseconds RetraceLength() {
   double fraction = GraphicsMode() ? kGraphicsBlankFraction : kTextBlankFraction;
   return static_cast<Nanoseconds>(static_cast<double>(Period()) * fraction);
+}
+
+uint8_t ReadInputStatus3DA() {
+  ++g_statusReads;
+  const Nanoseconds now = Now();
+  auto status = [](Nanoseconds t) {
+    return static_cast<uint8_t>(t % Period() < RetraceLength() ? 0x09 : 0x00);
+  };
+  if (g_retraceSeenUpTo >= 0 && g_retraceSeenUpTo < now) {
+    const Nanoseconds edge = NextRetraceEdge(std::max(g_retraceSeenUpTo, now - kRetraceMemory));
+    if (edge <= now) {
+      g_retraceSeenUpTo = edge;
+      return status(edge);
+    }
+  }
+  g_retraceSeenUpTo = now;
+  return status(now);
 }
 
 void LoadBiosColours() {
@@ -93,11 +124,6 @@ void WriteData3C9(uint8_t value) {
   }
 }
 
-uint8_t ReadInputStatus3DA() {
-  bool retrace = (Now() % Period()) < RetraceLength();
-  return retrace ? 0x09 : 0x00;
-}
-
 }  // namespace
 
 const uint8_t* ColourTable() { return g_dac.table; }
@@ -106,6 +132,14 @@ uint32_t ColourTableChanges() { return g_dacChanges.load(); }
 uint16_t CurrentMode() { return g_mode; }
 bool GraphicsMode() { return g_mode != 0x0003; }
 double RefreshRateHz() { return GraphicsMode() ? kGraphicsRefreshHz : kTextRefreshHz; }
+
+uint32_t InputStatusReads() { return g_statusReads; }
+
+bool RetraceEdgesPending() {
+  const Nanoseconds now = Now();
+  return g_retraceSeenUpTo >= 0 && g_retraceSeenUpTo < now &&
+         NextRetraceEdge(std::max(g_retraceSeenUpTo, now - kRetraceMemory)) < now;
+}
 
 Nanoseconds NextRetraceEdge(Nanoseconds now) {
   Nanoseconds period = Period();
@@ -129,11 +163,13 @@ void RunRetraceHook(Nanoseconds t) {
 void ResetVga() {
   g_dac = Dac{};
   g_mode = 0x0003;
+  g_retraceSeenUpTo = -1;
   LoadBiosColours();
 }
 
 void SetModeState(uint16_t mode) {
   g_mode = mode;
+  g_retraceSeenUpTo = -1;  // the pulse moves to the new mode's timing
   LoadBiosColours();
   g_dac.writeComponent = g_dac.readComponent = 0;
 }

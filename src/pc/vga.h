@@ -18,6 +18,12 @@ bool GraphicsMode();
 double RefreshRateHz();    // of the current mode
 // When the next vertical retrace starts or ends, after now.
 Nanoseconds NextRetraceEdge(Nanoseconds now);
+// How many times 3DAh has been read: Idle wakes on retrace edges only while
+// someone watches them.
+uint32_t InputStatusReads();
+// True while 3DAh holds retrace edges a late reader has not been told yet (the
+// edge that is happening right now does not count).
+bool RetraceEdgesPending();
 
 // Virtual time only: called on the waiting thread at the start of every vertical
 // retrace the clock passes, with the moment it started. Display memory and the

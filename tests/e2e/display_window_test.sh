@@ -36,22 +36,28 @@ done
 convert -size 640x480 xc:black "${draw[@]}" "$work/expected.png"
 
 (cd "$work" && "$demo" >"$work/out1" 2>&1; echo $? >"$work/rc1") &
-id=$(wait_for_window VUNT) || { echo "FAILED: no window"; exit 1; }
-sleep 1
-import -window "$id" "$work/shot.png"
-differing=$(compare -metric AE "$work/shot.png" "$work/expected.png" null: 2>&1)
+id=$(wait_for_window VUNT) || { echo "FAILED: no window"; cat "$work/out1"; exit 1; }
+# The first frame comes some time after the window is mapped: take shots until it
+# is there (or the time is up, and the last shot is judged).
+shot_matches() {
+  import -window "$id" "$work/shot.png" 2>/dev/null &&
+    differing=$(compare -metric AE "$work/shot.png" "$work/expected.png" null: 2>&1) &&
+    [ "$differing" = "0" ]
+}
+differing=unknown
+wait_for 30 shot_matches
 check "five bands, pixel-exact (differing pixels: $differing)" [ "$differing" = "0" ]
 check "bank edge inside row 102" [ "$(pixel "$work/shot.png" 255 102)" = "$(colour 1)" ]
 check "colour 2 from column 256 of row 102" [ "$(pixel "$work/shot.png" 256 102)" = "$(colour 2)" ]
 
 press_escape "$id"
-for _ in $(seq 100); do [ -s "$work/rc1" ] && break; sleep 0.1; done
+wait_for 30 [ -s "$work/rc1" ]
 check "Escape ends the demo with exit code 0" [ "$(cat "$work/rc1" 2>/dev/null)" = "0" ]
+wait_for 30 no_window VUNT  # the server has let the first window go
 
 (cd "$work" && "$demo" >"$work/out2" 2>&1; echo $? >"$work/rc2") &
-id=$(wait_for_window VUNT) || { echo "FAILED: no second window"; exit 1; }
-sleep 0.5
+id=$(wait_for_window VUNT) || { echo "FAILED: no second window"; cat "$work/out2"; exit 1; }
 "$wm_close" "$id"
-for _ in $(seq 100); do [ -s "$work/rc2" ] && break; sleep 0.1; done
+wait_for 30 [ -s "$work/rc2" ]
 check "the close button ends the demo with exit code 0" [ "$(cat "$work/rc2" 2>/dev/null)" = "0" ]
 finish

@@ -180,7 +180,7 @@ TEST_F(IntroRun, EscapeEndsTheRunAfterItsFrame) {
   // At about 70 frames a second, 3 s from power-on is a little before frame 210 (the
   // start-up measures the refresh rate first): the key is seen at the start of the
   // next frame, which still runs to its end, and nothing runs after it.
-  EXPECT_GE(log.back().frame, 190u);
+  EXPECT_GE(log.back().frame, 185u);
   EXPECT_LE(log.back().frame, 213u);
   EXPECT_EQ(log.back().stage, 0);
 }
@@ -203,6 +203,19 @@ TEST_F(IntroRun, StopSignalsEndTheRunSoonWithTheNormalExit) {
     // build on a busy machine. Once the frames run, the stop comes within a second.
     EXPECT_LT(r.secondsAfterSignal, c.afterMs < 1500 ? 3.0 : 1.0);
   }
+}
+
+// `PIM_FRAME_LOG=` and `PIM_DUMP_DIR=` as a shell leaves them: off, not a file
+// without a name, and dumps in the working directory.
+TEST_F(IntroRun, EmptyDiagnosticVariablesAreOff) {
+  std::string dir = Workdir();
+  e2e::Result r = RunIntro(dir, {{"PIM_FRAME_LOG", ""},
+                                 {"PIM_DUMP_DIR", ""},
+                                 {"PIM_DUMP_FRAMES", "5"},
+                                 {"PIM_INPUT", "1000:key=esc"}});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(e2e::ReadFile(dir + "/frame-5.png").empty());
 }
 
 struct BadInput {

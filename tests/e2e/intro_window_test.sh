@@ -45,7 +45,7 @@ check "the rest of the screen stays colour 0" \
   [ "$(convert "$work/shot.png" -crop 239x118+401+184 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" = "0" ]
 
 press_escape "$id"
-for _ in $(seq 100); do [ -s "$work/rc" ] && break; sleep 0.1; done
+wait_for 30 [ -s "$work/rc" ]
 check "Escape ends the intro with exit code 0" [ "$(cat "$work/rc" 2>/dev/null)" = "0" ]
 printf 'Om 5 Minuter Kommer Str\xf6mmen Tillbaka...\n[L\xe4s 5 timmar]...\nDAVEVAR - [Blorvak]\n' >"$work/expected"
 check "the closing message, byte for byte" cmp -s "$work/out" "$work/expected"
@@ -56,12 +56,13 @@ check "the closing message, byte for byte" cmp -s "$work/out" "$work/expected"
 wm_close=$(realpath "$3")
 for how in close interrupt; do
   rm -f "$work/rc" "$work/out"
+  wait_for 30 no_window VUNT  # the server has let the last window go
   (cd "$work" && exec "$pim" >"$work/out" 2>"$work/err") &
   pid=$!
   id=$(wait_for_window VUNT) || { echo "FAILED: no window ($how)"; failed=$((failed + 1)); continue; }
-  sleep 1
+  sleep 1  # into the frame loop, past the start-up
   if [ $how = close ]; then "$wm_close" "$id"; else kill -INT "$pid"; fi
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  wait_for 30 bash -c "! kill -0 $pid 2>/dev/null"
   wait "$pid"
   check "$how: exit code 0" [ $? = 0 ]
   check "$how: the closing message" cmp -s "$work/out" "$work/expected"

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr double kFrameSeconds = 1001.0 / 60000.0;
+constexpr double kTickSeconds = 1.0 / 70.086;  // the intro's frame tick in text-mode refresh
+constexpr double kOnsetSlack = 0.002;
 
 std::string NoSoundConfig() {
   const int32_t values[7] = {5, 1, -1, -1, -1, 44100, 0};
@@ -312,8 +314,11 @@ TEST_F(Recorder, DefaultFileIsSharpFlaggedAndInSync) {
   EXPECT_LE(worstColour, 3) << worstAt;
 
   // Sync: the reveals at rows 6, 12, 18, 24 and the break at row 30 are the last
-  // five times the picture changes after standing still; each comes within one
-  // frame of its sound.
+  // five times the picture changes after standing still. None may show before its
+  // sound. The intro sees a row at its next frame tick (70.086 Hz) and the monitor
+  // shows that frame at its next refresh (59.94 Hz), so a reveal trails its sound
+  // by at most one tick period plus one refresh period, depending on how the three
+  // clocks fall against each other; the onset search adds up to 2 ms either way.
   std::vector<int64_t> reveals = RevealFrames(change);
   ASSERT_GE(reveals.size(), 5u);
   reveals.erase(reveals.begin(), reveals.end() - 5);
@@ -323,7 +328,9 @@ TEST_F(Recorder, DefaultFileIsSharpFlaggedAndInSync) {
   for (int64_t f : reveals) {
     const double shown = f * kFrameSeconds;
     const double heard = Onset(sound, rate, shown);
-    EXPECT_LE(std::fabs(shown - heard), kFrameSeconds) << "frame " << f << " at " << shown << " s, sound at " << heard;
+    EXPECT_GE(shown - heard, -kOnsetSlack) << "frame " << f << " at " << shown << " s, sound at " << heard;
+    EXPECT_LE(shown - heard, kTickSeconds + kFrameSeconds + kOnsetSlack)
+        << "frame " << f << " at " << shown << " s, sound at " << heard;
     std::printf("reveal frame %lld at %.4f s, sound at %.4f s (%+.1f ms)\n", static_cast<long long>(f), shown,
                 heard, (shown - heard) * 1000);
   }

@@ -16,7 +16,15 @@ assets=${2:-}
 . "$(dirname "$0")/check_lib.sh"
 session="pim_setup_$$"
 work=$(mktemp -d)
-trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
+# Every tmux call goes to a server of this test's own, on a socket in its own
+# directory, with no configuration file: a tmux the user (or another test) runs
+# is never joined, and the server takes its environment from this script.
+socket="$work/tmux.socket"
+unset TMUX TMUX_PANE
+tmux() { command tmux -S "$socket" -f /dev/null "$@"; }
+export socket
+export -f tmux
+trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 on_check_failed() { tmux capture-pane -p -t "$session" 2>/dev/null | sed 's/^/  | /'; }
 

@@ -18,14 +18,22 @@ start_xvfb() {  # start_xvfb: a private X server on a free display; sets DISPLAY
 
 stop_xvfb() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null; }
 
-wait_for_window() {  # wait_for_window TITLE: prints the window id
-  for _ in $(seq 100); do
-    local id
-    id=$(xdotool search --name "$1" 2>/dev/null | head -1)
+wait_for_window() {  # wait_for_window TITLE: prints the id of a mapped window
+  # Waits for the window to be mapped (an ASan build on a busy machine can take
+  # many seconds to get there). The program of an earlier window must have ended
+  # first: X hands a new client the ids of one that left, so ids cannot tell two
+  # runs' windows apart.
+  local deadline=$((SECONDS + 60)) id
+  while ((SECONDS < deadline)); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.1
   done
   return 1
+}
+
+no_window() {  # no_window TITLE: true when no window of that name is mapped
+  ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
 }
 
 press_escape() {  # press_escape WINDOW: with no window manager the pointer decides the focus

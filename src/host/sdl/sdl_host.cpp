@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "host/console_relay.h"
 #include "host/sdl/scancodes.h"
@@ -20,8 +26,56 @@ namespace {
 
 // Keys and the pointer are taken in at least this often while a wait sleeps.
 constexpr pc::Nanoseconds kInputPoll = 5'000'000;
+constexpr pc::Nanoseconds kWindowWaitCap = 50'000'000;
 // About three frames at 70 Hz.
 constexpr pc::Nanoseconds kMinimumHold = 40'000'000;
+
+// True when OpenGL here can only draw in software. Without a GPU device node Mesa
+// has nothing but its software rasterisers; with one, the display may still not
+// use it (a virtual X server), so a hidden window asks the OpenGL driver its name.
+bool OnlySoftwareOpenGl() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  bool device = fs::exists("/dev/nvidia0", error);
+  for (const auto& entry : fs::directory_iterator("/dev/dri", error))
+    device |= entry.path().filename().string().rfind("renderD", 0) == 0;
+  if (!device) return true;
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!probe) return true;
+  bool software = true;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kGlRenderer = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (name) {
+      software = false;
+      for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        software |= std::strstr(name, soft) != nullptr;
+    }
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return software;
+}
+
+// Letterbox of a width x height picture in a w x h window: whole multiples when
+// one fits, else the largest size with the aspect kept.
+SDL_Rect PictureRect(int w, int h, int width, int height) {
+  int pw, ph;
+  if (w >= width && h >= height) {
+    int scale = std::min(w / width, h / height);
+    pw = width * scale;
+    ph = height * scale;
+  } else if (w * height <= h * width) {
+    pw = w;
+    ph = w * height / width;
+  } else {
+    ph = h;
+    pw = h * width / height;
+  }
+  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, std::max(pw, 1), std::max(ph, 1)};
+}
 
 }  // namespace
 
@@ -88,6 +142,31 @@ void SdlHost::OpenWindow() {
     SDL_Log("cannot open a window: %s", SDL_GetError());
     return;
   }
+  forcePresent_ = true;
+  pointerShown_ = true;  // SDL's default; Present brings it in line with the driver
+  if (useSurface_ < 0) {
+    const char* force = std::getenv("PIM_PRESENT");
+    if (force && std::strcmp(force, "surface") == 0)
+      useSurface_ = 1;
+    else if (force && std::strcmp(force, "renderer") == 0)
+      useSurface_ = 0;
+    else
+      useSurface_ = OnlySoftwareOpenGl() ? 1 : 0;
+  }
+  if (useSurface_ == 1) {
+    // The plain window surface; SDL would otherwise back it with OpenGL itself.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    frame_ = SDL_CreateRGBSurfaceWithFormat(0, pc::kScreenWidth, pc::kScreenHeight, 32,
+                                            SDL_PIXELFORMAT_ARGB8888);
+    if (!frame_ || !SDL_GetWindowSurface(window_)) {
+      SDL_Log("cannot draw in the window: %s", SDL_GetError());
+      CloseWindow();
+      return;
+    }
+    if (textRenderer_) textRenderer_->Invalidate();
+    ApplyModeLayout();
+    return;
+  }
   // No vsync: a present must not block the program's own pacing by the timer.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
@@ -104,11 +183,11 @@ void SdlHost::OpenWindow() {
                                      TextRenderer::kHeight);
   if (textRenderer_) textRenderer_->Invalidate();
   ApplyModeLayout();
-  forcePresent_ = true;
-  pointerShown_ = true;  // SDL's default; Present brings it in line with the driver
 }
 
 void SdlHost::CloseWindow() {
+  if (frame_) SDL_FreeSurface(frame_);
+  frame_ = nullptr;
   if (textTexture_) SDL_DestroyTexture(textTexture_);
   textTexture_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
@@ -120,12 +199,14 @@ void SdlHost::CloseWindow() {
 }
 
 void SdlHost::UpdateScaling() {
+  if (!renderer_) return;  // the surface path places the picture at each present
   // Whole multiples keep the pixels square and sharp; a window smaller than one
   // screen still shows everything, scaled down with the aspect kept.
   const bool text = textInWindow_ && textMode_;
   const int logicalWidth = text ? TextRenderer::kWidth : pc::kScreenWidth;
   const int logicalHeight = text ? TextRenderer::kHeight : pc::kScreenHeight;
   int w = 0, h = 0;
+  SDL_RenderSetLogicalSize(renderer_, logicalWidth, logicalHeight);  // recomputes the viewport
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_RenderSetIntegerScale(renderer_,
                             (w >= logicalWidth && h >= logicalHeight) ? SDL_TRUE : SDL_FALSE);
@@ -141,7 +222,7 @@ void SdlHost::ApplyModeLayout() {
   const uint32_t flags = SDL_GetWindowFlags(window_);
   if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)))
     SDL_SetWindowSize(window_, logicalWidth, logicalHeight);
-  SDL_RenderSetLogicalSize(renderer_, logicalWidth, logicalHeight);
+  if (renderer_) SDL_RenderSetLogicalSize(renderer_, logicalWidth, logicalHeight);
   UpdateScaling();
   if (textRenderer_) textRenderer_->Invalidate();
   forcePresent_ = true;
@@ -161,24 +242,76 @@ void SdlHost::ModeSet(uint16_t mode) {
     ApplyModeLayout();
 }
 
-// GCC's vectoriser turns this table lookup into slow emulated gathers (about 1.35x
-// slower than the plain loop); clang leaves it alone.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-tree-vectorize")))
-#endif
-void SdlHost::ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb,
-                           int pitchPixels) {
-  uint32_t lut[256];
+namespace {
+
+void BuildLut(const uint8_t* colourTable, uint32_t* lut) {
   for (int i = 0; i < 256; ++i) {
     auto eight = [](uint8_t v) { return uint32_t((v << 2) | (v >> 4)); };
     lut[i] = 0xFF000000u | eight(colourTable[i * 3]) << 16 | eight(colourTable[i * 3 + 1]) << 8 |
              eight(colourTable[i * 3 + 2]);
   }
+}
+
+// GCC's vectoriser turns this table lookup into slow emulated gathers (about 1.35x
+// slower than the plain loop); clang leaves it alone.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+void ConvertRowsScalar(const uint8_t* indexed, const uint32_t* lut, uint32_t* argb,
+                       int pitchPixels) {
   for (int y = 0; y < pc::kScreenHeight; ++y) {
     const uint8_t* in = indexed + y * pc::kScreenWidth;
     uint32_t* out = argb + y * pitchPixels;
     for (int x = 0; x < pc::kScreenWidth; ++x) out[x] = lut[in[x]];
   }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define PIM_HAVE_AVX2_PATH 1
+// Eight table look-ups per gather; the table (1 KB) stays in the first-level cache.
+__attribute__((target("avx2"))) void ConvertRowsAvx2(const uint8_t* indexed, const uint32_t* lut,
+                                                     uint32_t* argb, int pitchPixels) {
+  static_assert(pc::kScreenWidth % 32 == 0);
+  const int* table = reinterpret_cast<const int*>(lut);
+  for (int y = 0; y < pc::kScreenHeight; ++y) {
+    const uint8_t* in = indexed + y * pc::kScreenWidth;
+    uint32_t* out = argb + y * pitchPixels;
+    for (int x = 0; x < pc::kScreenWidth; x += 32) {
+      for (int k = 0; k < 32; k += 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x + k));
+        const __m256i index = _mm256_cvtepu8_epi32(bytes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + k),
+                            _mm256_i32gather_epi32(table, index, 4));
+      }
+    }
+  }
+}
+#endif
+
+bool CpuHasAvx2() {
+#ifdef PIM_HAVE_AVX2_PATH
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+bool SdlHost::ConvertFrameHasAvx2() { return CpuHasAvx2(); }
+
+void SdlHost::ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb,
+                           int pitchPixels, ConvertPath path) {
+  uint32_t lut[256];
+  BuildLut(colourTable, lut);
+#ifdef PIM_HAVE_AVX2_PATH
+  if (path != ConvertPath::Scalar && CpuHasAvx2()) {
+    ConvertRowsAvx2(indexed, lut, argb, pitchPixels);
+    return;
+  }
+#endif
+  ConvertRowsScalar(indexed, lut, argb, pitchPixels);
 }
 
 void SdlHost::Present() {
@@ -195,13 +328,23 @@ void SdlHost::PresentText() {
     SDL_ShowCursor(SDL_ENABLE);  // the pointer is the way to click the window shut
     pointerShown_ = true;
   }
-  if (!textTexture_) return;
+  if (!textTexture_ && !frame_) return;
   const pc::Nanoseconds now = pc::Now();
   const DirtyRect dirty =
       textRenderer_->Draw(pc::Text(), TextRenderer::BlinkPhaseOn(now),
                           TextRenderer::CursorPhaseOn(now), textPixels_.data(), TextRenderer::kWidth);
   if (dirty.Empty() && !forcePresent_) return;
   forcePresent_ = false;
+  if (frame_) {
+    SDL_Surface* text = SDL_CreateRGBSurfaceWithFormatFrom(
+        textPixels_.data(), TextRenderer::kWidth, TextRenderer::kHeight, 32,
+        TextRenderer::kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (text) {
+      PresentToSurface(text);
+      SDL_FreeSurface(text);
+    }
+    return;
+  }
   if (!dirty.Empty()) {
     const SDL_Rect rect{dirty.x, dirty.y, dirty.w, dirty.h};
     SDL_UpdateTexture(textTexture_, &rect,
@@ -228,6 +371,10 @@ void SdlHost::PresentGraphics() {
   shownMemoryChanges_ = memory;
   shownColourChanges_ = colours;
   forcePresent_ = false;
+  if (frame_) {
+    PresentToSurface(nullptr);
+    return;
+  }
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
@@ -239,12 +386,59 @@ void SdlHost::PresentGraphics() {
   SDL_RenderPresent(renderer_);
 }
 
+// Surface path: `picture` (or, when null, display memory converted through the
+// colour table) into the window, letterboxed.
+void SdlHost::PresentToSurface(SDL_Surface* picture) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // new after a resize
+  if (!surface) return;
+  const int width = picture ? picture->w : pc::kScreenWidth;
+  const int height = picture ? picture->h : pc::kScreenHeight;
+  const SDL_Rect place = PictureRect(surface->w, surface->h, width, height);
+  picture_ = place;
+  pictureWidth_ = width;
+  pictureHeight_ = height;
+  const uint32_t format = surface->format->format;
+  const bool direct = !picture && place.x == 0 && place.y == 0 && place.w == width &&
+                      place.h == height &&
+                      (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888);
+  if (direct) {
+    // The window is exactly one screen: convert straight into it.
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(surface->pixels),
+                 surface->pitch / 4);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  } else {
+    if (!picture) {
+      ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(frame_->pixels),
+                   frame_->pitch / 4);
+      picture = frame_;
+    }
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Rect target = place;
+    SDL_BlitScaled(picture, nullptr, surface, &target);
+  }
+  SDL_UpdateWindowSurface(window_);
+}
+
+void SdlHost::ToPicture(int* x, int* y) const {
+  // The renderer maps the pointer to its logical size itself; the surface path
+  // places the picture by hand and maps back here.
+  if (!frame_ || picture_.w <= 0 || picture_.h <= 0) return;
+  *x = (*x - picture_.x) * pictureWidth_ / picture_.w;
+  *y = (*y - picture_.y) * pictureHeight_ / picture_.h;
+}
+
 void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
   if (event.type == SDL_KEYDOWN && event.keysym.scancode == SDL_SCANCODE_RETURN &&
       (event.keysym.mod & KMOD_ALT)) {
     if (window_ && !event.repeat) {
       bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
       SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      // Without a window manager no size event may follow, and the renderer keeps
+      // the viewport of the other size (zoomed into the top-left corner after
+      // coming back): set the logical size and scaling again and draw at once.
+      UpdateScaling();
+      forcePresent_ = true;
     }
     return;
   }
@@ -282,10 +476,46 @@ void SdlHost::TakeConsoleOutput() {
   if (textMode_) printedInText_ = true;
 }
 
+void SdlHost::HandleButton(const SDL_MouseButtonEvent& event) {
+  uint8_t bit = event.button == SDL_BUTTON_LEFT    ? 1
+                : event.button == SDL_BUTTON_RIGHT ? 2
+                : event.button == SDL_BUTTON_MIDDLE ? 4
+                                                    : 0;
+  if (bit == 0) return;
+  const int index = bit == 1 ? 0 : bit == 2 ? 1 : 2;
+  const pc::Nanoseconds now = pc::Now();
+  if (event.type == SDL_MOUSEBUTTONDOWN) {
+    buttonReleaseDue_[index] = 0;
+    buttonDownAt_[index] = now;
+    buttons_ |= bit;
+  } else if (now < buttonDownAt_[index] + kMinimumHold) {
+    // Held like a key tap: shown pressed for a few frames, released in Pump.
+    buttonReleaseDue_[index] = buttonDownAt_[index] + kMinimumHold;
+    return;
+  } else {
+    buttons_ &= static_cast<uint8_t>(~bit);
+  }
+  pc::SetPointer(pointerX_, pointerY_, buttons_);
+}
+
+void SdlHost::ReleaseDueButtons() {
+  const pc::Nanoseconds now = pc::Now();
+  bool changed = false;
+  for (int i = 0; i < 3; ++i) {
+    if (buttonReleaseDue_[i] != 0 && buttonReleaseDue_[i] <= now) {
+      buttonReleaseDue_[i] = 0;
+      buttons_ &= static_cast<uint8_t>(~(1 << i));
+      changed = true;
+    }
+  }
+  if (changed) pc::SetPointer(pointerX_, pointerY_, buttons_);
+}
+
 void SdlHost::Pump() {
   if (consoleOpen_) console_->Pump();
   if (textInWindow_) TakeConsoleOutput();
   ReleaseDueKeys(false);
+  ReleaseDueButtons();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -297,17 +527,22 @@ void SdlHost::Pump() {
         HandleKey(event.key);
         break;
       case SDL_MOUSEMOTION:
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        // With a logical size set, SDL reports the pointer in 640x480 coordinates.
-        int x = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
-        int y = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
-        uint32_t state = SDL_GetMouseState(nullptr, nullptr);
-        uint8_t buttons = (state & SDL_BUTTON_LMASK ? 1 : 0) | (state & SDL_BUTTON_RMASK ? 2 : 0) |
-                          (state & SDL_BUTTON_MMASK ? 4 : 0);
-        pc::SetPointer(x, y, buttons);
+        pointerX_ = event.motion.x;
+        pointerY_ = event.motion.y;
+        ToPicture(&pointerX_, &pointerY_);
+        pc::SetPointer(pointerX_, pointerY_, buttons_);
         break;
-      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        // With a logical size set, SDL reports the pointer in 640x480 coordinates.
+        // The buttons follow the events, not SDL_GetMouseState: by the time a
+        // press is taken from the queue a quick click's release is already in the
+        // state, and the press would never be seen.
+        pointerX_ = event.button.x;
+        pointerY_ = event.button.y;
+        ToPicture(&pointerX_, &pointerY_);
+        HandleButton(event.button);
+        break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && renderer_) UpdateScaling();
         forcePresent_ = true;
@@ -319,8 +554,17 @@ void SdlHost::Pump() {
 }
 
 void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
-  // The machine's own wait, cut short so that input is polled at least this often.
-  Host::WaitUntil(std::min(deadline, pc::Now() + kInputPoll));
+  if (!window_ || consoleOpen_) {
+    // Keys come from the terminal, which has no wake-up of its own here.
+    Host::WaitUntil(std::min(deadline, pc::Now() + kInputPoll));
+    return;
+  }
+  // Asleep in SDL until an event arrives or the deadline (rounded up to the next
+  // millisecond); kWindowWaitCap bounds the wait for wake-ups that are not SDL
+  // events (a timer started by another thread).
+  const pc::Nanoseconds wait = std::min(deadline - pc::Now(), kWindowWaitCap);
+  if (wait <= 0) return;
+  SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + 999'999) / 1'000'000));
 }
 
 bool SdlHost::OpenTextConsole(std::string* why) {

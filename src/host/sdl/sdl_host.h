@@ -12,8 +12,17 @@
 // Limits: no display (SDL falls back to its off-screen driver) means no host: Start
 // fails.
 // Environment: PIM_TEXT=window or terminal overrides where text mode goes; PIM_FONT
-// names another 8x16 PSF font. SDL reads SDL_VIDEODRIVER, SDL_AUDIODRIVER, DISPLAY
-// and WAYLAND_DISPLAY.
+// names another 8x16 PSF font; PIM_PRESENT (below). SDL reads SDL_VIDEODRIVER,
+// SDL_AUDIODRIVER, DISPLAY and WAYLAND_DISPLAY.
+//
+// Frames reach the window one of two ways. Where OpenGL runs on a GPU, through an
+// SDL renderer: streaming textures scaled by the GPU. Where the only OpenGL is a
+// software rasteriser (llvmpipe, softpipe, swrast: no /dev/dri render node, or a
+// virtual X server), through the plain window surface with SDL's framebuffer
+// acceleration off: a graphics frame is converted straight into the window (text
+// and other window sizes are blitted, scaled on the CPU), which costs a third of
+// the CPU and a quarter of the memory of drawing through software OpenGL.
+// PIM_PRESENT=surface or PIM_PRESENT=renderer forces either path.
 #pragma once
 #include <SDL.h>
 
@@ -50,9 +59,13 @@ class SdlHost : public pc::Host {
   int64_t AudioFramesPlayed() override;
 
   // For benchmarks and tests: converts display memory through the colour table
-  // into ARGB pixels (640 per row), as Present does before uploading.
+  // into ARGB pixels (640 per row), as Present does before uploading. The AVX2
+  // path is taken when the processor has AVX2 (checked once, at run time) unless
+  // Scalar is asked for; both give the same pixels.
+  enum class ConvertPath { Best, Scalar };
   static void ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb,
-                           int pitchPixels);
+                           int pitchPixels, ConvertPath path = ConvertPath::Best);
+  static bool ConvertFrameHasAvx2();
 
  protected:  // the web host builds on these
   void OpenWindow();
@@ -62,12 +75,20 @@ class SdlHost : public pc::Host {
   void PresentGraphics();
   void PresentText();
   void TakeConsoleOutput();
+  void PresentToSurface(SDL_Surface* picture);
+  void ToPicture(int* x, int* y) const;
   void HandleKey(const SDL_KeyboardEvent& key);
   void ReleaseDueKeys(bool all);
+  void HandleButton(const SDL_MouseButtonEvent& button);
+  void ReleaseDueButtons();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  int useSurface_ = -1;             // -1 not decided yet, 0 renderer, 1 window surface
+  SDL_Surface* frame_ = nullptr;    // surface path: the converted 640x480 frame
+  SDL_Rect picture_{0, 0, 640, 480};  // surface path: where the picture is in the window
+  int pictureWidth_ = 640, pictureHeight_ = 480;
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
   bool forcePresent_ = true;
   bool pointerShown_ = true;
@@ -81,6 +102,12 @@ class SdlHost : public pc::Host {
   };
   std::vector<PendingRelease> pendingReleases_;
   pc::Nanoseconds downAt_[SDL_NUM_SCANCODES] = {};
+  // The same for mouse buttons (left, right, middle); a release due time of 0
+  // means none is pending.
+  uint8_t buttons_ = 0;
+  int pointerX_ = 320, pointerY_ = 240;
+  pc::Nanoseconds buttonDownAt_[3] = {};
+  pc::Nanoseconds buttonReleaseDue_[3] = {};
 
   std::unique_ptr<TextConsole> console_;
   bool consoleOpen_ = false;

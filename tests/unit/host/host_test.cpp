@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <vector>
 
 #include "host/headless/headless_host.h"
@@ -99,6 +101,29 @@ TEST(ConvertFrame, SixBitEntriesBecomeEightBitColours) {
   EXPECT_EQ(argb[0], 0xFF000000u);
   EXPECT_EQ(argb[5], 0xFFFF8204u);  // 63 -> 255, 32 -> 130, 1 -> 4
   EXPECT_EQ(argb[640 * 480 - 1], 0xFF280000u);  // 10 -> 40
+}
+
+// The vector path against the plain loop: every index, random colour tables, and a
+// pitch wider than the frame whose extra pixels must stay untouched.
+TEST(ConvertFrameTest, VectorPathGivesTheScalarPixels) {
+  if (!host::SdlHost::ConvertFrameHasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937 random(13);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<uint8_t> indexed(640 * 480), table(768);
+    for (size_t i = 0; i < indexed.size(); ++i)
+      indexed[i] = round == 0 ? uint8_t(i) : uint8_t(random());
+    for (uint8_t& v : table) v = uint8_t(random() & 63);
+    const int pitch = 640 + 8 * round;
+    std::vector<uint32_t> scalar(pitch * 480, 0x12345678u), vector = scalar;
+    host::SdlHost::ConvertFrame(indexed.data(), table.data(), scalar.data(), pitch,
+                                host::SdlHost::ConvertPath::Scalar);
+    host::SdlHost::ConvertFrame(indexed.data(), table.data(), vector.data(), pitch);
+    EXPECT_EQ(scalar, vector) << "round " << round;
+    EXPECT_EQ(vector[639], scalar[639]);
+    if (pitch > 640) {
+      EXPECT_EQ(vector[640], 0x12345678u);
+    }
+  }
 }
 
 }  // namespace

@@ -211,6 +211,35 @@ TEST_F(Timeline, GlitchStepDrawsStreaksWhereTheRandomSequencePutsThem) {
     }
 }
 
+// Whatever path DrawStreak takes on this processor, the bytes and the generator's
+// state are those of the one-pixel-at-a-time loop: every start column (so every
+// tail length after the blocks of eight), random pixels, many generator states.
+TEST(Streak, FastPathMatchesTheOneByOneLoop) {
+  std::vector<uint8_t> base(307200);
+  uint32_t s = 99;
+  for (uint8_t& p : base) {
+    s = s * 1664525u + 1013904223u;
+    p = uint8_t(s >> 24);
+  }
+  std::vector<uint8_t> fast = base, slow = base;
+  uint32_t fastState = 1, slowState = 1;
+  for (int column = 0; column <= 640; ++column) {
+    const int row = 10 + column % 400;
+    RandomState = fastState;
+    DrawStreaksOneByOne(false);
+    DrawStreak(fast.data(), row, column);
+    fastState = RandomState;
+    RandomState = slowState;
+    DrawStreaksOneByOne(true);
+    DrawStreak(slow.data(), row, column);
+    slowState = RandomState;
+    ASSERT_EQ(fastState, slowState) << "column " << column;
+  }
+  DrawStreaksOneByOne(false);
+  EXPECT_EQ(fast, slow);
+  EXPECT_NE(fast, base);
+}
+
 TEST_F(Timeline, GlitchStepDarkensThePaletteEachFrame) {
   GlitchStep();  // off: nothing happens
   EXPECT_EQ(RandomState, 1u);

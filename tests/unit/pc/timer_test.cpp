@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/timer.h"
+#include "pc/timer_internal.h"
 
 namespace {
 
@@ -29,6 +31,46 @@ TEST(Timer, VirtualTimeFiresEachPeriodInOrder) {
     EXPECT_EQ(calls[i], 1);
     EXPECT_EQ(calls[i + 1], 2);
   }
+}
+
+// A wake-up that comes late (the thread was not scheduled) still delivers every
+// period that passed, interleaved by due time, so a tick counter keeps real time.
+TEST(Timer, LateWakeUpDeliversEveryDuePeriodInOrder) {
+  pc::ResetMachine({.virtualTime = true});
+  const pc::Nanoseconds fast = pc::TimerPeriod(100000), slow = pc::TimerPeriod(40000);
+  std::vector<pc::Nanoseconds> dueTimes;
+  std::vector<pc::Nanoseconds> fastDue, slowDue;
+  pc::StartTimer(100000, [&] { fastDue.push_back(fast * static_cast<int64_t>(fastDue.size() + 1));
+                               dueTimes.push_back(fastDue.back()); });
+  pc::StartTimer(40000, [&] { slowDue.push_back(slow * static_cast<int64_t>(slowDue.size() + 1));
+                              dueTimes.push_back(slowDue.back()); });
+  // One wake-up 95 ms late, then one more 200 ms late.
+  pc::FireDueTimers(95'000'000);
+  EXPECT_EQ(fastDue.size(), 9u);
+  EXPECT_EQ(slowDue.size(), 3u);
+  pc::FireDueTimers(295'000'000);
+  EXPECT_EQ(fastDue.size(), static_cast<size_t>(295'000'000 / fast));
+  EXPECT_EQ(slowDue.size(), static_cast<size_t>(295'000'000 / slow));
+  EXPECT_TRUE(std::is_sorted(dueTimes.begin(), dueTimes.end()));
+  EXPECT_EQ(pc::DroppedTimerPeriods(), 0u);
+  // The next period is the first one not yet delivered, not the next after now.
+  EXPECT_EQ(pc::NextTimerDue(), std::min(fast * static_cast<int64_t>(fastDue.size() + 1),
+                                         slow * static_cast<int64_t>(slowDue.size() + 1)));
+}
+
+TEST(Timer, WakeUpLaterThanASecondDropsAndCountsTheOlderPeriods) {
+  pc::ResetMachine({.virtualTime = true});
+  const pc::Nanoseconds period = pc::TimerPeriod(100000);  // 10 ms
+  int count = 0;
+  pc::StartTimer(100000, [&] { ++count; });
+  pc::FireDueTimers(5'000'000'000);  // five seconds asleep
+  const int64_t due = 5'000'000'000 / period;
+  EXPECT_EQ(count + static_cast<int64_t>(pc::DroppedTimerPeriods()), due);
+  // About a second's worth is delivered, no more.
+  EXPECT_GE(count, 1'000'000'000 / period - 1);
+  EXPECT_LE(count, 1'000'000'000 / period + 1);
+  pc::ResetMachine({.virtualTime = true});
+  EXPECT_EQ(pc::DroppedTimerPeriods(), 0u);
 }
 
 TEST(Timer, StoppedTimerNeverFiresAgain) {

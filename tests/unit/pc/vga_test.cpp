@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "pc/clock.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
@@ -118,6 +120,67 @@ TEST_F(Vga, InputStatusHoldsTheWholeByteOnEachSideOfEachEdge) {
       EXPECT_NE(before, after);
     }
   }
+}
+
+
+// A waiting program wakes up late (its thread was not scheduled): each wait for an
+// edge overshoots by up to three times the 1.6 ms pulse. Counted the way the retrace
+// waits count (bit low, then high), every retrace of a second is still seen once.
+TEST_F(Vga, LateWakeUpsStillSeeEveryRetraceOnce) {
+  const pc::Nanoseconds period = static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz());
+  const pc::Nanoseconds lateness[] = {0, 1'700'000, 4'500'000, 300'000, 2'000'000, 3'100'000};
+  int wake = 0;
+  auto bit = [] { return (pc::InPort(0x3DA) & 8) != 0; };
+  auto sleep = [&] {
+    pc::AdvanceVirtualTimeTo(pc::NextRetraceEdge(pc::Now()) + lateness[wake++ % 6]);
+  };
+  while (bit()) sleep();
+  while (!bit()) sleep();
+  const pc::Nanoseconds first = pc::Now();
+  int retraces = 0;
+  std::vector<pc::Nanoseconds> seenAt;
+  while (pc::Now() - first < 1'000'000'000) {
+    while (bit()) sleep();
+    while (!bit()) sleep();
+    ++retraces;
+    seenAt.push_back(pc::Now());
+  }
+  // 70 periods fit in the second; the loop ends on the first one past it.
+  EXPECT_EQ(retraces, static_cast<int>(1'000'000'000 / period) + 1);
+  // Each retrace is reported in its own period, never two in one wake-up.
+  for (size_t i = 1; i < seenAt.size(); ++i) {
+    EXPECT_GT(seenAt[i] - seenAt[i - 1], period / 2) << i;
+    EXPECT_LT(seenAt[i] - seenAt[i - 1], period * 3 / 2) << i;
+  }
+}
+
+// The port remembers the pulses of the last 100 ms: after a longer pause the reads
+// run through those (and Idle does not sleep meanwhile), older ones are gone.
+TEST_F(Vga, PauseInReadingReplaysOnlyTheRecentPulses) {
+  const pc::Nanoseconds period = static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz());
+  const pc::Nanoseconds pulseEnd = pc::NextRetraceEdge(0);
+  pc::AdvanceVirtualTimeTo(pulseEnd + 1000);
+  EXPECT_EQ(pc::InPort(0x3DA) & 8, 0);
+  // Asleep through twenty pulses, waking in the display part of a period.
+  const pc::Nanoseconds wake = 20 * period + pulseEnd + 1000;
+  pc::AdvanceVirtualTimeTo(wake);
+  int rises = 0;
+  bool high = false;
+  for (int read = 0; read < 100 && pc::RetraceEdgesPending(); ++read) {
+    const bool bit = pc::InPort(0x3DA) & 8;
+    rises += bit && !high;
+    high = bit;
+  }
+  EXPECT_FALSE(pc::RetraceEdgesPending());
+  EXPECT_EQ(pc::Now(), wake);
+  int recent = 0;  // pulses that started in the last 100 ms
+  for (int k = 0; k <= 20; ++k) recent += k * period > wake - 100'000'000 && k * period <= wake;
+  EXPECT_EQ(rises, recent);
+  EXPECT_EQ(pc::InPort(0x3DA) & 8, 0);  // the present state
+  // Read often enough, the port is the plain retrace bit.
+  pc::AdvanceVirtualTimeTo(21 * period + 100);
+  EXPECT_EQ(pc::InPort(0x3DA) & 9, 9);
+  EXPECT_EQ(pc::InPort(0x3DA) & 9, 9);
 }
 
 }  // namespace
