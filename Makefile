@@ -1,5 +1,6 @@
 # make run   - install what is missing, build, generate the assets, start the intro
 # make test  - the same set-up, then a sanitizer build and every test (unit and e2e)
+# make web   - the intro and the gallery for a web browser, in build/web/
 # make gallery, make video, make bench, make fuzz - the effects gallery, the intro as a
 #   video file (build/run/VUNT.mp4), benchmarks, fuzzing
 # make install, make uninstall - into PREFIX (default ~/.local): the intro and the gallery
@@ -12,16 +13,18 @@
 RUN_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libopenmpt-dev libncurses-dev \
                 libpng-dev zlib1g-dev console-setup-linux \
                 libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libswscale-dev
-TEST_PACKAGES := googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick tmux
+TEST_PACKAGES := googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick tmux \
+                 desktop-file-utils doxygen python3
 BENCH_PACKAGES := libbenchmark-dev libpixman-1-dev xvfb xauth stress
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 INSTALL_PACKAGES := desktop-file-utils
 DOCS_PACKAGES := doxygen
+WEB_PACKAGES := emscripten dpkg-dev chromium python3
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 RUN_DIR := build/run
 
-.PHONY: deps deps-test deps-bench deps-fuzz deps-install deps-docs release asan release-tests run test gallery video bench fuzz install uninstall docs clean
+.PHONY: deps deps-test deps-bench deps-fuzz deps-install deps-docs deps-web release asan release-tests run test web-test gallery web video bench fuzz install uninstall docs clean
 
 # Installs the missing ones of the packages in $(1).
 define install_missing
@@ -45,6 +48,8 @@ deps-install:
 	$(call install_missing,$(RUN_PACKAGES) $(INSTALL_PACKAGES))
 deps-docs:
 	$(call install_missing,$(RUN_PACKAGES) $(DOCS_PACKAGES))
+deps-web:
+	$(call install_missing,$(RUN_PACKAGES) $(WEB_PACKAGES))
 
 release: deps
 	cmake --preset release >/dev/null
@@ -94,8 +99,21 @@ release-tests: deps-test
 	cmake --preset release-tests >/dev/null
 	cmake --build --preset release-tests -j $(JOBS)
 
+# The browser build: SDL2, libopenmpt and zlib from Debian's source packages, built
+# once for WebAssembly under build/webdeps; the page's folder is build/web.
+# Debian's emscripten needs Debian's JavaScript modules whatever node is first.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+web: deps-web
+	$(WEB_ENV) JOBS=$(JOBS) tools/web/build_deps.sh
+	$(WEB_ENV) emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(WEB_ENV) cmake --build build/wasm -j $(JOBS)
+
 test: asan release-tests
-	ctest --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS) -LE web
+
+# The page in headless chromium against the sanitizer build's headless runs.
+web-test: asan web
+	ctest --preset asan -L web --output-on-failure
 
 bench: deps-bench
 	cmake --preset bench >/dev/null

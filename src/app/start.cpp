@@ -7,10 +7,14 @@
 
 #include <unistd.h>
 
+#include "host/host_select.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web_page.h"
+#else
 #include "app/frame_dumps.h"
 #include "host/console_relay.h"
-#include "host/host_select.h"
 #include "host/stop_signals.h"
+#endif
 #include "input/keyboard.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -24,7 +28,9 @@ std::string g_name;  // empty until Start
 std::unique_ptr<pc::Host> g_host;
 pc::TimerId g_frameTimer = 0;
 uint32_t g_frame = 0;
+#ifndef __EMSCRIPTEN__
 std::unique_ptr<app::FrameDumps> g_dumps;
+#endif
 
 // Linked in only by programs that call Start: from then on a use of the machine
 // before the start is a mistake in the program, and a silent power-on without a host
@@ -48,7 +54,9 @@ void Shutdown() {
   g_frameTimer = 0;
   // A program may end in graphics mode: the window goes with the host all the same.
   if (g_host) g_host->Finish();
+#ifndef __EMSCRIPTEN__
   host::FinishStdoutRelay();
+#endif
   pc::InstallHost(nullptr);
   g_host.reset();
 }
@@ -72,14 +80,20 @@ void Start(const char* programName, const StartOptions& options) {
   pc::InstallHost(g_host.get());
   // What the program prints shows as the PC showed it: code page 437 in the
   // terminal's characters, and on the window's text screen when text mode is there.
+#ifndef __EMSCRIPTEN__
   host::StartStdoutRelay({.terminalCharset = isatty(STDOUT_FILENO) == 1,
                           .forTextScreen = g_host->ShowsTextInWindow()});
+#endif
   // Powered on before the exit handler is registered, so that the machine's state
   // is made before it and therefore still there when the handler runs.
   pc::EnsurePoweredOn("vunt::Start");
   std::atexit(Shutdown);
+#ifdef __EMSCRIPTEN__
+  app::PrepareWebFiles(g_name.c_str());  // a page has no files and gets no signals
+#else
   host::CatchStopSignals();
   g_dumps = std::make_unique<app::FrameDumps>();
+#endif
   if (options.frameRate > 0) g_frameTimer = pc::StartTimer(options.frameRate, FrameTickCallback);
 }
 
@@ -87,7 +101,9 @@ bool Started() { return !g_name.empty(); }
 
 bool NextFrame() {
   ++g_frame;
+#ifndef __EMSCRIPTEN__
   if (g_dumps) g_dumps->Frame(g_frame, g_name.c_str());
+#endif
   if (g_frameTimer) WaitForTick();
   return KeyState[1] == 0 && !pc::QuitRequested();
 }

@@ -2,15 +2,23 @@
 
 #include <cstdlib>
 
+#ifdef __EMSCRIPTEN__
+#include "host/web/web_host.h"
+#else
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
+#endif
 
 namespace host {
 namespace {
 
 constexpr HostEntry kHosts[] = {
+#ifdef __EMSCRIPTEN__
+    {"web", CreateWebHost},  // a browser page has only this one
+#else
     {"sdl", CreateSdlHost},
     {"headless", CreateHeadlessHost},
+#endif
 };
 
 // "a, b or c"

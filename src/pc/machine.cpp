@@ -4,6 +4,7 @@
 #include "pc/clock.h"
 #include "pc/keyboard_internal.h"
 #include "pc/timer.h"
+#include "pc/timer_internal.h"
 #include "pc/vga_internal.h"
 
 namespace pc {
@@ -16,6 +17,7 @@ void ResetMachine(const MachineOptions& options) {
   g_poweredOn = true;
   StopAllTimers();
   UseVirtualTime(options.virtualTime);
+  UseTimerThread(options.timerThread);
   ResetVectors();
   ResetVga();
   ResetDisplay();

@@ -35,6 +35,7 @@ struct TimerState {
   std::vector<Timer> timers;
   TimerId nextId = 1;
   TimerId running = 0;
+  bool useThread = true;
   std::thread thread;
   std::thread::id threadId;
   bool quit = false;
@@ -126,7 +127,7 @@ TimerId StartTimer(uint32_t rateMilliHz, std::function<void()> callback) {
   TimerId id = s.nextId++;
   s.timers.push_back(
       Timer{id, period, Now() + period, std::make_shared<std::function<void()>>(std::move(callback))});
-  if (!UsesVirtualTime() && !s.thread.joinable()) {
+  if (!UsesVirtualTime() && s.useThread && !s.thread.joinable()) {
     s.thread = std::thread(RealTimeLoop);
     s.threadId = s.thread.get_id();
   }
@@ -159,6 +160,33 @@ Nanoseconds NextTimerDue() {
   Nanoseconds due = INT64_MAX;
   for (const Timer& t : s.timers) due = std::min(due, t.due);
   return due;
+}
+
+void UseTimerThread(bool on) {
+  TimerState& s = State();
+  std::thread stopped;
+  {
+    std::lock_guard lock(s.mutex);
+    s.useThread = on;
+    // A thread from an earlier set-up would keep running timers behind Idle's back.
+    if (!on && s.thread.joinable()) {
+      s.quit = true;
+      stopped = std::move(s.thread);
+    }
+  }
+  if (stopped.joinable()) {
+    s.changed.notify_all();
+    stopped.join();
+    std::lock_guard lock(s.mutex);
+    s.quit = false;
+    s.threadId = {};
+  }
+}
+
+bool UsesTimerThread() {
+  TimerState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.useThread;
 }
 
 void FireDueTimers(Nanoseconds t) {

@@ -3,10 +3,11 @@
 /// reprograms it to a rate and hooks the timer interrupt; here that is a callback
 /// called once per period of 1193180000 / rate input ticks, with interrupt
 /// semantics: it runs to completion, and like a PC's timer it loses no period: when
-/// the thread wakes late, every period that has passed gets its call, in order (at
+/// the callbacks run late, every period that has passed gets its call, in order (at
 /// most a second's worth; older ones are dropped and counted).
-/// Real time: the callbacks run on the timer's own thread. Virtual time: they run
-/// inside AdvanceVirtualTimeTo on the thread that waits.
+/// Real time: the callbacks run on the timer's own thread, or, where there are no
+/// threads (a browser page), from Idle() on the main thread once they are due.
+/// Virtual time: they run inside AdvanceVirtualTimeTo on the thread that waits.
 #pragma once
 #include <cstdint>
 #include <functional>

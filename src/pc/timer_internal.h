@@ -6,9 +6,14 @@
 
 namespace pc {
 
-// Runs the callback of every timer period due at or before t, in time order (a late
-// wake-up delivers all the periods it slept through, up to about a second's worth).
+// Virtual time, and real time without the timer thread: runs the callback of every
+// timer period due at or before t, in time order (a late wake-up delivers all the
+// periods it slept through, up to about a second's worth).
 void FireDueTimers(Nanoseconds t);
+// Real time: callbacks on the timer's own thread (true) or from Idle() (false).
+// Set while no timer runs (machine reset).
+void UseTimerThread(bool on);
+bool UsesTimerThread();
 // Real time: the steady-clock point of machine time t.
 std::chrono::steady_clock::time_point RealTimePoint(Nanoseconds t);
 // Real time: sleeps until the deadline or until a timer has fired or WakeIdle is called.

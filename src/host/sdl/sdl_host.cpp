@@ -137,7 +137,7 @@ void SdlHost::OpenWindow() {
   window_ = SDL_CreateWindow("VUNT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              text ? TextRenderer::kWidth : pc::kScreenWidth,
                              text ? TextRenderer::kHeight : pc::kScreenHeight,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             windowFlags_);
   if (!window_) {
     SDL_Log("cannot open a window: %s", SDL_GetError());
     return;
@@ -657,8 +657,8 @@ bool SdlHost::OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) {
   want.freq = format->rate;
   want.format = format->bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
   want.channels = static_cast<Uint8>(format->channels);
-  // About 12 ms per buffer at 44.1 kHz: low latency without underruns.
-  want.samples = 512;
+  // Short buffers: low latency without underruns.
+  want.samples = static_cast<Uint16>(requestedBufferFrames_);
   want.callback = AudioCallback;
   want.userdata = this;
   source_ = source;

@@ -67,7 +67,7 @@ class SdlHost : public pc::Host {
                            int pitchPixels, ConvertPath path = ConvertPath::Best);
   static bool ConvertFrameHasAvx2();
 
- private:
+ protected:  // the web host builds on these
   void OpenWindow();
   void CloseWindow();
   void UpdateScaling();
@@ -92,6 +92,7 @@ class SdlHost : public pc::Host {
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
   bool forcePresent_ = true;
   bool pointerShown_ = true;
+  uint32_t windowFlags_ = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 
   // A key is held at least kMinimumHold: programs that test a key table once per
   // frame must see a quick tap (xdotool sends press and release at once).
@@ -126,6 +127,7 @@ class SdlHost : public pc::Host {
   pc::AudioSource* source_ = nullptr;
   int bytesPerFrame_ = 4;
   int bufferFrames_ = 0;
+  int requestedBufferFrames_ = 512;  // about 12 ms at 44.1 kHz
   int rate_ = 44100;
   std::atomic<int64_t> framesDelivered_{0};
   std::atomic<int64_t> lastCallbackNs_{0};

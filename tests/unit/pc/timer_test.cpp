@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/clock.h"
+#include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/timer.h"
 #include "pc/timer_internal.h"
@@ -101,6 +102,38 @@ TEST(Timer, RealTimeTimerRunsOnItsOwnThreadUntilStopped) {
   EXPECT_GE(stopped, 5);
   EXPECT_EQ(count, stopped);
   EXPECT_TRUE(otherThread);
+}
+
+// Without a timer thread (a browser page) nothing breaks in: the callbacks run on
+// the main thread, inside Idle(), once they are due, and a busy wait through Idle()
+// sees them as it would see an interrupt.
+TEST(TimerTest, WithoutTimerThreadCallbacksRunInsideIdleOnTheMainThread) {
+  pc::ResetMachine({.virtualTime = false, .timerThread = false});
+  int count = 0;
+  bool otherThread = false;
+  auto main = std::this_thread::get_id();
+  pc::TimerId id = pc::StartTimer(1000000, [&] {  // 1 kHz: due long before a retrace
+    ++count;
+    otherThread |= std::this_thread::get_id() != main;
+  });
+  // Several periods pass outside Idle: nothing runs behind the program's back.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(count, 0);
+  // One Idle runs what is overdue (missed periods are not caught up) ...
+  pc::Idle();
+  EXPECT_GE(count, 1);
+  // ... and an Idle that waits for the next period returns with it run, so a
+  // busy wait ends on its first round after the callback.
+  int before = count;
+  pc::Idle();
+  EXPECT_GT(count, before);
+  before = count;
+  while (count < before + 5) pc::Idle();
+  pc::StopTimer(id);
+  int stopped = count;
+  for (int i = 0; i < 5; ++i) pc::Idle();
+  EXPECT_EQ(count, stopped);
+  EXPECT_FALSE(otherThread);
 }
 
 }  // namespace

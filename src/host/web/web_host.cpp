@@ -1,0 +1,112 @@
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "host/terminal/terminal_console.h"
+#include "pc/vga.h"
+
+namespace host {
+namespace {
+
+// Events are taken in at least this often while a wait yields to the browser.
+constexpr pc::Nanoseconds kLongestYield = 16'000'000;
+
+}  // namespace
+
+// A page has no terminal: text mode is on the canvas.
+std::unique_ptr<TextConsole> MakeTerminalConsole() { return nullptr; }
+
+bool WebHost::Start(std::string* error) {
+  // emscripten's file system starts with a umask of 0777: a file written with the
+  // mode "as fopen would give it" would then be unreadable to the program itself.
+  umask(022);
+  // The canvas keeps its 640x480 pixels; the page scales it with CSS.
+  windowFlags_ = 0;
+  // The page's audio runs on the same thread as the program: longer buffers ride
+  // out a frame's work without gaps.
+  requestedBufferFrames_ = 2048;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    *error = std::string("cannot start SDL: ") + SDL_GetError();
+    return false;
+  }
+  // SDL takes keys from the whole page (its default), so they reach the program
+  // wherever the focus is; nothing needs a click into the canvas first.
+  OpenWindow();
+  if (!window_) {
+    *error = std::string("cannot draw on the page: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+WebHost::~WebHost() { SaveSettings(); }
+
+std::unique_ptr<pc::Host> CreateWebHost(std::string* error) {
+  auto web = std::make_unique<WebHost>();
+  if (!web->Start(error)) return nullptr;
+  return web;
+}
+
+void WebHost::ModeSet(uint16_t /*mode*/) {
+  // The canvas stays in every mode; the next present draws the new one.
+  forcePresent_ = true;
+  textShown_ = false;
+  SaveSettings();
+}
+
+void WebHost::Present() {
+  if (!window_) return;
+  if (pc::GraphicsMode()) {
+    SdlHost::Present();
+    return;
+  }
+  if (textShown_) return;
+  textShown_ = true;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+}
+
+void WebHost::WaitUntil(pc::Nanoseconds deadline) {
+  const pc::Nanoseconds wait = std::clamp<pc::Nanoseconds>(deadline - pc::Now(), 0, kLongestYield);
+  // Yields to the browser (events, audio, painting) and comes back here.
+  emscripten_sleep(static_cast<unsigned>((wait + 999'999) / 1'000'000));
+  lastWake_ = pc::Now();
+}
+
+bool WebHost::OpenTextConsole(std::string* /*why*/) {
+  // Keys reach the BIOS keyboard buffer through the keyboard's own interrupt
+  // handler; the text screen is shown on the canvas.
+  return true;
+}
+
+void WebHost::CloseTextConsole() { SaveSettings(); }
+
+void WebHost::SaveSettings() {
+  // clang-format off
+  EM_ASM({
+    if (typeof FS === 'undefined' || !FS.analyzePath(UTF8ToString($0)).exists) return;
+    var saved = UTF8ToString($0) + '/PIM.CFG';
+    var here = FS.analyzePath('PIM.CFG');
+    var there = FS.analyzePath(saved);
+    if (here.exists) {
+      var bytes = FS.readFile('PIM.CFG');
+      if (there.exists) {
+        var old = FS.readFile(saved);
+        if (old.length === bytes.length && old.every(function(b, i) { return b === bytes[i]; })) return;
+      }
+      FS.writeFile(saved, bytes);
+    } else if (there.exists) {
+      FS.unlink(saved);
+    } else {
+      return;
+    }
+    FS.syncfs(false, function(err) { if (err) console.warn('cannot keep PIM.CFG: ' + err); });
+  }, kSavedDir);
+  // clang-format on
+}
+
+}  // namespace host

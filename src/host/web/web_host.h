@@ -1,0 +1,47 @@
+// The browser host (the WebAssembly build; the only host there, PIM_HOST is not read).
+//
+// Supports: the page's canvas through SDL for every mode (the canvas stays while
+// text mode is set, so keys keep arriving; text mode shows black until a text
+// renderer draws it), keys and the pointer from the page through SDL as set-1 scan
+// codes, audio through SDL's Web Audio output. The program's waits yield to the
+// browser (Asyncify) instead of sleeping, and the timer's callbacks run inside
+// Idle() on the page's one thread.
+// Files: the page mounts the browser's storage (IndexedDB) at kSavedDir before the
+// program starts; "PIM.CFG" of the working directory is copied there after every
+// mode change and when the program ends, so a second visit finds it.
+// Limits: no terminal; the window cannot be resized by the program (the page scales
+// the canvas).
+#pragma once
+#include <memory>
+#include <string>
+
+#include "host/sdl/sdl_host.h"
+
+namespace host {
+
+inline constexpr const char* kSavedDir = "/pim/saved";
+
+class WebHost : public SdlHost {
+ public:
+  bool Start(std::string* error);
+  ~WebHost() override;
+
+  void ModeSet(uint16_t mode) override;
+  void Present() override;
+  void WaitUntil(pc::Nanoseconds deadline) override;
+  bool OpenTextConsole(std::string* why) override;
+  void CloseTextConsole() override;
+
+  // Machine time when the last wait ended: what came after it was the program's work.
+  pc::Nanoseconds LastWakeTime() const { return lastWake_; }
+
+ private:
+  void SaveSettings();
+
+  bool textShown_ = false;
+  pc::Nanoseconds lastWake_ = 0;
+};
+
+std::unique_ptr<pc::Host> CreateWebHost(std::string* error);
+
+}  // namespace host

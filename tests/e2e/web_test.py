@@ -1,0 +1,303 @@
+#!/usr/bin/env python3
+"""The browser build in Debian's headless chromium.
+
+usage: web_test.py WEB_DIR PIM MAKE_ASSETS
+
+Serves WEB_DIR (make web) from a local static server and drives the page over the
+DevTools protocol: the overlay click, the set-up screen to "No Sound" by keys, the
+canvas at held frames against the headless host's dumps of the same music
+position and row (PIM and MAKE_ASSETS: a native build), a second load that finds
+PIM.CFG in the browser's storage, Esc in the set-up screen, sound with the detected
+card (the audio graph's samples, the reported row against the clock), and the
+gallery page.
+Prints the page's figures (click to first frame, frame work) at the end.
+"""
+import base64
+import functools
+import http.server
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "web"))
+from cdp import Browser  # noqa: E402
+
+WEB_DIR, PIM, MAKE_ASSETS = (os.path.abspath(a) for a in sys.argv[1:4])
+NO_SOUND = bytes([5, 0, 0, 0, 1, 0, 0, 0] + [0xFF] * 12 + [0x44, 0xAC, 0, 0, 0, 0, 0, 0])
+# Moments to compare: the first title stage, and a step of the band-by-band reveal.
+HOLDS = ("f.stage === 1 && f.row >= 8", "f.stage === 2 && f.revealStep === 2")
+
+failures = []
+figures = {}
+
+
+def check(name, ok, detail=""):
+    line = ("ok   " if ok else "FAIL ") + name + (f" ({detail})" if detail else "")
+    print(line.encode("utf-8", "replace").decode("utf-8"), flush=True)
+    if not ok:
+        failures.append(name)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                             functools.partial(QuietHandler, directory=directory))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}"
+
+
+def canvas_rgb(browser):
+    """The canvas's own pixels (640x480, RGB), not a scaled screenshot."""
+    data = browser.eval("""(() => {
+        const c = document.getElementById('canvas');
+        const pixels = c.getContext('2d').getImageData(0, 0, 640, 480).data;
+        let s = '';
+        for (let i = 0; i < pixels.length; i += 4)
+          s += String.fromCharCode(pixels[i], pixels[i + 1], pixels[i + 2]);
+        return btoa(s);
+    })()""")
+    return base64.b64decode(data)
+
+
+def canvas_point(browser, x, y):
+    """Page coordinates of canvas pixel (x, y), whatever the page's scaling."""
+    return browser.eval(f"""(() => {{
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return [r.left + ({x} + 0.5) * r.width / 640, r.top + ({y} + 0.5) * r.height / 480];
+    }})()""")
+
+
+def load(browser, url):
+    browser.navigate(url)
+    browser.wait_for("document.getElementById('overlay').textContent.startsWith('Click')", 120)
+
+
+def start(browser):
+    x, y = browser.eval("""(() => { const r = document.getElementById('overlay').getBoundingClientRect();
+                                    return [r.left + r.width / 2, r.top + r.height / 2]; })()""")
+    browser.click(x, y)
+    browser.wait_for("document.getElementById('overlay').classList.contains('hidden')", 10)
+
+
+def headless_frame(run_dir, position, row, stage, reveal):
+    """Dumps the headless run's first frame at this music position, row and stage."""
+    env = dict(os.environ, PIM_HOST="headless", PIM_VIRTUAL_TIME="1",
+               PIM_FRAME_LOG=os.path.join(run_dir, "frames.log"), ASAN_OPTIONS="detect_leaks=0")
+    subprocess.run([PIM], cwd=run_dir, env=env, stdout=subprocess.DEVNULL, check=True, timeout=120)
+    match = None
+    with open(os.path.join(run_dir, "frames.log")) as log:
+        for line in log:
+            f = [int(v) for v in line.split()]
+            if (f[2], f[4], f[5], f[6], f[7]) == (position, row, stage, reveal, 0):
+                match = f[0]
+                break
+    if match is None:
+        return None, None
+    env["PIM_DUMP_FRAMES"] = str(match)
+    env["PIM_DUMP_DIR"] = run_dir
+    subprocess.run([PIM], cwd=run_dir, env=env, stdout=subprocess.DEVNULL, check=True, timeout=120)
+    png = os.path.join(run_dir, f"frame-{match}.png")
+    # The dump keeps colour numbers and the 8-bit colour table: ImageMagick expands it.
+    rgb = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True,
+                         check=True).stdout
+    return match, rgb
+
+
+def differing_pixels(a, b):
+    return sum(1 for i in range(0, min(len(a), len(b)), 3) if a[i:i + 3] != b[i:i + 3])
+
+
+def intro_first_visit(browser, base, run_dir):
+    load(browser, base + "/index.html")
+    browser.eval(f"Module.pimHold = (f) => {HOLDS[0]}; true")
+    start(browser)
+    time.sleep(1.0)  # the set-up screen (text mode) is up; keys reach it without a click
+    check("set-up screen: no frame before the choice", browser.eval("!Module.pimFrame"))
+    for _ in range(12):
+        browser.key("ArrowDown")
+    browser.key("Enter")
+    browser.wait_for("Module.pimFrame", 30)
+    for n, hold in enumerate(HOLDS):
+        f = browser.wait_for(f"(() => {{ const f = Module.pimFrame; return f && ({hold}) && f; }})()", 60)
+        time.sleep(0.3)  # held: the host presents the frame while it waits
+        canvas = canvas_rgb(browser)
+        nxt = HOLDS[n + 1] if n + 1 < len(HOLDS) else "false"
+        browser.eval(f"Module.pimHold = (f) => {nxt}; true")
+        frame, dump = headless_frame(run_dir, f["position"], f["row"], f["stage"], f["revealStep"])
+        where = f"page frame {f['frame']}: position {f['position']} row {f['row']} stage {f['stage']}"
+        if dump is None:
+            check(f"canvas equals the headless frame ({where})", False, "no headless frame there")
+            continue
+        diff = differing_pixels(canvas, dump)
+        check(f"canvas equals headless frame {frame} ({where})", len(canvas) == len(dump) and diff == 0,
+              f"{diff} pixels differ")
+    # Let the streaks run a while: the heaviest frames.
+    browser.wait_for("Module.pimFrame.glitch && Module.pimBusy.glitch.frames > 150", 60)
+    for phase, stats in browser.eval("Module.pimBusy").items():
+        if stats["frames"]:
+            figures[f"intro {phase} frames in the page: mean / max ms"] = (
+                round(stats["totalMs"] / stats["frames"], 3), round(stats["maxMs"], 2))
+    browser.key("Escape")
+    code = browser.wait_for("Module.pimExitCode !== undefined && String(Module.pimExitCode)", 20)
+    check("Esc ends the intro with code 0", code == "0", code)
+    out = browser.eval("document.getElementById('output').textContent")
+    check("the closing message is shown", "DAVEVAR" in out, out[-80:])
+
+
+def intro_second_visit(browser, base):
+    load(browser, base + "/index.html")
+    start(browser)
+    try:
+        browser.wait_for("Module.pimFrame", 15)
+        ok = True
+    except TimeoutError:
+        ok = False
+    check("second load: PIM.CFG from storage, no set-up screen", ok)
+    if ok:
+        t = browser.eval("Module.pimTiming")
+        figures["click to first frame, ms"] = round(t["firstFrame"] - t["click"])
+    browser.key("Escape")
+    browser.wait_for("Module.pimExitCode !== undefined", 20)
+
+
+def setup_escape(browser, base):
+    load(browser, base + "/index.html")
+    browser.eval("indexedDB.deleteDatabase('/pim/saved'); true")
+    load(browser, base + "/index.html")  # the stored set-up is gone
+    start(browser)
+    time.sleep(1.0)
+    browser.key("Escape")
+    code = browser.wait_for("Module.pimExitCode !== undefined && String(Module.pimExitCode)", 20)
+    check("Esc on the set-up screen ends with code 1", code == "1", code)
+    out = browser.eval("document.getElementById('output').textContent")
+    check('Esc on the set-up screen: "User exit!"', "User exit!" in out, out[-80:])
+
+
+# Wraps SDL's audio node once it exists: counts blocks and notes the first loud one.
+WATCH_AUDIO = """(() => {
+  const watch = setInterval(() => {
+    const node = Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+    if (!node) return;
+    clearInterval(watch);
+    const fill = node.onaudioprocess;
+    Module.pimAudio = { blocks: 0, peak: 0, firstLoudAt: 0 };
+    node.onaudioprocess = (e) => {
+      fill(e);
+      const a = Module.pimAudio, d = e.outputBuffer.getChannelData(0);
+      let peak = 0;
+      for (let i = 0; i < d.length; i++) peak = Math.max(peak, Math.abs(d[i]));
+      a.blocks++;
+      a.peak = Math.max(a.peak, peak);
+      if (peak > 0.01 && !a.firstLoudAt) a.firstLoudAt = performance.now();
+    };
+  }, 5);
+  return true;
+})()"""
+ROW_SECONDS = 2.5 / 98 * 6  # the generated tune: tempo 98, speed 6
+
+
+def sound_visit(browser, base):
+    """No stored set-up (the last visit left with Esc): Enter takes every
+    pre-selected answer, the detected card first."""
+    load(browser, base + "/index.html")
+    browser.eval(WATCH_AUDIO)
+    start(browser)
+    time.sleep(1.0)
+    for _ in range(6):
+        browser.key("Enter")
+        time.sleep(0.3)
+    first = browser.wait_for("Module.pimFrame", 30)
+    try:
+        loud = browser.wait_for("Module.pimAudio && Module.pimAudio.firstLoudAt", 5)
+    except TimeoutError:
+        loud = None
+    timing = browser.eval("Module.pimTiming")
+    check("sound: the audio graph plays non-silent samples within a second of the first frame",
+          loud is not None and loud - timing["firstFrame"] < 1000,
+          f"{browser.eval('JSON.stringify(Module.pimAudio || null)')}")
+    time.sleep(0.5)
+    a = browser.eval("Module.pimFrame")
+    time.sleep(3.0)
+    b = browser.eval("Module.pimFrame")
+    if a["position"] == b["position"]:
+        rows = b["row"] - a["row"]
+        expected = (b["at"] - a["at"]) / 1000 / ROW_SECONDS
+        check("sound: the reported row follows the music", abs(rows - expected) <= 0.15 * expected + 1,
+              f"{rows} rows in {(b['at'] - a['at']) / 1000:.2f} s, {expected:.1f} expected")
+    else:
+        check("sound: the reported row follows the music", b["position"] == a["position"] + 1,
+              f"position {a['position']} -> {b['position']}")
+    browser.key("Escape")
+    browser.wait_for("Module.pimExitCode !== undefined", 20)
+
+
+def gallery(browser, base):
+    load(browser, base + "/gallery.html")
+    start(browser)
+    time.sleep(2.0)
+
+    def probe(box):  # inside the box's frame: the fill shows which box is selected
+        x, y = 8 + (box % 5) * 126 + 4, 406 + (box // 5) * 38 + 4
+        pixels = canvas_rgb(browser)
+        i = (y * 640 + x) * 3
+        return pixels[i:i + 3]
+
+    x, y = canvas_point(browser, 600, 300)
+    browser.move(x, y)  # away from the menu
+    time.sleep(1.0)
+    before_shot = canvas_rgb(browser)
+    before = (probe(0), probe(3))
+    x, y = canvas_point(browser, 8 + 3 * 126 + 60, 406 + 16)
+    browser.move(x, y)
+    time.sleep(0.5)
+    browser.click(x, y, hold=0.3)
+    time.sleep(1.5)
+    after_shot = canvas_rgb(browser)
+    after = (probe(0), probe(3))
+    check("gallery: box 0 starts selected, box 3 plain", before[0] != before[1], str(before))
+    check("gallery: a click on box 3 selects it", after[1] == before[0], f"before {before}, after {after}")
+    check("gallery: box 0 is plain again", after[0] == before[1], f"before {before}, after {after}")
+    view = sum(1 for y in range(40, 400) for x in range(640)
+               if before_shot[(y * 640 + x) * 3:(y * 640 + x) * 3 + 3] !=
+               after_shot[(y * 640 + x) * 3:(y * 640 + x) * 3 + 3])
+    check("gallery: the view shows another effect", view > 100000, f"{view} pixels differ")
+
+
+def main():
+    if not os.path.exists(os.path.join(WEB_DIR, "index.html")):
+        print(f"{WEB_DIR}/index.html is missing: build the page with make web first")
+        return 1
+    server, base = serve(WEB_DIR)
+    run_dir = tempfile.mkdtemp(prefix="pim-web-")
+    subprocess.run([MAKE_ASSETS, run_dir], stdout=subprocess.DEVNULL, check=True)
+    with open(os.path.join(run_dir, "PIM.CFG"), "wb") as f:
+        f.write(NO_SOUND)
+    browser = Browser()
+    try:
+        browser.open_page()
+        intro_first_visit(browser, base, run_dir)
+        intro_second_visit(browser, base)
+        setup_escape(browser, base)
+        sound_visit(browser, base)
+        gallery(browser, base)
+    finally:
+        browser.close()
+        server.shutdown()
+    for name, value in figures.items():
+        print(f"figure: {name}: {value}")
+    print(f"{len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
