@@ -80,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static constexpr int kIrqs[] = {2, 3, 4, 5, 7, 9, 10, 11, 12, 15};
   static constexpr int kDmas[] = {0, 1, 3, 5, 6, 7};
   if (d.questions & kit::kAskPort) {
-    if (!In(d.ports, d.portCount, s.port) && (s.port < 0 || s.port > 0xFFF)) std::abort();
+    // Esc in the typed "Other" entry abandons only that question: the port keeps its value.
+    if (!In(d.ports, d.portCount, s.port) && s.port != before.port && (s.port < 0 || s.port > 0xFFF))
+      std::abort();
   } else if (s.port != before.port) {
     std::abort();
   }
