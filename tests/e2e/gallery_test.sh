@@ -17,7 +17,9 @@ set -u
 gallery=$(realpath "${1:?usage: $0 GALLERY MAKE_GALLERY_ASSETS}")
 assets=$(realpath "${2:?usage: $0 GALLERY MAKE_GALLERY_ASSETS}")
 work=$(mktemp -d)
-. "$(dirname "$0")/check_lib.sh"
+asan_options=${ASAN_OPTIONS-}
+. "$(dirname "$0")/xvfb_lib.sh"
+export ASAN_OPTIONS=$asan_options  # the headless run below keeps its leak checks
 pids=()
 cleanup() {
   # Our background jobs and their children (timeout passes the signal on).
@@ -77,11 +79,8 @@ check "headless: palette capture holds the selected fill colour" \
 dir="$work/window"
 mkdir -p "$dir"
 "$assets" "$dir" || exit 1
-# Xvfb picks a free display number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-wait_for 10 test -s "$work/display" || { echo "FAILED: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb || { echo "FAILED: Xvfb did not start"; exit 1; }
+pids+=("$XVFB_PID")
 # SDL's system libraries (D-Bus, X11 modules unloaded before the leak report, so
 # their stacks cannot be matched) keep a few allocations until exit. Leak checks
 # of the gallery's own code are done by the headless run above.

@@ -7,8 +7,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 start_xvfb() {  # start_xvfb: a private X server on a free display; sets DISPLAY
   local fdfile
   fdfile=$(mktemp)
-  # Xvfb picks a free display number itself and writes it to fd 3.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
+  # Xvfb picks a free display number itself and writes it to fd 3. Without
+  # -noreset it resets whenever its last client leaves, and a program that starts
+  # right after another one ended is refused ("no display found").
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" 2>/dev/null &
   XVFB_PID=$!
   for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
   [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; return 1; }

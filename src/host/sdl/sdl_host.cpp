@@ -27,8 +27,6 @@ namespace {
 // Keys and the pointer are taken in at least this often while a wait sleeps.
 constexpr pc::Nanoseconds kInputPoll = 5'000'000;
 constexpr pc::Nanoseconds kWindowWaitCap = 50'000'000;
-// About three frames at 70 Hz.
-constexpr pc::Nanoseconds kMinimumHold = 40'000'000;
 
 // True when OpenGL here can only draw in software. Without a GPU device node Mesa
 // has nothing but its software rasterisers; with one, the display may still not
@@ -335,6 +333,7 @@ void SdlHost::PresentText() {
                           TextRenderer::CursorPhaseOn(now), textPixels_.data(), TextRenderer::kWidth);
   if (dirty.Empty() && !forcePresent_) return;
   forcePresent_ = false;
+  ++picturesShown_;
   if (frame_) {
     SDL_Surface* text = SDL_CreateRGBSurfaceWithFormatFrom(
         textPixels_.data(), TextRenderer::kWidth, TextRenderer::kHeight, 32,
@@ -368,6 +367,7 @@ void SdlHost::PresentGraphics() {
   pc::FlushWindow();
   uint32_t memory = pc::DisplayMemoryChanges(), colours = pc::ColourTableChanges();
   if (!forcePresent_ && memory == shownMemoryChanges_ && colours == shownColourChanges_) return;
+  ++picturesShown_;
   shownMemoryChanges_ = memory;
   shownColourChanges_ = colours;
   forcePresent_ = false;
@@ -445,22 +445,23 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
   pc::Key key;
   if (!ToPcKey(event.keysym.scancode, &key)) return;
   pc::Nanoseconds now = pc::Now();
+  ReleaseHold& hold = keyHolds_[event.keysym.scancode];
   if (event.type == SDL_KEYDOWN) {
     ReleaseDueKeys(true);  // keep press and release in order
-    if (!event.repeat) downAt_[event.keysym.scancode] = now;
+    if (!event.repeat) hold.Pressed(now, picturesShown_);
     pc::KeyDown(key);  // a repeat event is the keyboard's typematic make code
+  } else if (hold.MayRelease(now, picturesShown_)) {
+    pc::KeyUp(key);
   } else {
-    pc::Nanoseconds due = downAt_[event.keysym.scancode] + kMinimumHold;
-    if (now < due)
-      pendingReleases_.push_back({due, key});
-    else
-      pc::KeyUp(key);
+    pendingReleases_.push_back({event.keysym.scancode, key});
   }
 }
 
 void SdlHost::ReleaseDueKeys(bool all) {
   pc::Nanoseconds now = pc::Now();
-  auto due = [&](const PendingRelease& r) { return all || r.due <= now; };
+  auto due = [&](const PendingRelease& r) {
+    return all || keyHolds_[r.scancode].MayRelease(now, picturesShown_);
+  };
   for (const PendingRelease& r : pendingReleases_)
     if (due(r)) pc::KeyUp(r.key);
   std::erase_if(pendingReleases_, due);
@@ -485,12 +486,11 @@ void SdlHost::HandleButton(const SDL_MouseButtonEvent& event) {
   const int index = bit == 1 ? 0 : bit == 2 ? 1 : 2;
   const pc::Nanoseconds now = pc::Now();
   if (event.type == SDL_MOUSEBUTTONDOWN) {
-    buttonReleaseDue_[index] = 0;
-    buttonDownAt_[index] = now;
+    buttonReleasePending_[index] = false;
+    buttonHolds_[index].Pressed(now, picturesShown_);
     buttons_ |= bit;
-  } else if (now < buttonDownAt_[index] + kMinimumHold) {
-    // Held like a key tap: shown pressed for a few frames, released in Pump.
-    buttonReleaseDue_[index] = buttonDownAt_[index] + kMinimumHold;
+  } else if (!buttonHolds_[index].MayRelease(now, picturesShown_)) {
+    buttonReleasePending_[index] = true;  // held like a key tap, released in Pump
     return;
   } else {
     buttons_ &= static_cast<uint8_t>(~bit);
@@ -502,8 +502,8 @@ void SdlHost::ReleaseDueButtons() {
   const pc::Nanoseconds now = pc::Now();
   bool changed = false;
   for (int i = 0; i < 3; ++i) {
-    if (buttonReleaseDue_[i] != 0 && buttonReleaseDue_[i] <= now) {
-      buttonReleaseDue_[i] = 0;
+    if (buttonReleasePending_[i] && buttonHolds_[i].MayRelease(now, picturesShown_)) {
+      buttonReleasePending_[i] = false;
       buttons_ &= static_cast<uint8_t>(~(1 << i));
       changed = true;
     }

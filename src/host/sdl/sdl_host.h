@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sdl/release_hold.h"
 #include "host/sdl/text_glyphs.h"
 #include "host/sdl/text_renderer.h"
 #include "host/text_console.h"
@@ -94,20 +95,19 @@ class SdlHost : public pc::Host {
   bool pointerShown_ = true;
   uint32_t windowFlags_ = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 
-  // A key is held at least kMinimumHold: programs that test a key table once per
-  // frame must see a quick tap (xdotool sends press and release at once).
+  // Quick taps and clicks are held down until the program can have seen them.
+  uint64_t picturesShown_ = 0;
   struct PendingRelease {
-    pc::Nanoseconds due;
+    SDL_Scancode scancode;
     pc::Key key;
   };
   std::vector<PendingRelease> pendingReleases_;
-  pc::Nanoseconds downAt_[SDL_NUM_SCANCODES] = {};
-  // The same for mouse buttons (left, right, middle); a release due time of 0
-  // means none is pending.
+  ReleaseHold keyHolds_[SDL_NUM_SCANCODES];
+  // The same for mouse buttons (left, right, middle).
   uint8_t buttons_ = 0;
   int pointerX_ = 320, pointerY_ = 240;
-  pc::Nanoseconds buttonDownAt_[3] = {};
-  pc::Nanoseconds buttonReleaseDue_[3] = {};
+  ReleaseHold buttonHolds_[3];
+  bool buttonReleasePending_[3] = {};
 
   std::unique_ptr<TextConsole> console_;
   bool consoleOpen_ = false;
