@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/pcx_object.h"
+#include "intro_assets.h"
 #include "run_program.h"
 
 namespace {
@@ -32,38 +33,18 @@ std::vector<FrameLine> ReadLog(const std::string& path) {
   return lines;
 }
 
-std::string NoSoundConfig() {
-  const int32_t values[7] = {5, 1, -1, -1, -1, 44100, 0};
-  return std::string(reinterpret_cast<const char*>(values), sizeof values);
-}
-
-class IntroRun : public ::testing::Test {
+class IntroRun : public e2e::WithIntroAssets {
  protected:
-  static void SetUpTestSuite() {
-    assets_ = new std::string(e2e::MakeTempDir());
-    std::string command = std::string(PIM_MAKE_ASSETS) + " " + *assets_ + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-  static void TearDownTestSuite() { delete assets_; }
-
-  // A fresh working directory with the generated assets and a "No Sound" set-up.
-  std::string Workdir(bool withConfig = true) {
-    std::string dir = e2e::MakeTempDir();
-    for (const char* name : {"VUNT.XM", "ZOK.PCX"})
-      e2e::WriteFile(dir + "/" + name, e2e::ReadFile(*assets_ + "/" + name));
-    if (withConfig) e2e::WriteFile(dir + "/PIM.CFG", NoSoundConfig());
-    return dir;
-  }
+  // A fresh working directory with the generated assets and, unless told
+  // otherwise, a "No Sound" set-up.
+  static std::string Workdir(bool withConfig = true) { return WithIntroAssets::Workdir(withConfig); }
 
   static e2e::Result RunIntro(const std::string& dir, std::map<std::string, std::string> env = {}) {
     env["PIM_HOST"] = "headless";
     env["PIM_VIRTUAL_TIME"] = "1";
     return e2e::Run(PIM_PROGRAM, dir, env);
   }
-
-  static std::string* assets_;
 };
-std::string* IntroRun::assets_;
 
 TEST_F(IntroRun, PlaysTheWholeTimelineAndPrintsTheClosingMessage) {
   std::string dir = Workdir();

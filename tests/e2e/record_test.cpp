@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "intro_assets.h"
 #include "run_program.h"
 #include "video_file.h"
 
@@ -23,11 +24,6 @@ namespace {
 constexpr double kFrameSeconds = 1001.0 / 60000.0;
 constexpr double kTickSeconds = 1.0 / 70.086;  // the intro's frame tick in text-mode refresh
 constexpr double kOnsetSlack = 0.002;
-
-std::string NoSoundConfig() {
-  const int32_t values[7] = {5, 1, -1, -1, -1, 44100, 0};
-  return std::string(reinterpret_cast<const char*>(values), sizeof values);
-}
 
 uint64_t Fnv(const std::vector<uint8_t>& rgb) {
   uint64_t hash = 14695981039346656037ull;
@@ -73,30 +69,12 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-class Recorder : public ::testing::Test {
+class Recorder : public e2e::WithIntroAssets {
  protected:
-  static void SetUpTestSuite() {
-    assets_ = new std::string(e2e::MakeTempDir());
-    std::string command = std::string(PIM_MAKE_ASSETS) + " " + *assets_ + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-  static void TearDownTestSuite() { delete assets_; }
-
-  static std::string Workdir(bool noSound) {
-    std::string dir = e2e::MakeTempDir();
-    for (const char* name : {"VUNT.XM", "ZOK.PCX"})
-      e2e::WriteFile(dir + "/" + name, e2e::ReadFile(*assets_ + "/" + name));
-    if (noSound) e2e::WriteFile(dir + "/PIM.CFG", NoSoundConfig());
-    return dir;
-  }
-
   static e2e::Result Record(const std::string& dir, std::vector<std::string> args) {
     return e2e::Run(PIM_RECORD, dir, {}, 900, {}, args);
   }
-
-  static std::string* assets_;
 };
-std::string* Recorder::assets_;
 
 // Retrace number, time and picture hash from a headless run's retrace log.
 struct RetraceLine {
