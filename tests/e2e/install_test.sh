@@ -18,15 +18,6 @@ unset PIM_TEXT PIM_HOST
 mkdir -p "$HOME" "$work/prefix"
 prefix="$work/prefix"
 
-visible_window() {
-  for _ in $(seq 150); do
-    id=$(xdotool search --onlyvisible --name '^VUNT$' 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-size_is() { [ "$(xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: //p')" = "$2" ]; }
 
 check "install succeeds" sh "$install_sh" install "$prefix" "${tools[@]}"
 for entry in vunt vunt-gallery; do
@@ -40,25 +31,24 @@ done
 start_xvfb || exit 1
 exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/vunt.desktop" | tr -d '"')
 (setsid sh -c "$exec_line" </dev/null >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
-id=$(visible_window) || { echo "FAILED: no window"; cat "$work/err"; exit 1; }
-check "the window opens in text mode" wait_for 10 size_is "$id" 720x400
+id=$(settled_window VUNT) || { echo "FAILED: no window"; cat "$work/err"; exit 1; }
+check "the window opens in text mode" wait_for 10 window_size_is "$id" 720x400
 sleep 1
 timeout 10 import -window "$id" "$work/shot.png" 2>/dev/null
 check "the set-up screen is in the window" [ "$(pixel "$work/shot.png" 4 4)" = "0,0,170" ]
 check "the user's directory has the music and picture" test -f "$XDG_DATA_HOME/vunt/VUNT.XM" -a -f "$XDG_DATA_HOME/vunt/ZOK.PCX"
-xdotool mousemove --window "$id" 20 20
-xdotool windowfocus --sync "$id" 2>/dev/null
+focus_window "$id"
 for _ in $(seq 12); do xdotool key Down; sleep 0.05; done
 xdotool key Return
 check "PIM.CFG is written in the user's directory" wait_for 10 test -s "$XDG_DATA_HOME/vunt/PIM.CFG"
-check "the intro plays" wait_for 15 size_is "$id" 640x480
+check "the intro plays" wait_for 15 window_size_is "$id" 640x480
 sleep 1
 xdotool key Escape
-check "the closing message waits in the window" wait_for 10 size_is "$id" 720x400
+check "the closing message waits in the window" wait_for 10 window_size_is "$id" 720x400
 # The mode switch comes before the message and the wait for a key: give the program
 # time to reach its wait, as a reader would.
 sleep 1
-xdotool windowfocus --sync "$id" 2>/dev/null
+focus_window "$id"
 xdotool key space
 check "a key ends it, exit code 0" wait_for 10 bash -c "[ \"\$(cat '$work/rc' 2>/dev/null)\" = 0 ]"
 

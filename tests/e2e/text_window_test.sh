@@ -19,25 +19,11 @@ unset PIM_TEXT PIM_HOST
 start() {
   (cd "$1" && setsid "$pim" </dev/null >"$1/out" 2>"$1/err"; echo $? >"$1/rc") &
 }
-visible_window() {  # the program's mapped window (SDL may create others on the way)
-  local id
-  for _ in $(seq 150); do
-    id=$(xdotool search --onlyvisible --name '^VUNT$' 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-size_is() { [ "$(xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: //p')" = "$2" ]; }
 shoot() { timeout 10 import -window "$1" "$work/shot.png" 2>/dev/null; }
 # Pixels of a colour inside a region of the last shot.
 count_colour() {  # count_colour GEOMETRY R,G,B
   convert "$work/shot.png" -crop "$1" +repage -fill black +opaque "rgb($2)" -fill white -opaque "rgb($2)" \
     -format '%[fx:int(mean*w*h+0.5)]' info:
-}
-focus() {
-  xdotool mousemove --window "$1" 20 20
-  xdotool windowfocus --sync "$1" 2>/dev/null
 }
 
 # --- "No Sound", the intro, the closing message ---
@@ -45,28 +31,28 @@ dir="$work/run"
 mkdir -p "$dir"
 "$make_assets" "$dir" >/dev/null || exit 1
 start "$dir"
-id=$(visible_window) || { echo "FAILED: no window"; cat "$dir/err"; exit 1; }
-check "the window opens in text mode at 720x400" wait_for 10 size_is "$id" 720x400
+id=$(settled_window VUNT) || { echo "FAILED: no window"; cat "$dir/err"; exit 1; }
+check "the window opens in text mode at 720x400" wait_for 10 window_size_is "$id" 720x400
 sleep 1
 shoot "$id"
 check "the set-up screen is drawn (blue title area)" [ "$(pixel "$work/shot.png" 4 4)" = "0,0,170" ]
 check "the title's letters are there (on the first row)" [ "$(count_colour 720x16+0+0 0,0,170)" -lt 11000 ]
-focus "$id"
+focus_window "$id"
 for _ in $(seq 12); do xdotool key Down; sleep 0.05; done
 xdotool key Return
 printf '\x05\0\0\0\x01\0\0\0\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x44\xac\0\0\0\0\0\0' >"$work/nosound.cfg"
 check "PIM.CFG holds No Sound" wait_for 10 cmp -s "$dir/PIM.CFG" "$work/nosound.cfg"
-check "the intro plays at 640x480" wait_for 15 size_is "$id" 640x480
+check "the intro plays at 640x480" wait_for 15 window_size_is "$id" 640x480
 sleep 3
-focus "$id"
+focus_window "$id"
 xdotool key Escape
-check "back in text mode at 720x400" wait_for 10 size_is "$id" 720x400
+check "back in text mode at 720x400" wait_for 10 window_size_is "$id" 720x400
 sleep 0.5
 shoot "$id"
 check "the closing message is on the window's top rows" [ "$(count_colour 720x48+0+0 170,170,170)" -gt 300 ]
 check "and nothing below it" [ "$(count_colour 720x336+0+64 170,170,170)" = 0 ]
 check "the window waits to be read" [ ! -s "$dir/rc" ]
-focus "$id"
+focus_window "$id"
 xdotool key space
 check "a key ends the program" wait_for 10 test -s "$dir/rc"
 check "exit code 0" [ "$(cat "$dir/rc" 2>/dev/null)" = 0 ]
@@ -82,9 +68,9 @@ dir="$work/esc"
 mkdir -p "$dir"
 "$make_assets" "$dir" >/dev/null || exit 1
 SDL_AUDIODRIVER=alsa start "$dir"
-id=$(visible_window) || { echo "FAILED: no window (Esc)"; exit 1; }
+id=$(settled_window VUNT) || { echo "FAILED: no window (Esc)"; exit 1; }
 sleep 1.5
-focus "$id"
+focus_window "$id"
 xdotool key Escape
 sleep 1
 shoot "$id"
@@ -106,12 +92,12 @@ mkdir -p "$dir"
 "$make_assets" "$dir" >/dev/null || exit 1
 printf '\x05\0\0' >"$dir/PIM.CFG"
 start "$dir"
-id=$(visible_window) || { echo "FAILED: no window (bad PIM.CFG)"; exit 1; }
+id=$(settled_window VUNT) || { echo "FAILED: no window (bad PIM.CFG)"; exit 1; }
 sleep 1.5
 shoot "$id"
 check "bad PIM.CFG: the error is on the window's first row" [ "$(count_colour 720x16+0+0 170,170,170)" -gt 100 ]
 check "bad PIM.CFG: the window waits" [ ! -s "$dir/rc" ]
-focus "$id"
+focus_window "$id"
 xdotool key space
 check "bad PIM.CFG: a key ends it with exit code 255" wait_for 10 bash -c "[ \"\$(cat '$dir/rc' 2>/dev/null)\" = 255 ]"
 check "bad PIM.CFG: the error on standard error" grep -q "^MIDAS Error: " "$dir/err"

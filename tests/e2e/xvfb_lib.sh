@@ -34,13 +34,29 @@ wait_for_window() {  # wait_for_window TITLE: prints the id of a mapped window
   return 1
 }
 
+settled_window() {  # settled_window TITLE: the id of the window that stays
+  # SDL may replace its first window when the renderer needs another kind: look
+  # again once the first picture is up.
+  wait_for_window "$1" >/dev/null || return 1
+  sleep 1
+  wait_for_window "$1"
+}
+
+window_size_is() {  # window_size_is WINDOW WxH
+  [ "$(xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: //p')" = "$2" ]
+}
+
 no_window() {  # no_window TITLE: true when no window of that name is mapped
   ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
 }
 
-press_escape() {  # press_escape WINDOW: with no window manager the pointer decides the focus
+focus_window() {  # focus_window WINDOW: with no window manager the pointer decides the focus
   xdotool mousemove --window "$1" 20 20
   xdotool windowfocus --sync "$1" 2>/dev/null
+}
+
+press_escape() {  # press_escape WINDOW
+  focus_window "$1"
   xdotool key Escape
 }
 

@@ -22,11 +22,7 @@ for example in plasma rotozoom lines; do
   run=$work/$example
   mkdir -p "$run"
   (cd "$run" && "$dir/example_$example" >"$run/out" 2>&1; echo $? >"$run/rc") &
-  id=$(wait_for_window VUNT) || { echo "FAILED: $example opened no window"; cat "$run/out"; exit 1; }
-  # SDL may replace its first window when the renderer needs another kind: look
-  # again once the picture is up, so the id is that of the window that stays.
-  sleep 1.5
-  id=$(wait_for_window VUNT) || { echo "FAILED: $example lost its window"; cat "$run/out"; exit 1; }
+  id=$(settled_window VUNT) || { echo "FAILED: $example opened no window"; cat "$run/out"; exit 1; }
   echo "$example: window $id"
   xdotool mousemove --window "$id" 300 200
   sleep 0.5
