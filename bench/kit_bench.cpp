@@ -97,11 +97,11 @@ void StartKit(pc::Host& host, const std::string& path, bool virtualTime = true) 
   if (!m || !kit::PlayModule(m, 0)) std::abort();
 }
 
-// One second of 44.1 kHz 16-bit stereo per iteration, in blocks of 1024 frames.
-void BM_MixOneSecond(benchmark::State& state) {
-  const uint16_t channels = static_cast<uint16_t>(state.range(0));
+// One second of 44.1 kHz 16-bit stereo per iteration of the module at `path`, in
+// blocks of 1024 frames.
+void MixOneSecond(benchmark::State& state, const std::string& path) {
   BenchHost host;
-  StartKit(host, WriteSong(BusySong(channels, 6, 125), "kit_bench_mix.xm"));
+  StartKit(host, path);
   std::vector<int16_t> block(1024 * 2);
   for (auto _ : state) {
     for (int frames = 0; frames < 44100; frames += 1024) host.source->Render(block.data(), 1024);
@@ -113,9 +113,15 @@ void BM_MixOneSecond(benchmark::State& state) {
   kit::Close();
   pc::InstallHost(nullptr);
 }
+
+// A synthetic song with as many busy channels as the argument.
+void BM_MixOneSecond(benchmark::State& state) {
+  const uint16_t channels = static_cast<uint16_t>(state.range(0));
+  MixOneSecond(state, WriteSong(BusySong(channels, 6, 125), "kit_bench_mix.xm"));
+}
 BENCHMARK(BM_MixOneSecond)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
-// The same for the intro's own song.
+// The intro's own song.
 void BM_MixOneSecondVuntXm(benchmark::State& state) {
   const char* dir = std::getenv("PIM_ASSETS");
   const std::string path = std::string(dir ? dir : ".") + "/VUNT.XM";
@@ -123,18 +129,8 @@ void BM_MixOneSecondVuntXm(benchmark::State& state) {
     state.SkipWithError(("no " + path + " (make_assets writes it; set PIM_ASSETS)").c_str());
     return;
   }
-  BenchHost host;
-  StartKit(host, path);
-  std::vector<int16_t> block(1024 * 2);
-  for (auto _ : state) {
-    for (int frames = 0; frames < 44100; frames += 1024) host.source->Render(block.data(), 1024);
-    benchmark::DoNotOptimize(block.data());
-  }
-  state.counters["cpu_per_audio_second"] =
-      benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetLabel(path);
-  kit::Close();
-  pc::InstallHost(nullptr);
+  MixOneSecond(state, path);
 }
 BENCHMARK(BM_MixOneSecondVuntXm)->Unit(benchmark::kMillisecond);
 
