@@ -157,6 +157,7 @@ void PaletteObject::HsvToRgb(double& red, double& green, double& blue, double hu
   const double p = value * (1.0 - saturation);
   const double q = value * (1.0 - saturation * f);
   const double t = value * (1.0 - saturation * (1.0 - f));
+  // clang-format off
   switch (static_cast<int>(sector)) {
     case 0: red = value; green = t;     blue = p;     break;
     case 1: red = q;     green = value; blue = p;     break;
@@ -165,6 +166,7 @@ void PaletteObject::HsvToRgb(double& red, double& green, double& blue, double hu
     case 4: red = t;     green = p;     blue = value; break;
     default: red = value; green = p;    blue = q;     break;
   }
+  // clang-format on
 }
 
 void PaletteObject::RgbToBytes(double red, double green, double blue, uint8_t& red6,

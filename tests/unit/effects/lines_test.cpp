@@ -41,6 +41,7 @@ struct LineCase {
 };
 
 const std::vector<LineCase>& LineCases() {
+  // clang-format off
   static const std::vector<LineCase> cases = {
       {"single point", 3, 3, 3, 3, {{3, 3}}},
       {"x-major", 0, 0, 10, 5,
@@ -53,6 +54,7 @@ const std::vector<LineCase>& LineCases() {
        {{12, 20}, {11, 19}, {11, 18}, {10, 17}, {10, 16}, {10, 15}}},
       {"horizontal", 7, 9, 2, 9, {{2, 9}, {3, 9}, {4, 9}, {5, 9}, {6, 9}, {7, 9}}},
   };
+  // clang-format on
   return cases;
 }
 
@@ -95,6 +97,7 @@ TEST(MapLine320, WithAnIdentityTableDrawsWhatAddLineDraws) {
 }
 
 TEST(AddLine, AddsTheLowByteOfTheIncrementAndSaturates) {
+  // clang-format off
   struct Case {
     uint8_t old;
     int increment;
@@ -103,6 +106,7 @@ TEST(AddLine, AddsTheLowByteOfTheIncrementAndSaturates) {
       {0, 0x1C8, 200}, {100, 200, 255}, {50, 0x1C8, 250}, {55, 200, 255}, {54, 200, 254},
       {255, 1, 255},   {7, 0x100, 7},   {0, -1, 255},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.increment);
     Screen320 small;
@@ -140,6 +144,7 @@ TEST(MapLine320, LooksUpOldValueRowAndSaturatedSumColumn) {
 // The 320-wide variants step on linear offsets and skip only plots outside the
 // 64000 bytes; a line leaving a row continues on the next.
 TEST(Line320, SkipsOffsetsOutsideTheScreenAndWrapsRows) {
+  // clang-format off
   struct Case {
     const char* name;
     int x1, y1, x2, y2;
@@ -154,6 +159,7 @@ TEST(Line320, SkipsOffsetsOutsideTheScreenAndWrapsRows) {
       {"above the screen", 2, -50, 2, 1, {{2, 0}, {2, 1}}},
       {"far outside", -100000, -100000, 100000, -99000, {}},
   };
+  // clang-format on
   std::vector<uint8_t> table(65536);
   for (int r = 0; r < 256; ++r) {
     for (int s = 0; s < 256; ++s) table[r * 256 + s] = static_cast<uint8_t>(s);

@@ -7,6 +7,7 @@ namespace {
 TEST(HitRegion, InclusiveBoundsDecideInside) {
   HitRegion region;
   region.SetRegion(10, 20, 30, 40);
+  // clang-format off
   struct Case {
     int32_t column, row;
     uint8_t inside;
@@ -14,6 +15,7 @@ TEST(HitRegion, InclusiveBoundsDecideInside) {
       {10, 20, 1}, {30, 40, 1}, {20, 30, 1}, {30, 20, 1}, {10, 40, 1},
       {9, 20, 0},  {31, 40, 0}, {10, 19, 0}, {30, 41, 0}, {-20, -30, 0}, {INT32_MIN, INT32_MAX, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(region.TestPoint(c.column, c.row), c.inside) << c.column << "," << c.row;
     EXPECT_EQ(region.Inside, c.inside);

@@ -60,6 +60,7 @@ struct InitCase {
 };
 
 TEST_F(Device, InitTakesTheSettingsUp) {
+  // clang-format off
   const InitCase cases[] = {
       {"detect with audio", true, {-1, -1, -1, -1, -1, 44100, 0}, true, 0, true, {44100, 2, 16}},
       {"detect without audio: no sound", false, {-1, -1, -1, -1, -1, 44100, 0}, true, 0, false, {}},
@@ -80,6 +81,7 @@ TEST_F(Device, InitTakesTheSettingsUp) {
       {"garbage output mode", true, {4, 5, 0x220, 5, 1, 44100, -1}, false, kit::kUnsupportedOutputMode, false, {}},
       {"no sound never fails", false, {5, 1, -1, -1, -1, -7, 99}, true, 0, false, {}},
   };
+  // clang-format on
   for (const InitCase& c : cases) {
     SCOPED_TRACE(c.name);
     kit::Startup();

@@ -54,6 +54,7 @@ struct DialogueCase {
 };
 
 TEST_F(SetupScreen, AnswersAreStoredInTheSettings) {
+  // clang-format off
   const DialogueCase cases[] = {
       {"no sound (bar starts there without audio)", false, {E}, {5, 1, -1, -1, -1, 44100, 0}},
       {"sound blaster 16, everything at the bar", true, {E, E, E, E, E, E}, {4, 5, 544, 5, 1, 44100, 10}},
@@ -81,6 +82,7 @@ TEST_F(SetupScreen, AnswersAreStoredInTheSettings) {
       {"sound blaster 1.0 without audio: own values", false, {U, U, U, U, U, E, E, E, E, E, E},
        {4, 1, 0x220, 5, 1, 44100, 10}},
   };
+  // clang-format on
   for (const DialogueCase& c : cases) {
     SCOPED_TRACE(c.name);
     kit::Startup();
