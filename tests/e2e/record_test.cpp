@@ -375,14 +375,18 @@ TEST_F(Recorder, HelpAndInterruption) {
   EXPECT_EQ(help.exitCode, 0);
   for (const char* option : {"--size", "--lossless", "--video-codec", "--audio-codec", "--help"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
-  // Ctrl+C half-way: the run stops, and no file is left.
-  e2e::Result stopped = e2e::Run("/bin/sh", dir, {}, 600, {},
-                                 {"-c", std::string(PIM_RECORD) + " out.mp4 & sleep 3; kill -INT $!; wait $!"});
-  EXPECT_EQ(stopped.exitCode, 130) << stopped.err;
-  EXPECT_NE(stopped.err.find("interrupted"), std::string::npos) << stopped.err;
-  std::vector<std::string> left = Listing(dir);
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"PIM.CFG", "VUNT.XM", "ZOK.PCX"}));
+  // Stopped half-way (Ctrl+C, a kill, a closed terminal, or Ctrl+C pressed twice):
+  // the run stops, and no file is left.
+  for (const char* kills : {"kill -INT $!", "kill -TERM $!", "kill -HUP $!", "kill -INT $!; kill -INT $!"}) {
+    e2e::Result stopped = e2e::Run(
+        "/bin/sh", dir, {}, 600, {},
+        {"-c", std::string(PIM_RECORD) + " out.mp4 & sleep 3; " + kills + "; wait $!"});
+    EXPECT_EQ(stopped.exitCode, 130) << kills << ": " << stopped.err;
+    EXPECT_NE(stopped.err.find("interrupted"), std::string::npos) << kills << ": " << stopped.err;
+    std::vector<std::string> left = Listing(dir);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"PIM.CFG", "VUNT.XM", "ZOK.PCX"})) << kills;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -32,7 +33,27 @@ void AbortOnExit() {
   if (g_recorder) g_recorder->Abort();
 }
 
-void OnSignal(int) { pc::RequestQuit(); }
+// A signal handler may take no lock, and asking the machine to quit takes the
+// timer's: the handler only marks the request, and the sink below passes it on
+// at the next retrace, in ordinary code. Every signal stops the run the orderly
+// way, so that the temporary file is always removed.
+std::atomic<bool> g_stopAsked{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "used in a signal handler");
+
+void OnSignal(int) { g_stopAsked = true; }
+
+class StopOnSignal : public record::RecordSink {
+ public:
+  explicit StopOnSignal(record::RecordSink* next) : next_(next) {}
+  void Frame(const uint8_t* pixels, const uint8_t* dac, bool changed) override {
+    if (g_stopAsked && !pc::QuitRequested()) pc::RequestQuit();
+    next_->Frame(pixels, dac, changed);
+  }
+  void Sound(const int16_t* samples, int frames) override { next_->Sound(samples, frames); }
+
+ private:
+  record::RecordSink* next_;
+};
 
 class FrameCounter : public record::RecordSink {
  public:
@@ -106,11 +127,13 @@ int main(int argc, char** argv) {
     ~Forget() { g_recorder = nullptr; }  // gone before the exit handlers run
   } forget;
 
-  record::RecordHost host(&recorder);
+  StopOnSignal sink(&recorder);
+  record::RecordHost host(&sink);
   pc::InstallHost(&host);
   kit::SetUnattended(true);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  std::signal(SIGHUP, OnSignal);
 
   const int code = IntroMain();
   pc::InstallHost(nullptr);
@@ -118,7 +141,7 @@ int main(int argc, char** argv) {
     recorder.Abort();
     return code;  // the intro has said why
   }
-  if (recorder.Error().empty() && pc::QuitRequested()) {
+  if (recorder.Error().empty() && (pc::QuitRequested() || g_stopAsked)) {
     recorder.Abort();
     std::fprintf(stderr, "\nrecord: interrupted; no file written\n");
     return kExitInterrupted;
