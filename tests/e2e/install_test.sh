@@ -11,8 +11,7 @@ shift
 tools=()
 for t in "$@"; do tools+=("$(realpath "$t")"); done
 . "$(dirname "$0")/xvfb_lib.sh"
-work=$(mktemp -d)
-trap 'stop_xvfb; pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
+begin_window_test
 export HOME="$work/home" XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy
 unset PIM_TEXT PIM_HOST
 mkdir -p "$HOME" "$work/prefix"
@@ -28,7 +27,6 @@ for size in 48 128 256; do
 done
 
 # The entry's command, started the way a desktop starts it.
-start_xvfb || exit 1
 exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/vunt.desktop" | tr -d '"')
 (setsid sh -c "$exec_line" </dev/null >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
 id=$(settled_window VUNT) || { echo "FAILED: no window"; cat "$work/err"; exit 1; }

@@ -8,9 +8,7 @@ set -u
 pim=$(realpath "$1")
 make_assets=$(realpath "$2")
 . "$(dirname "$0")/xvfb_lib.sh"
-work=$(mktemp -d)
-trap 'stop_xvfb; pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
-start_xvfb || exit 1
+begin_window_test
 # Text mode where it was before the window could show it: these tests are about the
 # graphics window (text_window_test.sh covers text mode in the window).
 export SDL_AUDIODRIVER=dummy PIM_HOST=sdl PIM_TEXT=terminal

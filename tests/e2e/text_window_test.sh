@@ -9,9 +9,7 @@ set -u
 pim=$(realpath "$1")
 make_assets=$(realpath "$2")
 . "$(dirname "$0")/xvfb_lib.sh"
-work=$(mktemp -d)
-trap 'stop_xvfb; pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
-start_xvfb || exit 1
+begin_window_test
 export SDL_AUDIODRIVER=dummy
 unset PIM_TEXT PIM_HOST
 

@@ -18,6 +18,12 @@ start_xvfb() {  # start_xvfb: a private X server on a free display; sets DISPLAY
   rm -f "$fdfile"
 }
 
+begin_window_test() {  # a temporary folder in $work and a private X server, both gone at exit
+  work=$(mktemp -d)
+  trap 'stop_xvfb; pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
+  start_xvfb || exit 1
+}
+
 stop_xvfb() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null; }
 
 wait_for_window() {  # wait_for_window TITLE: prints the id of a mapped window

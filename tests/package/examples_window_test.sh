@@ -7,9 +7,7 @@
 set -u
 dir=$(realpath "$1")
 . "$(dirname "$0")/../e2e/xvfb_lib.sh"
-work=$(mktemp -d)
-trap 'stop_xvfb; pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
-start_xvfb || exit 1
+begin_window_test
 export SDL_AUDIODRIVER=dummy PIM_HOST=sdl
 
 # A failed check shows what the example printed.
