@@ -8,4 +8,9 @@ namespace host {
 // once, early; calling again does nothing.
 void CatchStopSignals();
 
+// What must still be put right when a second signal ends the process at once (the
+// terminal's modes, say). `restore` runs inside the signal handler, so it may only
+// make async-signal-safe calls (write, tcsetattr, dup2). nullptr removes it.
+void SetLastMomentRestore(void (*restore)());
+
 }  // namespace host
