@@ -31,11 +31,19 @@ void OnSignal(int signal) {
   // QuitRequested is a lock-free atomic load: a quit asked by other means (the
   // window's close button) followed by Ctrl+C also ends the program at once.
   if (g_signalled.exchange(true) || pc::QuitRequested()) {
-    if (void (*restore)() = g_lastMoment.load()) restore();
+    // Default actions first, and unblocked: should the restore wait (a terminal that
+    // takes no output), one more signal still ends the process.
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int s : kSignals) {
+      sigaction(s, &action, nullptr);
+      sigaddset(&stops, s);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+    if (void (*restore)() = g_lastMoment.load()) restore();
     raise(signal);
     return;
   }

@@ -60,7 +60,7 @@ bool g_sixteenColours = false;
 // bytes that take it out of the full-screen mode (attributes off, cursor shown,
 // keypad off, the shell's screen back), gathered in ordinary code at Open. The
 // handler then needs nothing but write and tcsetattr.
-int g_terminalFd = -1;
+std::atomic<int> g_terminalFd{-1};
 struct termios g_shellModes;
 char g_leaveBytes[256];
 size_t g_leaveLength = 0;
@@ -83,9 +83,10 @@ void AppendLeaveBytes(const char* capability) {
 }
 
 void RestoreTerminalInHandler() {
-  if (g_terminalFd < 0) return;
-  [[maybe_unused]] ssize_t ignored = write(g_terminalFd, g_leaveBytes, g_leaveLength);
-  tcsetattr(g_terminalFd, TCSADRAIN, &g_shellModes);
+  const int fd = g_terminalFd.load();
+  if (fd < 0) return;
+  [[maybe_unused]] ssize_t ignored = write(fd, g_leaveBytes, g_leaveLength);
+  tcsetattr(fd, TCSANOW, &g_shellModes);
   if (g_savedStderr >= 0) dup2(g_savedStderr, STDERR_FILENO);
 }
 
