@@ -1,8 +1,8 @@
 // The recorder, run whole: its files decoded again and held against a headless run
 // of the intro, the sound against the pictures, and its failures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "host/stop_signals.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,8 +9,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <string>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "pc/clock.h"

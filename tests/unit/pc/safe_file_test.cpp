@@ -1,8 +1,8 @@
 #include "pc/safe_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -153,14 +153,14 @@ TEST_F(SafeWrite, OnlyOldPlainLeftoversOfTheSameFileAreRemoved) {
   const Case cases[] = {
       {".PIM.CFG.a1B2c3", "file", true},
       {".PIM.CFG.ZZZZZZ", "file", true},
-      {".PIM.CFG.a1B2c", "file", false},     // not six letters
+      {".PIM.CFG.a1B2c", "file", false},  // not six letters
       {".PIM.CFG.a1B2c3d", "file", false},
-      {".PIM.CFG.a1-2c3", "file", false},    // not mkstemp's letters
-      {"PIM.CFG.a1B2c3", "file", false},     // not hidden
+      {".PIM.CFG.a1-2c3", "file", false},  // not mkstemp's letters
+      {"PIM.CFG.a1B2c3", "file", false},   // not hidden
       {".PIM.CFGXa1B2c3", "file", false},
-      {".PIM.CF.a1B2c3", "file", false},     // another file's
+      {".PIM.CF.a1B2c3", "file", false},  // another file's
       {".GALLERY.PAL.a1B2c3", "file", false},
-      {".PIM.CFG.l1B2c3", "link", false},    // not a file this code made
+      {".PIM.CFG.l1B2c3", "link", false},  // not a file this code made
       {".PIM.CFG.d1B2c3", "dir", false},
       {".PIM.CFG.f1B2c3", "foreign", false},
   };
