@@ -22,16 +22,28 @@ int g_pipe[2] = {-1, -1};
 std::atomic<bool> g_signalled{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "used in a signal handler");
 
+std::atomic<void (*)()> g_lastMoment{nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free, "used in a signal handler");
+
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void OnSignal(int signal) {
   // QuitRequested is a lock-free atomic load: a quit asked by other means (the
   // window's close button) followed by Ctrl+C also ends the program at once.
   if (g_signalled.exchange(true) || pc::QuitRequested()) {
+    // Default actions first, and unblocked: should the restore wait (a terminal that
+    // takes no output), one more signal still ends the process.
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int s : kSignals) {
+      sigaction(s, &action, nullptr);
+      sigaddset(&stops, s);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+    if (void (*restore)() = g_lastMoment.load()) restore();
     raise(signal);
     return;
   }
@@ -74,5 +86,7 @@ void CatchStopSignals() {
     sigaction(s, &action, nullptr);
   }
 }
+
+void SetLastMomentRestore(void (*restore)()) { g_lastMoment = restore; }
 
 }  // namespace host

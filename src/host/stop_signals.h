@@ -8,4 +8,10 @@ namespace host {
 // once, early; calling again does nothing.
 void CatchStopSignals();
 
+// What must still be put right when a second signal ends the process at once (the
+// terminal's modes, say). `restore` runs inside the signal handler, so it may only
+// make async-signal-safe calls (write, tcsetattr, dup2, unlink). There is one: a
+// later call replaces it, nullptr removes it.
+void SetLastMomentRestore(void (*restore)());
+
 }  // namespace host

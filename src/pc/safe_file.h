@@ -16,6 +16,8 @@ class SafeFile {
   SafeFile& operator=(const SafeFile&) = delete;
 
   // Creates the temporary file next to `path`; false (errno set) when it cannot.
+  // Temporary files of `path` that an earlier write killed half-way left behind
+  // (hidden, named after it, over a minute old, this user's) are removed first.
   bool Open(const char* path);
   // The temporary file to write to (null when not open).
   std::FILE* File() const { return file_; }

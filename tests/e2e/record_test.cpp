@@ -1,14 +1,18 @@
 // The recorder, run whole: its files decoded again and held against a headless run
 // of the intro, the sound against the pictures, and its failures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fstream>
 #include <map>
@@ -375,6 +379,28 @@ TEST_F(Recorder, HelpAndInterruption) {
   EXPECT_EQ(help.exitCode, 0);
   for (const char* option : {"--size", "--lossless", "--video-codec", "--audio-codec", "--help"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  // What recorders killed outright left: only the old file of a process that is gone
+  // is removed when the next recording of the same file starts.
+  auto gonePid = [] {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return std::to_string(pid);
+  };
+  auto leave = [&dir](const std::string& name, int secondsAgo) {
+    e2e::WriteFile(dir + "/" + name, "half a video");
+    const timespec when[2] = {{time(nullptr) - secondsAgo, 0}, {time(nullptr) - secondsAgo, 0}};
+    utimensat(AT_FDCWD, (dir + "/" + name).c_str(), when, 0);
+  };
+  const std::string stale = "out.mp4.part-" + gonePid(), fresh = "out.mp4.part-" + gonePid(),
+                    running = "out.mp4.part-" + std::to_string(getpid()),
+                    other = "other.mp4.part-" + gonePid();
+  leave(stale, 120);
+  leave(fresh, 0);
+  leave(running, 120);
+  leave(other, 120);
+  std::vector<std::string> kept = {"PIM.CFG", "VUNT.XM", "ZOK.PCX", fresh, running, other};
+  std::sort(kept.begin(), kept.end());
   // Stopped half-way (Ctrl+C, a kill, a closed terminal, or Ctrl+C pressed twice):
   // the run stops, and no file is left.
   for (const char* kills : {"kill -INT $!", "kill -TERM $!", "kill -HUP $!", "kill -INT $!; kill -INT $!"}) {
@@ -385,7 +411,7 @@ TEST_F(Recorder, HelpAndInterruption) {
     EXPECT_NE(stopped.err.find("interrupted"), std::string::npos) << kills << ": " << stopped.err;
     std::vector<std::string> left = Listing(dir);
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"PIM.CFG", "VUNT.XM", "ZOK.PCX"})) << kills;
+    EXPECT_EQ(left, kept) << kills;
   }
 }
 

@@ -6,7 +6,9 @@
 # BINARY runs in a fresh directory with no PIM.CFG (the files of ASSET_DIR, if
 # given, are copied there first), so it opens the set-up screen. Checked: the title
 # on row 1, Esc ends with "User exit!", exit code 1, no PIM.CFG and the terminal
-# back in its normal mode (also after Ctrl+C, which acts as Esc, and after SIGTERM);
+# back in its normal mode (also after Ctrl+C, which acts as Esc, after SIGINT,
+# SIGTERM and SIGHUP, which do too, after two signals at once, and the program ends
+# when its terminal is closed);
 # choosing "No Sound" writes 5,1,-1,-1,-1,44100,0.
 # The environment is passed on (set the host choice there if the program needs it).
 set -u
@@ -14,7 +16,7 @@ set -u
 binary=$(realpath "${1:?usage: $0 BINARY [ASSET_DIR]}")
 assets=${2:-}
 . "$(dirname "$0")/check_lib.sh"
-session="pim_setup_$$"
+session=
 work=$(mktemp -d)
 # Every tmux call goes to a server of this test's own, on a socket in its own
 # directory, with no configuration file: a tmux the user (or another test) runs
@@ -28,12 +30,14 @@ trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 on_check_failed() { tmux capture-pane -p -t "$session" 2>/dev/null | sed 's/^/  | /'; }
 
-# Starts the program in its own directory in an 100x30 terminal.
+# Starts the program in its own directory in an 100x30 terminal, in a session of
+# its own: the earlier ones stay until the end, so that the server never quits
+# between two cases (a new session could go to a server that is just quitting).
 start() {  # start DIR
   local dir=$1
   mkdir -p "$dir"
   [[ -n "$assets" ]] && cp "$assets"/* "$dir"/ 2>/dev/null
-  tmux kill-session -t "$session" 2>/dev/null
+  session="pim_setup_$$_$(basename "$dir")"
   tmux new-session -d -s "$session" -x 100 -y 30 \
     "cd '$dir' && '$binary'; echo \$? > '$dir/exit.txt'; stty -a > '$dir/stty.txt'; sleep 60"
 }
@@ -64,15 +68,55 @@ tmux send-keys -t "$session" Down C-c
 check "Ctrl+C: exit code 1" wait_for 10 bash -c "test \"\$(cat '$dir/exit.txt' 2>/dev/null)\" = 1"
 check "Ctrl+C: no PIM.CFG written" test ! -e "$dir/PIM.CFG"
 
-# Terminated from outside: the terminal is still given back.
-dir="$work/term"
+program_pid() {  # the program started in the session's shell
+  local shell
+  shell=$(tmux display -p -t "$session" '#{pane_pid}')
+  pgrep -P "$shell" | head -1
+}
+terminal_restored() {  # terminal_restored DIR: the shell's line mode is back
+  grep -qw icanon "$1/stty.txt" && grep -q ' echo ' "$1/stty.txt"
+}
+
+# Stopped from outside (kill -INT, SIGTERM, SIGHUP): the set-up ends as Esc ends
+# it, and the terminal is given back.
+for signal in INT TERM HUP; do
+  dir="$work/sig$signal"
+  start "$dir"
+  check "dialogue appears for SIG$signal" wait_for 10 title_shown
+  program=$(program_pid)
+  [[ -n "$program" ]] && kill -"$signal" "$program"
+  check "SIG$signal: program ends" wait_for 10 test -s "$dir/stty.txt"
+  check "SIG$signal: exit code 1" test "$(cat "$dir/exit.txt" 2>/dev/null)" = 1
+  check "SIG$signal: prints User exit!" bash -c "tmux capture-pane -p -t '$session' | grep -qx 'User exit!'"
+  check "SIG$signal: terminal restored" terminal_restored "$dir"
+  check "SIG$signal: no PIM.CFG written" test ! -e "$dir/PIM.CFG"
+done
+
+# A second signal before the first is through ends the program at once; the
+# terminal is still given back.
+dir="$work/twice"
 start "$dir"
-check "dialogue appears for SIGTERM" wait_for 10 title_shown
-shell=$(tmux display -p -t "$session" '#{pane_pid}')
-program=$(pgrep -P "$shell" | head -1)
-[[ -n "$program" ]] && kill -TERM "$program"
-check "SIGTERM: program ends" wait_for 10 test -s "$dir/stty.txt"
-check "SIGTERM: terminal restored" bash -c "grep -qw icanon '$dir/stty.txt' && grep -q ' echo ' '$dir/stty.txt'"
+check "dialogue appears for two signals" wait_for 10 title_shown
+program=$(program_pid)
+# Both wait while the program is stopped, so the second comes as soon as the first
+# is handled (two of the same kind would merge into one).
+[[ -n "$program" ]] && kill -STOP "$program" && kill -TERM "$program" && kill -INT "$program" &&
+  kill -CONT "$program"
+check "two signals: program ends" wait_for 10 test -s "$dir/stty.txt"
+check "two signals: ended at once by the signal" \
+  bash -c "grep -qxE '(130|143)' '$dir/exit.txt'"
+check "two signals: terminal restored" terminal_restored "$dir"
+check "two signals: no PIM.CFG written" test ! -e "$dir/PIM.CFG"
+
+# The terminal closed under it: the program ends rather than waiting for keys
+# that cannot come.
+dir="$work/closed"
+start "$dir"
+check "dialogue appears before the terminal closes" wait_for 10 title_shown
+program=$(program_pid)
+tmux kill-session -t "$session"
+check "terminal closed: program ends" wait_for 10 bash -c "! kill -0 '${program:-0}' 2>/dev/null"
+check "terminal closed: no PIM.CFG written" test ! -e "$dir/PIM.CFG"
 
 # "No Sound": the last entry, whatever the bar started on.
 dir="$work/nosound"

@@ -1,11 +1,16 @@
 #include "host/record/video_encoder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,6 +28,35 @@ std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
   return text;
+}
+
+// A recorder killed outright (SIGKILL, a power cut) leaves "<file>.part-<pid>"
+// behind, and nothing else would ever remove it; the next recording of the same
+// file does. Only such a leftover goes: a plain file (not a link) of this user,
+// named after the file with the number of no running process, not written for a
+// minute (a recording stopped with Ctrl+Z keeps its file: its process still runs).
+void RemoveLeftoverParts(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".part-";
+  DIR* listing = opendir(dir.c_str());
+  if (!listing) return;
+  const time_t now = std::time(nullptr);
+  while (const dirent* entry = readdir(listing)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    const char* number = name + prefix.size();
+    const size_t digits = std::strspn(number, "0123456789");
+    if (digits == 0 || digits > 9 || number[digits] != '\0') continue;
+    const pid_t pid = static_cast<pid_t>(std::atol(number));
+    if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno == EPERM) continue;
+    struct stat info;
+    if (fstatat(dirfd(listing), name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    if (now - info.st_mtime < 60) continue;  // also a time in the future
+    unlinkat(dirfd(listing), name, 0);
+  }
+  closedir(listing);
 }
 
 }  // namespace
@@ -223,6 +257,7 @@ bool VideoEncoder::Open(const EncoderSettings& settings, std::string* error) {
 
   // The temporary file: beside the target, so the rename at the end stays on one
   // file system.
+  RemoveLeftoverParts(settings.path);
   s.temporary = settings.path + ".part-" + std::to_string(getpid());
   s.format->url = av_strdup(s.temporary.c_str());  // the MP4 writer opens it again to move its index
   rc = avio_open(&s.format->pb, s.temporary.c_str(), AVIO_FLAG_WRITE);

@@ -1,14 +1,16 @@
 #include "host/terminal/terminal_console.h"
 
 #include <curses.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/console_relay.h"
+#include "host/stop_signals.h"
 #include "pc/keyboard.h"
 #include "pc/text_screen.h"
 
@@ -52,25 +54,56 @@ void ReleaseStderr() {
 std::atomic<bool> g_cursesActive{false};
 bool g_atexitRegistered = false;
 bool g_sixteenColours = false;
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_previous[3];
 
+// For the signal handler, should a second stop signal end the process at once
+// while curses owns the terminal: the terminal's modes from before curses, and the
+// bytes that take it out of the full-screen mode (attributes off, cursor shown,
+// keypad off, the shell's screen back), gathered in ordinary code at Open. The
+// handler then needs nothing but write and tcsetattr.
+std::atomic<int> g_terminalFd{-1};
+struct termios g_shellModes;
+char g_leaveBytes[256];
+size_t g_leaveLength = 0;
+
+// A terminfo string without its padding marks ("$<5>"), which only curses' own
+// output routine understands.
+void AppendLeaveBytes(const char* capability) {
+  const char* text = tigetstr(capability);
+  if (!text || text == reinterpret_cast<const char*>(-1)) return;
+  for (const char* p = text; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* close = std::strchr(p, '>');
+      if (close) {
+        p = close;
+        continue;
+      }
+    }
+    if (g_leaveLength < sizeof g_leaveBytes) g_leaveBytes[g_leaveLength++] = *p;
+  }
+}
+
+void RestoreTerminalInHandler() {
+  const int fd = g_terminalFd.load();
+  if (fd < 0) return;
+  [[maybe_unused]] ssize_t ignored = write(fd, g_leaveBytes, g_leaveLength);
+  tcsetattr(fd, TCSANOW, &g_shellModes);
+  if (g_savedStderr >= 0) dup2(g_savedStderr, STDERR_FILENO);
+}
+
+// Ordinary code only: curses must not be called from a signal handler. A stop
+// signal asks the program to quit (as Esc does); it closes the console on its way
+// out, or the exit handler below does.
 void RestoreTerminal() {
+  SetLastMomentRestore(nullptr);
   if (g_cursesActive.exchange(false)) {
     curs_set(1);
     endwin();
   }
+  g_terminalFd = -1;
   ReleaseStderr();
 }
 
 void OnExit() { RestoreTerminal(); }
-
-void OnSignal(int signal) {
-  RestoreTerminal();
-  // Then die of the signal as the program would have without us.
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
 
 // CGA colour numbers (blue = 1, red = 4) to curses' (red = 1, blue = 4).
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -152,6 +185,12 @@ bool TerminalConsole::Open(std::string* why) {
     return fail("standard input and output are not a terminal");
   const char* term = std::getenv("TERM");
   if (!term || !*term) return fail("TERM is not set");
+  // Ctrl+C from outside (kill -INT), SIGTERM and a closed terminal (SIGHUP) end the
+  // set-up as Esc does, through the program's stop path: its handler only marks the
+  // request, and the terminal is put back by the code that leaves.
+  CatchStopSignals();
+  const int fd = RealStdoutFd();
+  const bool haveModes = tcgetattr(fd, &g_shellModes) == 0;
   // newterm, unlike initscr, reports an unknown terminal instead of ending the process.
   g_screen = newterm(nullptr, RealStdoutStream(), stdin);
   if (!g_screen) return fail(std::string("the terminal type \"") + term + "\" is unknown");
@@ -161,11 +200,11 @@ bool TerminalConsole::Open(std::string* why) {
     std::atexit(OnExit);
     g_atexitRegistered = true;
   }
-  for (int i = 0; i < 3; ++i) {
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(kSignals[i], &action, &g_previous[i]);
+  g_leaveLength = 0;
+  for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendLeaveBytes(capability);
+  if (haveModes) {
+    g_terminalFd = fd;
+    SetLastMomentRestore(RestoreTerminalInHandler);
   }
   int rows, columns;
   getmaxyx(stdscr, rows, columns);
@@ -196,7 +235,6 @@ void TerminalConsole::Close() {
     delscreen(g_screen);
     g_screen = nullptr;
   }
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
   std::fflush(stdout);
   std::fflush(RealStdoutStream());
   open_ = false;

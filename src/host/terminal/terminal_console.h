@@ -3,8 +3,9 @@
 // line drawing), terminal keys turned into BIOS key words.
 //
 // One console per process. While it is open the terminal is in raw mode; Close
-// puts it back, and so do exit() and SIGINT/SIGTERM/SIGHUP should the program end
-// without closing it.
+// puts it back, and so does exit() should the program end without closing it.
+// SIGINT/SIGTERM/SIGHUP stop the program as Esc does (host/stop_signals.h); should
+// a second one end the process at once, the terminal's modes are put back then too.
 #pragma once
 #include <cstdint>
 #include <memory>

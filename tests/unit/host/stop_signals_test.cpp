@@ -1,5 +1,6 @@
 #include "host/stop_signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
@@ -7,7 +8,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "pc/clock.h"
@@ -107,6 +110,38 @@ TEST(StopSignals, ASecondSignalEndsTheProgramAtOnce) {
     _exit(0);
   });
   EXPECT_EQ(result, 128 + SIGTERM);
+}
+
+int g_restoredPipe = -1;
+void RestoreForTest() {
+  const char byte = 'R';
+  [[maybe_unused]] ssize_t ignored = write(g_restoredPipe, &byte, 1);
+}
+
+// What must be put right before the process dies (the terminal's modes) is put
+// right by the second signal, and not by the first, which only asks to stop.
+TEST(StopSignals, TheLastMomentRestoreRunsOnlyWhenASignalEndsTheProcess) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+  g_restoredPipe = fds[1];
+  const int result = RunChild([fds] {
+    pc::ResetMachine({.virtualTime = false});
+    host::CatchStopSignals();
+    host::SetLastMomentRestore(RestoreForTest);
+    raise(SIGINT);
+    while (!pc::QuitRequested()) std::this_thread::sleep_for(1ms);
+    char byte = 0;
+    if (read(fds[0], &byte, 1) != -1 || errno != EAGAIN) _exit(3);  // ran too early
+    raise(SIGHUP);
+    _exit(0);
+  });
+  close(fds[1]);
+  EXPECT_EQ(result, 128 + SIGHUP);
+  std::string seen;
+  char byte;
+  while (read(fds[0], &byte, 1) == 1) seen += byte;
+  close(fds[0]);
+  EXPECT_EQ(seen, "R");
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "pc/safe_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -102,6 +105,86 @@ TEST_F(SafeWrite, ADiscardedFileLeavesNothing) {
   }
   EXPECT_EQ(ReadAll(Target()), "the old settings");
   EXPECT_EQ(Names(), std::vector<std::string>{"PIM.CFG"});
+}
+
+// Makes `name` look last written `seconds` ago.
+void Age(const fs::path& name, int seconds) {
+  const timespec when[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), when, AT_SYMLINK_NOFOLLOW), 0) << name;
+}
+
+// What a kill half-way leaves is removed by the next write of the same file, once
+// it is over a minute old; the programs write by relative name.
+TEST_F(SafeWrite, TheNextWriteRemovesWhatAKilledWriteLeft) {
+  const int status = InChild([&] {
+    pc::SafeFile file;
+    if (!file.Open(Target().c_str())) _exit(1);
+    std::fputs("half", file.File());
+    std::fflush(file.File());
+    raise(SIGKILL);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  std::vector<std::string> names = Names();
+  ASSERT_EQ(names.size(), 2u);
+  const std::string leftover = names[0] == "PIM.CFG" ? names[1] : names[0];
+  EXPECT_EQ(leftover.rfind(".PIM.CFG.", 0), 0u) << leftover;
+
+  // Still fresh: it could be another program's write in progress.
+  ASSERT_TRUE(pc::WriteFileSafely(Target().c_str(), "new", 3));
+  EXPECT_TRUE(fs::exists(dir_ / leftover));
+
+  Age(dir_ / leftover, 61);
+  const int written = InChild([&] {
+    if (chdir(dir_.c_str()) != 0 || !pc::WriteFileSafely("PIM.CFG", "newer", 5)) _exit(1);
+  });
+  ASSERT_TRUE(WIFEXITED(written) && WEXITSTATUS(written) == 0);
+  EXPECT_EQ(Names(), std::vector<std::string>{"PIM.CFG"});
+  EXPECT_EQ(ReadAll(Target()), "newer");
+}
+
+// Nothing that could be anything but an old leftover of this very file is touched.
+TEST_F(SafeWrite, OnlyOldPlainLeftoversOfTheSameFileAreRemoved) {
+  std::ofstream(dir_ / "other", std::ios::binary) << "linked to";
+  struct Case {
+    const char* name;
+    const char* kind;  // "file", "link" (to "other"), "dir", "foreign" (another user's file)
+    bool removed;
+  };
+  const Case cases[] = {
+      {".PIM.CFG.a1B2c3", "file", true},
+      {".PIM.CFG.ZZZZZZ", "file", true},
+      {".PIM.CFG.a1B2c", "file", false},  // not six letters
+      {".PIM.CFG.a1B2c3d", "file", false},
+      {".PIM.CFG.a1-2c3", "file", false},  // not mkstemp's letters
+      {"PIM.CFG.a1B2c3", "file", false},   // not hidden
+      {".PIM.CFGXa1B2c3", "file", false},
+      {".PIM.CF.a1B2c3", "file", false},  // another file's
+      {".GALLERY.PAL.a1B2c3", "file", false},
+      {".PIM.CFG.l1B2c3", "link", false},  // not a file this code made
+      {".PIM.CFG.d1B2c3", "dir", false},
+      {".PIM.CFG.f1B2c3", "foreign", false},
+  };
+  for (const Case& c : cases) {
+    const fs::path p = dir_ / c.name;
+    const std::string kind = c.kind;
+    if (kind == "foreign" && geteuid() != 0) continue;  // only root can make another user's file
+    if (kind == "file" || kind == "foreign") std::ofstream(p, std::ios::binary) << "x";
+    if (kind == "link") fs::create_symlink("other", p);
+    if (kind == "dir") fs::create_directory(p);
+    if (kind == "foreign") {
+      ASSERT_EQ(chown(p.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+    }
+    Age(p, 3600);
+  }
+  ASSERT_TRUE(pc::WriteFileSafely(Target().c_str(), "new", 3));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path p = dir_ / c.name;
+    if (std::string(c.kind) == "foreign" && geteuid() != 0) continue;
+    EXPECT_EQ(!fs::exists(fs::symlink_status(p)), c.removed);
+  }
+  EXPECT_EQ(ReadAll(dir_ / "other"), "linked to");
+  EXPECT_EQ(ReadAll(Target()), "new");
 }
 
 TEST_F(SafeWrite, DevicesAreWrittenInPlaceNotReplaced) {
