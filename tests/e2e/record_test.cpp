@@ -95,7 +95,8 @@ TEST_F(Recorder, LosslessFramesAreExactlyWhatTheDisplayShowedAtEachRetrace) {
                               {"PIM_VIRTUAL_TIME", "1"},
                               {"PIM_RETRACE_LOG", dir + "/retraces.log"},
                               {"PIM_DUMP_RETRACES", "0,600,1240,1460,1700"},
-                              {"PIM_DUMP_DIR", dir}});
+                              {"PIM_DUMP_DIR", dir}},
+                             /*timeoutSeconds=*/600);  // a sanitizer build on a busy machine
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::vector<RetraceLine> log;
   {
