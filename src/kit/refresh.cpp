@@ -29,14 +29,26 @@ constexpr uint32_t kMinMilliHz = 35000, kMaxMilliHz = 250000;
 constexpr pc::Nanoseconds kGiveUpAfter = 1'500'000'000;
 // In case the clock does not move at all.
 constexpr int kMaxWaits = 1'000'000;
+// A wait longer than this may have slept through more pulses than the port keeps
+// (it reports those of the last 100 ms): its edge numbers may be off by one, which
+// no line fit can see for certain, so such a measurement is taken again.
+constexpr pc::Nanoseconds kStall = 50'000'000;
 
 bool InRetrace() { return pc::InPort(0x3DA) & 0x08; }
 
+struct Waits {
+  pc::Nanoseconds deadline = 0;
+  int count = 0;
+  bool stalled = false;  // one of them took longer than kStall
+};
+
 // Waits until the retrace bit equals `state`; false when the time is up.
-bool WaitFor(bool state, pc::Nanoseconds deadline, int* waits) {
+bool WaitFor(bool state, Waits* waits) {
   while (InRetrace() != state) {
-    if (pc::Now() >= deadline || ++*waits > kMaxWaits) return false;
+    const pc::Nanoseconds before = pc::Now();
+    if (before >= waits->deadline || ++waits->count > kMaxWaits) return false;
     pc::Idle();
+    waits->stalled |= pc::Now() - before > kStall;
   }
   return true;
 }
@@ -46,16 +58,22 @@ bool WaitFor(bool state, pc::Nanoseconds deadline, int* waits) {
 struct Measurement {
   double milliHz = 0;
   int support = -1;
-  bool trusted() const { return support >= kSupport; }
+  bool stalled = true;
+  bool trusted() const { return !stalled && support >= kSupport; }
+  bool betterThan(const Measurement& other) const {
+    if (stalled != other.stalled) return !stalled;
+    return support > other.support;
+  }
 };
 
-Measurement Measure(pc::Nanoseconds deadline, int* waits) {
+Measurement Measure(Waits* waits) {
   // Start on the leading edge of a retrace: first let one in progress end.
-  if (!WaitFor(false, deadline, waits) || !WaitFor(true, deadline, waits)) return {};
+  if (!WaitFor(false, waits) || !WaitFor(true, waits)) return {};
+  waits->stalled = false;  // what came before the first edge does not matter
   std::array<pc::Nanoseconds, kPeriods + 1> rises;
   rises[0] = pc::Now();
   for (int i = 1; i <= kPeriods; ++i) {
-    if (!WaitFor(false, deadline, waits) || !WaitFor(true, deadline, waits)) return {};
+    if (!WaitFor(false, waits) || !WaitFor(true, waits)) return {};
     rises[i] = pc::Now();
   }
   // Lower convex hull of the points (i, rises[i]), left to right.
@@ -81,24 +99,26 @@ Measurement Measure(pc::Nanoseconds deadline, int* waits) {
     nearStart += i <= kPeriods / 3;
     nearEnd += i >= kPeriods - kPeriods / 3;
   }
-  return {1e12 / period, std::min(nearStart, nearEnd)};
+  return {1e12 / period, std::min(nearStart, nearEnd), waits->stalled};
 }
 
 }  // namespace
 
 uint32_t GetDisplayRefreshRate() {
-  // A measurement whose line is not borne out by enough edges is taken again (each
-  // try has its own time limit); after kTries the best supported one stands.
-  constexpr int kTries = 4;
+  // A measurement with a stall in it, or whose line is not borne out by enough
+  // edges, is taken again (each try has its own time limit); after kTries the best
+  // one stands (no stall first, then the best supported).
+  constexpr int kTries = 5;
   Measurement m;
-  int waits = 0;
+  Waits waits;  // the count goes on across tries
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    const Measurement next = Measure(pc::Now() + kGiveUpAfter, &waits);
+    waits.deadline = pc::Now() + kGiveUpAfter;
+    const Measurement next = Measure(&waits);
     if (next.milliHz == 0) {
       if (attempt == 0) return 0;  // no retrace at all
       break;
     }
-    if (attempt == 0 || next.support > m.support) m = next;
+    if (attempt == 0 || next.betterThan(m)) m = next;
     if (m.trusted()) break;
   }
   const double milliHz = std::round(m.milliHz);
