@@ -60,9 +60,12 @@ struct Measurement {
   int support = -1;
   bool stalled = true;
   bool trusted() const { return !stalled && support >= kSupport; }
+  // A stall does not always lose a pulse: among untrusted tries the best supported
+  // line wins, and a stall decides only between equals.
   bool betterThan(const Measurement& other) const {
-    if (stalled != other.stalled) return !stalled;
-    return support > other.support;
+    if (trusted() != other.trusted()) return trusted();
+    if (support != other.support) return support > other.support;
+    return !stalled && other.stalled;
   }
 };
 
@@ -107,7 +110,7 @@ Measurement Measure(Waits* waits) {
 uint32_t GetDisplayRefreshRate() {
   // A measurement with a stall in it, or whose line is not borne out by enough
   // edges, is taken again (each try has its own time limit); after kTries the best
-  // one stands (no stall first, then the best supported).
+  // one stands.
   constexpr int kTries = 5;
   Measurement m;
   Waits waits;  // the count goes on across tries
