@@ -39,11 +39,19 @@ void RequestQuit() {
 void Idle() {
   EnsurePoweredOn("pc::Idle (WaitForTick or another wait)");
   Host& host = CurrentHost();
-  // Without a timer thread the callbacks are due here: once before the program's
-  // state is looked at, and once after the wait so that the caller's loop test
-  // sees what a callback changed without waiting another round.
-  const bool timersHere = !UsesVirtualTime() && !UsesTimerThread();
-  if (timersHere) FireDueTimers(Now());
+  // The due callbacks run here: once before the program's state is looked at, and
+  // once after the wait so that the caller's loop test sees what a callback changed
+  // without waiting another round. Without a timer thread nothing else runs them;
+  // with one, running them here saves its wake-up (it takes over when Idle is not
+  // called for a while).
+  const bool timersHere = !UsesVirtualTime();
+  auto runDue = [] {
+    if (UsesTimerThread())
+      RunDueTimersFromIdle(Now());
+    else
+      FireDueTimers(Now());
+  };
+  if (timersHere) runDue();
   host.Pump();
   // The user asked to quit: hold Esc down (with typematic repeat) so that whoever
   // reads the keyboard now, the set-up dialogue or the intro's handler, sees it.
@@ -64,7 +72,7 @@ void Idle() {
     AdvanceVirtualTimeTo(deadline);
   else
     host.WaitUntil(deadline);
-  if (timersHere) FireDueTimers(Now());
+  if (timersHere) runDue();
 }
 
 }  // namespace pc

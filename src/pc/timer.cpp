@@ -19,6 +19,12 @@ constexpr int64_t kInputClockHz = 1193180;
 // A wake-up later than this drops the older periods: a program stalled for
 // seconds (debugger, suspended laptop) should not replay them all in a burst.
 constexpr Nanoseconds kMaxCatchUp = 1'000'000'000;
+// While the main thread keeps running the due callbacks from Idle (it wakes at the
+// next period anyway, to see what the callback changed), the timer thread stays
+// asleep this long past a due period before it runs it itself: one wake-up a period
+// instead of two. A main flow that stops calling Idle (a long computation, a file
+// being read) gets its interrupts this late at most, none lost.
+constexpr Nanoseconds kIdleServes = 50'000'000;
 
 struct Timer {
   TimerId id;
@@ -35,6 +41,9 @@ struct TimerState {
   std::vector<Timer> timers;
   TimerId nextId = 1;
   TimerId running = 0;
+  std::thread::id runningOn;  // the thread of the callback running now
+  int stopWaiters = 0;        // StopTimer/StopAllTimers waiting for a callback to end
+  Nanoseconds idleServedAt = -kIdleServes;  // when Idle last ran the due callbacks
   bool useThread = true;
   std::thread thread;
   std::thread::id threadId;
@@ -85,17 +94,26 @@ void RealTimeLoop() {
       s.changed.wait(lock);
       continue;
     }
-    Timer* due = TakeDue(s, Now());
+    if (s.running != 0) {  // Idle is running one on the main thread, and the rest after it
+      s.changed.wait_until(lock, RealTimePoint(Now() + kIdleServes));
+      continue;
+    }
+    const Nanoseconds now = Now();
+    const bool idleServes = now - s.idleServedAt < kIdleServes;  // and will be back
+    Timer* due = idleServes ? nullptr : TakeDue(s, now);
     if (due == nullptr) {
       auto earliest = std::min_element(s.timers.begin(), s.timers.end(),
                                        [](const Timer& a, const Timer& b) { return a.due < b.due; });
-      s.changed.wait_until(lock, RealTimePoint(earliest->due));
+      Nanoseconds wake = earliest->due;
+      if (idleServes) wake = std::max(wake, s.idleServedAt + kIdleServes);
+      s.changed.wait_until(lock, RealTimePoint(wake));
       continue;
     }
     // A late wake-up comes round this loop once per period that has passed.
     Timer fired = *due;
     due->due += fired.period;
     s.running = fired.id;
+    s.runningOn = std::this_thread::get_id();
     lock.unlock();
     (*fired.callback)();  // interrupt level: runs to completion
     lock.lock();
@@ -140,8 +158,11 @@ void StopTimer(TimerId id) {
   std::unique_lock lock(s.mutex);
   std::erase_if(s.timers, [id](const Timer& t) { return t.id == id; });
   // A callback that is running now finishes first; after that it is never called.
-  if (std::this_thread::get_id() != s.threadId)
+  if (s.running == id && std::this_thread::get_id() != s.runningOn) {
+    ++s.stopWaiters;
     s.changed.wait(lock, [&] { return s.running != id; });
+    --s.stopWaiters;
+  }
   s.changed.notify_all();
 }
 
@@ -150,7 +171,12 @@ void StopAllTimers() {
   std::unique_lock lock(s.mutex);
   s.timers.clear();
   s.dropped = 0;
-  if (std::this_thread::get_id() != s.threadId) s.changed.wait(lock, [&] { return s.running == 0; });
+  s.idleServedAt = -kIdleServes;
+  if (s.running != 0 && std::this_thread::get_id() != s.runningOn) {
+    ++s.stopWaiters;
+    s.changed.wait(lock, [&] { return s.running == 0; });
+    --s.stopWaiters;
+  }
   s.changed.notify_all();
 }
 
@@ -201,6 +227,30 @@ void FireDueTimers(Nanoseconds t) {
       due->due += due->period;
     }
     (*callback)();  // may stop timers, this one or a later one
+  }
+}
+
+void RunDueTimersFromIdle(Nanoseconds t) {
+  TimerState& s = State();
+  std::unique_lock lock(s.mutex);
+  s.idleServedAt = t;
+  // One callback at a time, whichever thread runs it: when the timer thread is in
+  // one, it also runs the rest that are due.
+  while (s.running == 0) {
+    Timer* due = TakeDue(s, t);
+    if (due == nullptr) break;
+    Timer fired = *due;
+    due->due += fired.period;
+    s.running = fired.id;
+    s.runningOn = std::this_thread::get_id();
+    lock.unlock();
+    (*fired.callback)();  // interrupt level: runs to completion
+    lock.lock();
+    s.running = 0;
+    if (auto hook = g_lockedHook.load()) hook();
+    // Only a stop waits for this; the timer thread is asleep until its own deadline
+    // and must not be woken for nothing.
+    if (s.stopWaiters > 0) s.changed.notify_all();
   }
 }
 

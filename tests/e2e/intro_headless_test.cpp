@@ -159,9 +159,10 @@ TEST_F(IntroRun, EscapeEndsTheRunAfterItsFrame) {
   std::vector<FrameLine> log = ReadLog(dir + "/frames.log");
   ASSERT_FALSE(log.empty());
   // At about 70 frames a second, 3 s from power-on is a little before frame 210 (the
-  // start-up measures the refresh rate first): the key is seen at the start of the
-  // next frame, which still runs to its end, and nothing runs after it.
-  EXPECT_GE(log.back().frame, 185u);
+  // start-up first times the refresh rate, over about half a second): the key is
+  // seen at the start of the next frame, which still runs to its end, and nothing
+  // runs after it.
+  EXPECT_GE(log.back().frame, 170u);
   EXPECT_LE(log.back().frame, 213u);
   EXPECT_EQ(log.back().stage, 0);
 }

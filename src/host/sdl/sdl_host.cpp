@@ -9,6 +9,12 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+#if !defined(__EMSCRIPTEN__) && __has_include(<X11/Xlib.h>)
+#include <dlfcn.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#define PIM_X11_ERRORS 1
+#endif
 
 #include "host/console_relay.h"
 #include "host/sdl/scancodes.h"
@@ -75,6 +81,37 @@ SDL_Rect PictureRect(int w, int h, int width, int height) {
   return SDL_Rect{(w - pw) / 2, (h - ph) / 2, std::max(pw, 1), std::max(ph, 1)};
 }
 
+#ifdef PIM_X11_ERRORS
+// SDL wakes its own event wait by sending a message to its window over a second
+// connection to the X server. When a key ends the program, the key's event makes
+// such a message and the program closes the window right after; the server may
+// take the close first and answer the message with BadWindow, which Xlib's default
+// error handler turns into exit(1) at the next call on that connection (SDL_Quit).
+// That message has nobody to wake any more: its error is dropped, every other error
+// goes to the handler that was there before.
+XErrorHandler g_previousXErrorHandler = nullptr;
+
+int DropLateWakeUpErrors(Display* display, XErrorEvent* event) {
+  if (event->error_code == BadWindow && event->request_code == X_SendEvent) return 0;
+  return g_previousXErrorHandler ? g_previousXErrorHandler(display, event) : 0;
+}
+
+// SDL loads Xlib itself (at run time): the handler is set in that same library.
+void InstallXErrorHandler() {
+  static bool installed = false;
+  if (installed) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using SetHandler = XErrorHandler (*)(XErrorHandler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
+  if (set != nullptr) {
+    g_previousXErrorHandler = set(DropLateWakeUpErrors);
+    installed = true;
+  }
+  dlclose(xlib);  // SDL still holds it
+}
+#endif
+
 }  // namespace
 
 bool SdlHost::Start(std::string* error) {
@@ -90,6 +127,9 @@ bool SdlHost::Start(std::string* error) {
     SDL_Quit();
     return false;
   }
+#ifdef PIM_X11_ERRORS
+  if (std::strcmp(driver, "x11") == 0) InstallXErrorHandler();
+#endif
   TextChoice choice;
   if (!ChooseTextPlace(&choice, error)) {
     SDL_Quit();

@@ -127,7 +127,10 @@ class SdlHost : public pc::Host {
   pc::AudioSource* source_ = nullptr;
   int bytesPerFrame_ = 4;
   int bufferFrames_ = 0;
-  int requestedBufferFrames_ = 512;  // about 12 ms at 44.1 kHz
+  // About 23 ms at 44.1 kHz: the audio thread wakes 43 times a second instead of
+  // 86 for 512, and the reported row still follows what is heard (AudioFramesPlayed
+  // counts the buffers in flight).
+  int requestedBufferFrames_ = 1024;
   int rate_ = 44100;
   std::atomic<int64_t> framesDelivered_{0};
   std::atomic<int64_t> lastCallbackNs_{0};

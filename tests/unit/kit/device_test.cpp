@@ -1,6 +1,8 @@
 // Init (driver choice, detection, output format), the timer and the refresh rate.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kit/drivers.h"
@@ -167,6 +169,60 @@ TEST_F(Device, RefreshRateIsRoundedToTheNearestMilliHertz) {
         },
         nullptr);
     EXPECT_EQ(kit::GetDisplayRefreshRate(), c.milliHz) << c.period;
+  }
+}
+
+// On a busy machine the waits between reads wake late: most by a fraction of a
+// millisecond, many by a few, runs of them by tens, and now and then a stall
+// longer than the port remembers loses a pulse. Injected in virtual time (the
+// first read after each sleep comes that much later), the rate is still the text
+// mode's within 0.1%.
+TEST_F(Device, RefreshRateUnderLateWakeUps) {
+  const pc::PortReader port = pc::MappedReader(0x3DA);
+  ASSERT_TRUE(port);
+  uint32_t seed = 1;
+  auto random = [&seed](int64_t limit) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int64_t>((seed >> 8) % static_cast<uint32_t>(limit));
+  };
+  struct Pattern {
+    const char* what;
+    std::function<pc::Nanoseconds(int)> lateness;  // of the wake-up numbered by the argument
+  };
+  const Pattern patterns[] = {
+      {"every wake-up of the first 40 late by 1.5 to 3.5 ms",
+       [](int wake) { return wake < 40 ? 1'500'000 + (wake % 3) * 1'000'000 : 50'000; }},
+      {"a 130 ms stall in the middle of on-time wake-ups",
+       [](int wake) { return wake == 30 ? 130'000'000 : 50'000; }},
+      {"a stall in the middle of the second try",
+       [](int wake) { return wake < 40 ? 2'000'000 : wake == 100 ? 120'000'000 : 80'000; }},
+      {"runs of 16 wake-ups 3 to 9 ms late, 8 on time between them",
+       [&random](int wake) -> pc::Nanoseconds {
+         return wake % 24 < 16 ? 3'000'000 + random(6'000'000) : 100'000;
+       }},
+      {"busy: 0.05-0.3 ms, 1-8 ms, 10-40 ms, a 120 ms stall in every 150",
+       [&random](int wake) -> pc::Nanoseconds {
+         if (wake % 150 == 77) return 120'000'000;
+         const int64_t kind = random(10);
+         if (kind < 6) return 50'000 + random(250'000);
+         if (kind < 9) return 1'000'000 + random(7'000'000);
+         return 10'000'000 + random(30'000'000);
+       }},
+  };
+  for (const Pattern& p : patterns) {
+    for (int run = 0; run < 10; ++run) {
+      int wake = 0;
+      pc::Nanoseconds lastRead = -1;
+      pc::MapPort(
+          0x3DA,
+          [&] {
+            if (pc::Now() != lastRead) pc::AdvanceVirtualTimeTo(pc::Now() + p.lateness(wake++));
+            lastRead = pc::Now();
+            return port();
+          },
+          nullptr);
+      EXPECT_NEAR(kit::GetDisplayRefreshRate(), 70086, 70) << p.what << ", run " << run;
+    }
   }
 }
 

@@ -104,6 +104,50 @@ TEST(Timer, RealTimeTimerRunsOnItsOwnThreadUntilStopped) {
   EXPECT_TRUE(otherThread);
 }
 
+// A main flow that waits through Idle runs the due callbacks itself, so the timer
+// thread need not wake up for each; when the flow stops calling Idle, the timer
+// thread takes over within kIdleServes (50 ms) and no period is lost either way.
+TEST(Timer, IdleRunsTheDueCallbacksAndTheTimerThreadTakesOverWhenItStops) {
+  pc::ResetMachine({.virtualTime = false});
+  std::atomic<int> onMain{0}, onOther{0};
+  const auto main = std::this_thread::get_id();
+  const pc::Nanoseconds period = pc::TimerPeriod(1000000);  // 1 kHz
+  const pc::Nanoseconds start = pc::Now();
+  pc::TimerId id = pc::StartTimer(1000000, [&] {
+    ++(std::this_thread::get_id() == main ? onMain : onOther);
+  });
+  // At least 200 ms, longer while the main thread has not yet had a turn (a very
+  // busy machine).
+  while (pc::Now() - start < 200'000'000 || (onMain == 0 && pc::Now() - start < 2'000'000'000))
+    pc::Idle();
+  const int idled = onMain + onOther;
+  EXPECT_NEAR(idled, (pc::Now() - start) / period, 2);
+  // How many Idle runs depends on how late the main thread's wake-ups come on this
+  // machine (the timer thread runs those Idle was 50 ms late for).
+  EXPECT_GT(onMain, 0) << "Idle runs them";
+  // No Idle for 300 ms: the timer thread delivers them, 50 ms late at first (plus
+  // its own wake-ups' lateness on a busy machine); without it none would run.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const pc::Nanoseconds elapsed = pc::Now() - start;
+  EXPECT_GE(onMain + onOther, (elapsed - 150'000'000) / period);
+  pc::StopTimer(id);
+}
+
+// A callback run by Idle may stop its own timer, as one run by the timer thread may.
+TEST(Timer, CallbackRunByIdleStopsItsOwnTimer) {
+  pc::ResetMachine({.virtualTime = false});
+  int calls = 0;
+  pc::TimerId id = 0;
+  id = pc::StartTimer(1000000, [&] {
+    ++calls;
+    pc::StopTimer(id);
+  });
+  const pc::Nanoseconds start = pc::Now();
+  while (pc::Now() - start < 20'000'000) pc::Idle();
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  EXPECT_EQ(calls, 1);
+}
+
 // Without a timer thread (a browser page) nothing breaks in: the callbacks run on
 // the main thread, inside Idle(), once they are due, and a busy wait through Idle()
 // sees them as it would see an interrupt.
