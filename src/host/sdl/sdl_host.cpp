@@ -342,7 +342,7 @@ bool CpuHasAvx2() {
 bool SdlHost::ConvertFrameHasAvx2() { return CpuHasAvx2(); }
 
 void SdlHost::ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb,
-                           int pitchPixels, ConvertPath path) {
+                           int pitchPixels, [[maybe_unused]] ConvertPath path) {
   uint32_t lut[256];
   BuildLut(colourTable, lut);
 #ifdef PIM_HAVE_AVX2_PATH
