@@ -114,6 +114,9 @@ void WebHost::Finish() {
   FinishStdoutRelay();
   if (textInWindow_) TakeConsoleOutput();
   if (!window_) return;
+  // This runs from the exit handlers, which emscripten calls outside the program's
+  // own stack: a yield here (SDL yields after each present) would never come back.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
   forcePresent_ = true;
   Present();
   // clang-format off

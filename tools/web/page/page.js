@@ -49,6 +49,7 @@
   const console437 = { screen: [], errorsToScreen: true, lines: ['', ''] };
   function consoleByte(stream, byte) {
     if (byte === null || byte === undefined) return;
+    byte &= 0xFF; // the devices hand over signed bytes
     if (stream === 1 || console437.errorsToScreen) console437.screen.push(byte);
     if (byte === 10) {
       show(console437.lines[stream - 1], stream === 2);
