@@ -30,6 +30,9 @@
 namespace {
 
 constexpr int kBatches = 7;
+// A batch lasts at least this long: the page's clock is coarse (browsers round
+// performance.now() to 0.1 ms or so), and a cheap effect needs many frames.
+constexpr double kBatchUs = 30'000;
 
 double NowUs() {
   using namespace std::chrono;
@@ -39,13 +42,19 @@ double NowUs() {
 // The fastest batch's mean per frame; `frame` runs one frame, `between` (untimed)
 // runs before each batch.
 template <typename Frame, typename Between>
-double FastestBatch(int framesPerBatch, Frame frame, Between between) {
+double FastestBatch(Frame frame, Between between) {
   double best = 1e300;
   for (int b = 0; b < kBatches; ++b) {
     between();
     const double start = NowUs();
-    for (int i = 0; i < framesPerBatch; ++i) frame();
-    best = std::min(best, (NowUs() - start) / framesPerBatch);
+    double now = start;
+    int frames = 0;
+    while (frames < 5 || now - start < kBatchUs) {
+      frame();
+      ++frames;
+      now = NowUs();
+    }
+    best = std::min(best, (now - start) / frames);
   }
   return best;
 }
@@ -57,7 +66,7 @@ void Gallery() {
   for (auto& scene : scenes) {
     scene->Enter(view.MEMData);
     for (int i = 0; i < 10; ++i) scene->Frame(view.MEMData);  // warm: tables, caches
-    const double us = FastestBatch(40, [&] { scene->Frame(view.MEMData); }, [] {});
+    const double us = FastestBatch([&] { scene->Frame(view.MEMData); }, [] {});
     std::printf("effect %s %.1f\n", scene->Label(), us);
     std::fflush(stdout);
   }
@@ -91,10 +100,9 @@ void IntroGlitch() {
   GlitchOn = false;
   RandomState = 1;
   IntroDone = 0;
-  // The darkening starts again from the picture's colours before each batch, as a
-  // glitch phase of about this many frames does.
+  // The darkening starts again from the picture's colours before each batch, as
+  // each glitch phase does.
   const double us = FastestBatch(
-      100,
       [] {
         TimelineStep();
         GlitchStep();
