@@ -109,11 +109,11 @@ web: deps-web
 	$(WEB_ENV) emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	$(WEB_ENV) cmake --build build/wasm -j $(JOBS)
 
-# The page's test runs alone after the others: it is timed against the clock and
-# needs the cores to itself.
+# The page's test runs alone after the others (it is timed against the clock and
+# needs the cores to itself), also when one of them failed.
 test: asan release-tests web
-	ctest --preset asan -j $(JOBS) -LE web
-	ctest --preset asan -L web --output-on-failure
+	@rc=0; ctest --preset asan -j $(JOBS) -LE web || rc=1; \
+	ctest --preset asan -L web --output-on-failure || rc=1; exit $$rc
 
 # The page in headless chromium against the sanitizer build's headless runs.
 web-test: asan web
