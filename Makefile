@@ -1,5 +1,6 @@
 # make run   - install what is missing, build, generate the assets, start the intro
-# make test  - the same set-up, then a sanitizer build and every test (unit and e2e)
+# make test  - the same set-up, then a sanitizer build and every test (unit and e2e),
+#              the browser build's page in headless chromium included
 # make web   - the intro and the gallery for a web browser, in build/web/
 # make gallery, make video, make bench, make fuzz - the effects gallery, the intro as a
 #   video file (build/run/VUNT.mp4), benchmarks, fuzzing
@@ -108,8 +109,11 @@ web: deps-web
 	$(WEB_ENV) emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	$(WEB_ENV) cmake --build build/wasm -j $(JOBS)
 
-test: asan release-tests
-	ctest --preset asan -j $(JOBS) -LE web
+# The page's test runs alone after the others (it is timed against the clock and
+# needs the cores to itself), also when one of them failed.
+test: asan release-tests web
+	@rc=0; ctest --preset asan -j $(JOBS) -LE web || rc=1; \
+	ctest --preset asan -L web --output-on-failure || rc=1; exit $$rc
 
 # The page in headless chromium against the sanitizer build's headless runs.
 web-test: asan web

@@ -27,6 +27,18 @@ set_target_properties(PkgConfig::ZLIB PROPERTIES
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
+# The text screen's console fonts (the two host/sdl/text_glyphs.cpp reads), embedded
+# in the page at the same paths.
+set(PIM_WEB_FONTS /usr/share/consolefonts/FullGreek-VGA16.psf.gz
+                  /usr/share/consolefonts/Lat15-VGA16.psf.gz)
+set(PIM_WEB_FONT_OPTIONS)
+foreach(font ${PIM_WEB_FONTS})
+  if(NOT EXISTS "${font}")
+    message(FATAL_ERROR "${font} is missing: apt-get install console-setup-linux")
+  endif()
+  list(APPEND PIM_WEB_FONT_OPTIONS "SHELL:--embed-file ${font}@${font}")
+endforeach()
+
 # pim_web_program(target): links a program for the page: its waits yield to the
 # browser (Asyncify), it starts when the page says so (after the click that allows
 # sound), and its files live in emscripten's file system with IndexedDB for what
@@ -39,6 +51,6 @@ function(pim_web_program target)
     -sEXPORTED_RUNTIME_METHODS=callMain,FS,IDBFS
     --js-library ${PROJECT_SOURCE_DIR}/tools/web/library_pim.js
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=pim_page_helpers
-    -lidbfs.js)
+    -lidbfs.js ${PIM_WEB_FONT_OPTIONS})
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${PIM_WEB_OUT}")
 endfunction()

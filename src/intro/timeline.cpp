@@ -51,8 +51,6 @@ int32_t NextRandom() {
 
 namespace {
 
-constexpr uint32_t kMultiplier = 1103515245u, kIncrement = 12345u;
-
 // One pixel of a streak: darker by 10 plus a random 0..49, never below 0.
 inline uint8_t Darken(uint8_t pixel, int32_t random) {
   int d = int(pixel) - 10 - random % 50;
@@ -64,6 +62,8 @@ void DrawStreakScalar(uint8_t* line, int from, int to) {
 }
 
 #ifdef PIM_STREAK_AVX2
+constexpr uint32_t kMultiplier = 1103515245u, kIncrement = 12345u;  // NextRandom's
+
 // The generator jumped ahead: state n + k = A[k] * state n + C[k] (mod 2^32), so
 // eight pixels' random numbers come out of one multiply-add per lane, exactly the
 // ones the one-by-one loop draws.

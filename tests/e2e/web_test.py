@@ -7,13 +7,15 @@ Serves WEB_DIR (make web) from a local static server and drives the page over th
 DevTools protocol: the overlay click, the set-up screen to "No Sound" by keys, the
 canvas at held frames against the headless host's dumps of the same music
 position and row (PIM and MAKE_ASSETS: a native build), a second load that finds
-PIM.CFG in the browser's storage, Esc in the set-up screen, sound with the detected
-card (the audio graph's samples, the reported row against the clock), and the
-gallery page.
+PIM.CFG in the browser's storage, Esc in the set-up screen ("User exit!" read back
+from the canvas's text screen against the console font), a damaged stored PIM.CFG
+and the page's button that clears it, sound with the detected card (the audio
+graph's samples, the reported row against the clock), and the gallery page.
 Prints the page's figures (click to first frame, frame work) at the end.
 """
 import base64
 import functools
+import gzip
 import http.server
 import os
 import subprocess
@@ -56,25 +58,90 @@ def serve(directory):
     return server, f"http://127.0.0.1:{server.server_address[1]}"
 
 
-def canvas_rgb(browser):
-    """The canvas's own pixels (640x480, RGB), not a scaled screenshot."""
-    data = browser.eval("""(() => {
+def canvas_image(browser):
+    """The canvas's own pixels (RGB) and size, not a scaled screenshot."""
+    width, height, data = browser.eval("""(() => {
         const c = document.getElementById('canvas');
-        const pixels = c.getContext('2d').getImageData(0, 0, 640, 480).data;
+        if (!c.width || !c.height) return [c.width, c.height, ''];
+        const pixels = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
         let s = '';
         for (let i = 0; i < pixels.length; i += 4)
           s += String.fromCharCode(pixels[i], pixels[i + 1], pixels[i + 2]);
-        return btoa(s);
+        return [c.width, c.height, btoa(s)];
     })()""")
-    return base64.b64decode(data)
+    return width, height, base64.b64decode(data)
+
+
+def canvas_rgb(browser):
+    """The 640x480 graphics picture (RGB); empty when the canvas has another size."""
+    width, height, pixels = canvas_image(browser)
+    return pixels if (width, height) == (640, 480) else b""
 
 
 def canvas_point(browser, x, y):
     """Page coordinates of canvas pixel (x, y), whatever the page's scaling."""
     return browser.eval(f"""(() => {{
-        const r = document.getElementById('canvas').getBoundingClientRect();
-        return [r.left + ({x} + 0.5) * r.width / 640, r.top + ({y} + 0.5) * r.height / 480];
+        const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+        return [r.left + ({x} + 0.5) * r.width / c.width, r.top + ({y} + 0.5) * r.height / c.height];
     }})()""")
+
+
+# --- text mode on the canvas, read back cell by cell ---------------------------------
+# The reference is the console font file itself (the one the program embeds), not the
+# program's renderer: a 9x16 cell shows an ASCII glyph as its 8 font columns and a
+# ninth in the background colour.
+TEXT_FONT = "/usr/share/consolefonts/FullGreek-VGA16.psf.gz"
+CGA = {(0, 0, 0), (0, 0, 0xAA), (0, 0xAA, 0), (0, 0xAA, 0xAA), (0xAA, 0, 0), (0xAA, 0, 0xAA),
+       (0xAA, 0x55, 0), (0xAA, 0xAA, 0xAA), (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF),
+       (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF), (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF),
+       (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)}
+
+
+def ascii_glyphs(path=TEXT_FONT):
+    """{16 row bytes: character} for printable ASCII, from a PSF1 font with a Unicode table."""
+    data = gzip.open(path).read()
+    assert data[:2] == b"\x36\x04" and data[2] & 0x02, f"{path}: not a PSF1 font with a Unicode table"
+    count, size = (512 if data[2] & 0x01 else 256), data[3]
+    table = data[4 + count * size:]
+    glyphs, number, i = {}, 0, 0
+    while number < count and i + 1 < len(table):
+        code = table[i] | table[i + 1] << 8
+        i += 2
+        if code == 0xFFFF:
+            number += 1
+        elif 0x21 <= code <= 0x7E:
+            rows = data[4 + number * size:4 + (number + 1) * size]
+            glyphs.setdefault(rows, chr(code))
+    return glyphs
+
+
+def read_text_screen(width, height, pixels, glyphs):
+    """The 80x25 cells of a 720x400 canvas as 25 lines; '?' for a cell that is not a
+    blank or a printable ASCII glyph in two of the sixteen text colours."""
+    if (width, height) != (720, 400):
+        return []
+    lines = []
+    for row in range(25):
+        line = ""
+        for column in range(80):
+            cell = [[tuple(pixels[((row * 16 + y) * 720 + column * 9 + x) * 3:][:3]) for x in range(9)]
+                    for y in range(16)]
+            colours = {p for r in cell for p in r}
+            if len(colours) == 1 and colours <= CGA:
+                line += " "
+                continue
+            back = cell[0][8]
+            found = "?"
+            if len(colours) == 2 and colours <= CGA and all(r[8] == back for r in cell):
+                bits = bytes(sum(0x80 >> x for x in range(8) if r[x] != back) for r in cell)
+                found = glyphs.get(bits, "?")
+            line += found
+        lines.append(line.rstrip())
+    return lines
+
+
+def canvas_text(browser, glyphs):
+    return read_text_screen(*canvas_image(browser), glyphs)
 
 
 def load(browser, url):
@@ -117,11 +184,12 @@ def differing_pixels(a, b):
     return sum(1 for i in range(0, min(len(a), len(b)), 3) if a[i:i + 3] != b[i:i + 3])
 
 
-def intro_first_visit(browser, base, run_dir):
+def intro_first_visit(browser, base, run_dir, glyphs):
     load(browser, base + "/index.html")
     browser.eval(f"Module.pimHold = (f) => {HOLDS[0]}; true")
     start(browser)
-    time.sleep(1.0)  # the set-up screen (text mode) is up; keys reach it without a click
+    # The set-up screen (text mode) is up; keys reach it without a click.
+    wait_for_text(browser, glyphs, "Select Sound Card", 10)
     check("set-up screen: no frame before the choice", browser.eval("!Module.pimFrame"))
     for _ in range(12):
         browser.key("ArrowDown")
@@ -151,7 +219,9 @@ def intro_first_visit(browser, base, run_dir):
     code = browser.wait_for("Module.pimExitCode !== undefined && String(Module.pimExitCode)", 20)
     check("Esc ends the intro with code 0", code == "0", code)
     out = browser.eval("document.getElementById('output').textContent")
-    check("the closing message is shown", "DAVEVAR" in out, out[-80:])
+    check("the closing message is in the text box", "DAVEVAR" in out, out[-80:])
+    lines = canvas_text(browser, glyphs)
+    check("the closing message is on the canvas", any("DAVEVAR" in l for l in lines), shown(lines))
 
 
 def intro_second_visit(browser, base):
@@ -170,17 +240,63 @@ def intro_second_visit(browser, base):
     browser.wait_for("Module.pimExitCode !== undefined", 20)
 
 
-def setup_escape(browser, base):
+def wait_for_text(browser, glyphs, wanted, timeout):
+    """The canvas's text screen once a line of it holds `wanted` (or the last one read)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        lines = canvas_text(browser, glyphs)
+        if any(wanted in line for line in lines) or time.monotonic() > deadline:
+            return lines
+        time.sleep(0.2)
+
+
+def shown(lines):
+    return " | ".join(line for line in lines if line.strip())[-160:] or "nothing readable"
+
+
+def setup_escape(browser, base, glyphs):
     load(browser, base + "/index.html")
     browser.eval("indexedDB.deleteDatabase('/pim/saved'); true")
     load(browser, base + "/index.html")  # the stored set-up is gone
     start(browser)
-    time.sleep(1.0)
+    lines = wait_for_text(browser, glyphs, "Select Sound Card", 10)
+    check("set-up screen on the canvas (720x400 text mode)", any("Select Sound Card" in l for l in lines),
+          shown(lines))
     browser.key("Escape")
     code = browser.wait_for("Module.pimExitCode !== undefined && String(Module.pimExitCode)", 20)
     check("Esc on the set-up screen ends with code 1", code == "1", code)
+    lines = canvas_text(browser, glyphs)
+    check('Esc on the set-up screen: "User exit!" on the canvas', "User exit!" in lines, shown(lines))
     out = browser.eval("document.getElementById('output').textContent")
-    check('Esc on the set-up screen: "User exit!"', "User exit!" in out, out[-80:])
+    check('"User exit!" also in the text box under the canvas', "User exit!" in out, out[-80:])
+
+
+def damaged_setup(browser, base, glyphs):
+    """A stored PIM.CFG cut short: the kit's error on the canvas; the page's button
+    clears it and the next load asks again."""
+    load(browser, base + "/index.html")
+    browser.eval("""new Promise((done) => {
+        Module.FS.writeFile('/pim/saved/PIM.CFG', new Uint8Array([5, 0, 0, 0, 1]));
+        Module.FS.syncfs(false, (err) => done(!err));
+    })""")
+    load(browser, base + "/index.html")
+    start(browser)
+    code = browser.wait_for("Module.pimExitCode !== undefined && String(Module.pimExitCode)", 20)
+    check("damaged PIM.CFG: the kit's error exit (255)", code == "255", code)
+    lines = canvas_text(browser, glyphs)
+    check("damaged PIM.CFG: the kit's error on the canvas",
+          any("Error: Unexpected end of file" in l for l in lines), shown(lines))
+    x, y = browser.eval("""(() => { const r = document.getElementById('clear').getBoundingClientRect();
+                                    return [r.left + r.width / 2, r.top + r.height / 2]; })()""")
+    browser.click(x, y)
+    browser.wait_for("document.getElementById('output').textContent.includes('cleared')", 10)
+    load(browser, base + "/index.html")
+    start(browser)
+    lines = wait_for_text(browser, glyphs, "Select Sound Card", 10)
+    check("after the clear button the next load shows the set-up screen",
+          any("Select Sound Card" in l for l in lines), shown(lines))
+    browser.key("Escape")
+    browser.wait_for("Module.pimExitCode !== undefined", 20)
 
 
 # Wraps SDL's audio node once it exists: counts blocks and notes the first loud one.
@@ -282,12 +398,14 @@ def main():
     subprocess.run([MAKE_ASSETS, run_dir], stdout=subprocess.DEVNULL, check=True)
     with open(os.path.join(run_dir, "PIM.CFG"), "wb") as f:
         f.write(NO_SOUND)
+    glyphs = ascii_glyphs()
     browser = Browser()
     try:
         browser.open_page()
-        intro_first_visit(browser, base, run_dir)
+        intro_first_visit(browser, base, run_dir, glyphs)
         intro_second_visit(browser, base)
-        setup_escape(browser, base)
+        setup_escape(browser, base, glyphs)
+        damaged_setup(browser, base, glyphs)
         sound_visit(browser, base)
         gallery(browser, base)
     finally:

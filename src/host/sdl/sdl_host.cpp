@@ -139,20 +139,22 @@ bool SdlHost::Start(std::string* error) {
   console_ = MakeTerminalConsole();
   if (choice.place == TextPlace::kWindow) {
     std::string why;
-    if (LoadTextGlyphs(&glyphs_, &why)) {
-      textInWindow_ = true;
-    } else {
+    if (!SetUpTextInWindow(&why)) {
       // Never a blank window: without glyphs text mode goes to the terminal, or,
       // with none, the set-up screen explains that it cannot be shown.
       std::fprintf(stderr, "%s; text mode %s\n", why.c_str(),
                    choice.terminalUsable ? "stays in the terminal" : "cannot be shown");
     }
   }
-  if (textInWindow_) {
-    textRenderer_ = std::make_unique<TextRenderer>(glyphs_);
-    textPixels_.assign(TextRenderer::kWidth * TextRenderer::kHeight, 0xFF000000u);
-    OpenWindow();
-  }
+  if (textInWindow_) OpenWindow();
+  return true;
+}
+
+bool SdlHost::SetUpTextInWindow(std::string* why) {
+  if (!LoadTextGlyphs(&glyphs_, why)) return false;
+  textInWindow_ = true;
+  textRenderer_ = std::make_unique<TextRenderer>(glyphs_);
+  textPixels_.assign(TextRenderer::kWidth * TextRenderer::kHeight, 0xFF000000u);
   return true;
 }
 
@@ -340,7 +342,7 @@ bool CpuHasAvx2() {
 bool SdlHost::ConvertFrameHasAvx2() { return CpuHasAvx2(); }
 
 void SdlHost::ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb,
-                           int pitchPixels, ConvertPath path) {
+                           int pitchPixels, [[maybe_unused]] ConvertPath path) {
   uint32_t lut[256];
   BuildLut(colourTable, lut);
 #ifdef PIM_HAVE_AVX2_PATH

@@ -69,6 +69,9 @@ class SdlHost : public pc::Host {
   static bool ConvertFrameHasAvx2();
 
  protected:  // the web host builds on these
+  // Text mode drawn in the window from now on: false with the reason when the
+  // console fonts cannot be read.
+  bool SetUpTextInWindow(std::string* why);
   void OpenWindow();
   void CloseWindow();
   void UpdateScaling();

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 
+#include "host/console_relay.h"
 #include "host/terminal/terminal_console.h"
 #include "pc/vga.h"
 
@@ -23,8 +25,13 @@ bool WebHost::Start(std::string* error) {
   // emscripten's file system starts with a umask of 0777: a file written with the
   // mode "as fopen would give it" would then be unreadable to the program itself.
   umask(022);
-  // The canvas keeps its 640x480 pixels; the page scales it with CSS.
+  StartStdoutRelay({});
+  // The canvas keeps the mode's own pixels (640x480 or 720x400); the page scales it
+  // with CSS.
   windowFlags_ = 0;
+  // SDL's page framebuffer: a 2D canvas filled with putImageData. The frames are
+  // converted on the CPU in any case, and the canvas's pixels stay readable.
+  useSurface_ = 1;
   // The page's audio runs on the same thread as the program: longer buffers ride
   // out a frame's work without gaps.
   requestedBufferFrames_ = 2048;
@@ -32,6 +39,11 @@ bool WebHost::Start(std::string* error) {
     *error = std::string("cannot start SDL: ") + SDL_GetError();
     return false;
   }
+  // The page's build embeds the console fonts; should they be unreadable all the
+  // same, text mode stays black and what the program prints is still in the box
+  // under the canvas.
+  std::string why;
+  if (!SetUpTextInWindow(&why)) std::fprintf(stderr, "%s; text mode cannot be shown\n", why.c_str());
   // SDL takes keys from the whole page (its default), so they reach the program
   // wherever the focus is; nothing needs a click into the canvas first.
   OpenWindow();
@@ -50,24 +62,29 @@ std::unique_ptr<pc::Host> CreateWebHost(std::string* error) {
   return web;
 }
 
-void WebHost::ModeSet(uint16_t /*mode*/) {
-  // The canvas stays in every mode; the next present draws the new one.
-  forcePresent_ = true;
-  textShown_ = false;
+void WebHost::ModeSet(uint16_t mode) {
+  // The canvas stays in every mode and takes its size.
+  if (textInWindow_) {
+    SdlHost::ModeSet(mode);
+  } else {
+    forcePresent_ = true;
+    blankShown_ = false;
+  }
   SaveSettings();
 }
 
 void WebHost::Present() {
   if (!window_) return;
-  if (pc::GraphicsMode()) {
+  if (textInWindow_ || pc::GraphicsMode()) {
     SdlHost::Present();
     return;
   }
-  if (textShown_) return;
-  textShown_ = true;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  if (blankShown_) return;
+  blankShown_ = true;
+  if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+  }
 }
 
 void WebHost::WaitUntil(pc::Nanoseconds deadline) {
@@ -77,13 +94,43 @@ void WebHost::WaitUntil(pc::Nanoseconds deadline) {
   lastWake_ = pc::Now();
 }
 
-bool WebHost::OpenTextConsole(std::string* /*why*/) {
+bool WebHost::OpenTextConsole(std::string* why) {
   // Keys reach the BIOS keyboard buffer through the keyboard's own interrupt
   // handler; the text screen is shown on the canvas.
+  if (textInWindow_) return SdlHost::OpenTextConsole(why);
   return true;
 }
 
-void WebHost::CloseTextConsole() { SaveSettings(); }
+void WebHost::CloseTextConsole() {
+  SdlHost::CloseTextConsole();
+  SaveSettings();
+}
+
+void WebHost::Finish() {
+  // What the program printed last goes on the text screen and is drawn once more.
+  // Unlike the desktop's window nothing waits for a key: the canvas keeps the last
+  // picture after the program has ended (page.js puts it back once SDL has let go
+  // of the canvas, which leaves it empty).
+  FinishStdoutRelay();
+  if (textInWindow_) TakeConsoleOutput();
+  if (!window_) return;
+  // This runs from the exit handlers, which emscripten calls outside the program's
+  // own stack: a yield here (SDL yields after each present) would never come back.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+  forcePresent_ = true;
+  Present();
+  // clang-format off
+  EM_ASM({
+    var canvas = Module['canvas'];
+    if (!canvas || !canvas.width || !canvas.height) return;
+    try {
+      Module['pimLastPicture'] = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    } catch (e) {
+      // A canvas that cannot be read back is simply not restored.
+    }
+  });
+  // clang-format on
+}
 
 void WebHost::SaveSettings() {
   // clang-format off

@@ -1,16 +1,17 @@
 // The browser host (the WebAssembly build; the only host there, PIM_HOST is not read).
 //
-// Supports: the page's canvas through SDL for every mode (the canvas stays while
-// text mode is set, so keys keep arriving; text mode shows black until a text
-// renderer draws it), keys and the pointer from the page through SDL as set-1 scan
-// codes, audio through SDL's Web Audio output. The program's waits yield to the
-// browser (Asyncify) instead of sleeping, and the timer's callbacks run inside
-// Idle() on the page's one thread.
+// Supports: the page's canvas through SDL for every mode: graphics at 640x480, text
+// mode at 720x400 drawn by the SDL host's text renderer from the console fonts that
+// the page's build embeds at their usual paths, with blinking and the cursor; what
+// the program prints (the closing message, "User exit!", the kit's errors) lands on
+// that text screen and stays on the canvas after the program ends. Keys and the
+// pointer from the page through SDL as set-1 scan codes, audio through SDL's Web
+// Audio output. The program's waits yield to the browser (Asyncify) instead of
+// sleeping, and the timer's callbacks run inside Idle() on the page's one thread.
 // Files: the page mounts the browser's storage (IndexedDB) at kSavedDir before the
 // program starts; "PIM.CFG" of the working directory is copied there after every
 // mode change and when the program ends, so a second visit finds it.
-// Limits: no terminal; the window cannot be resized by the program (the page scales
-// the canvas).
+// Limits: no terminal; the canvas takes the mode's size and the page scales it.
 #pragma once
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@ class WebHost : public SdlHost {
   void WaitUntil(pc::Nanoseconds deadline) override;
   bool OpenTextConsole(std::string* why) override;
   void CloseTextConsole() override;
+  void Finish() override;
 
   // Machine time when the last wait ended: what came after it was the program's work.
   pc::Nanoseconds LastWakeTime() const { return lastWake_; }
@@ -38,7 +40,7 @@ class WebHost : public SdlHost {
  private:
   void SaveSettings();
 
-  bool textShown_ = false;
+  bool blankShown_ = false;  // text mode without fonts: the canvas was cleared
   pc::Nanoseconds lastWake_ = 0;
 };
 

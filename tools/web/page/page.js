@@ -24,18 +24,46 @@
     overlay.style.cursor = 'default';
   }
 
-  // Whole factors while they fit; a smaller window still shows everything.
+  // Whole factors of the canvas's own size (720x400 in text mode, 640x480 in
+  // graphics; the program sets it) while they fit; a smaller window still shows
+  // everything, the aspect kept.
   function fit() {
     const stage = document.getElementById('stage');
+    const cw = canvas.width, ch = canvas.height;
+    if (!cw || !ch) return;
     const w = stage.clientWidth, h = stage.clientHeight;
-    let scale = Math.min(w / 640, h / 480);
+    let scale = Math.min(w / cw, h / ch);
     if (scale >= 1) scale = Math.floor(scale);
-    canvas.style.width = Math.floor(640 * scale) + 'px';
-    canvas.style.height = Math.floor(480 * scale) + 'px';
+    canvas.style.width = Math.floor(cw * scale) + 'px';
+    canvas.style.height = Math.floor(ch * scale) + 'px';
   }
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
+  new MutationObserver(fit).observe(canvas, { attributes: true, attributeFilter: ['width', 'height'] });
   fit();
+
+  // What the program writes on standard output and error, byte by byte (code page
+  // 437). The web host takes `screen` onto the text screen on the canvas; the box
+  // under the canvas keeps a copy as text for screen readers and for copying.
+  const cp437Upper = '\u00c7\u00fc\u00e9\u00e2\u00e4\u00e0\u00e5\u00e7\u00ea\u00eb\u00e8\u00ef\u00ee\u00ec\u00c4\u00c5\u00c9\u00e6\u00c6\u00f4\u00f6\u00f2\u00fb\u00f9\u00ff\u00d6\u00dc\u00a2\u00a3\u00a5\u20a7\u0192\u00e1\u00ed\u00f3\u00fa\u00f1\u00d1\u00aa\u00ba\u00bf\u2310\u00ac\u00bd\u00bc\u00a1\u00ab\u00bb\u2591\u2592\u2593\u2502\u2524\u2561\u2562\u2556\u2555\u2563\u2551\u2557\u255d\u255c\u255b\u2510\u2514\u2534\u252c\u251c\u2500\u253c\u255e\u255f\u255a\u2554\u2569\u2566\u2560\u2550\u256c\u2567\u2568\u2564\u2565\u2559\u2558\u2552\u2553\u256b\u256a\u2518\u250c\u2588\u2584\u258c\u2590\u2580\u03b1\u00df\u0393\u03c0\u03a3\u03c3\u00b5\u03c4\u03a6\u0398\u03a9\u03b4\u221e\u03c6\u03b5\u2229\u2261\u00b1\u2265\u2264\u2320\u2321\u00f7\u2248\u00b0\u2219\u00b7\u221a\u207f\u00b2\u25a0\u00a0';
+  const console437 = { screen: [], errorsToScreen: true, lines: ['', ''] };
+  function consoleByte(stream, byte) {
+    if (byte === null || byte === undefined) return;
+    byte &= 0xFF; // the devices hand over signed bytes
+    if (stream === 1 || console437.errorsToScreen) console437.screen.push(byte);
+    if (byte === 10) {
+      show(console437.lines[stream - 1], stream === 2);
+      console437.lines[stream - 1] = '';
+    } else if (byte !== 13) {
+      console437.lines[stream - 1] += byte < 128 ? String.fromCharCode(byte) : cp437Upper[byte - 128];
+    }
+  }
+  function flushConsoleLines() {
+    for (const stream of [1, 2]) {
+      if (console437.lines[stream - 1]) show(console437.lines[stream - 1], stream === 2);
+      console437.lines[stream - 1] = '';
+    }
+  }
 
   document.getElementById('fullscreen').addEventListener('click', () => {
     const stage = document.getElementById('stage');
@@ -46,6 +74,13 @@
   const clear = document.getElementById('clear');
   if (clear) {
     clear.addEventListener('click', () => {
+      // The program's file system keeps its database open; closed first, the
+      // database goes at once instead of when the page is left.
+      const idbfs = window.Module && window.Module.IDBFS;
+      if (idbfs && idbfs.dbs && idbfs.dbs[savedDir]) {
+        idbfs.dbs[savedDir].close();
+        delete idbfs.dbs[savedDir];
+      }
       const request = indexedDB.deleteDatabase(savedDir);
       request.onsuccess = () => show('The stored sound set-up is cleared: reload the page to see the set-up screen.');
       request.onerror = () => show('The stored sound set-up could not be cleared.', true);
@@ -69,6 +104,9 @@
     noInitialRun: true,
     print: (text) => show(text),
     printErr: (text) => show(text, true),
+    stdout: (byte) => consoleByte(1, byte),
+    stderr: (byte) => consoleByte(2, byte),
+    pimConsole: console437,
     preRun: [() => {
       // The set-up file kept between visits lives in IndexedDB; the program's
       // working directory is /pim (in memory).
@@ -88,6 +126,15 @@
     },
     onAbort: (what) => { stop('The program stopped: ' + what); },
     onExit: (code) => {
+      flushConsoleLines();
+      // SDL leaves the canvas empty when it closes; the program's last picture (the
+      // closing message, an error) is put back.
+      const last = Module.pimLastPicture;
+      if (last && (canvas.width !== last.width || canvas.height !== last.height)) {
+        canvas.width = last.width;
+        canvas.height = last.height;
+        canvas.getContext('2d').putImageData(last, 0, 0);
+      }
       Module.pimExitCode = code;
       document.body.dataset.exitCode = String(code);
     },
