@@ -91,6 +91,19 @@ SDL_Rect PictureRect(int w, int h, int width, int height) {
 // goes to the handler that was there before.
 XErrorHandler g_previousXErrorHandler = nullptr;
 
+// The X server went away (the session ended, the server was killed). Xlib ends
+// the process once this handler returns; the exit handlers then must not ask SDL
+// to close the window: on a dead connection SDL would wait for the window's unmap
+// event for ever, spinning.
+XIOErrorHandler g_previousXIoErrorHandler = nullptr;
+std::atomic<bool> g_displayLost{false};
+
+int NoteLostDisplay(Display* display) {
+  g_displayLost = true;
+  std::fputs("the display went away; the program ends\n", stderr);
+  return g_previousXIoErrorHandler ? g_previousXIoErrorHandler(display) : 0;
+}
+
 int DropLateWakeUpErrors(Display* display, XErrorEvent* event) {
   if (event->error_code == BadWindow && event->request_code == X_SendEvent) return 0;
   return g_previousXErrorHandler ? g_previousXErrorHandler(display, event) : 0;
@@ -108,9 +121,20 @@ void InstallXErrorHandler() {
     g_previousXErrorHandler = set(DropLateWakeUpErrors);
     installed = true;
   }
+  using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
+  if (auto setIo = reinterpret_cast<SetIoHandler>(dlsym(xlib, "XSetIOErrorHandler")))
+    g_previousXIoErrorHandler = setIo(NoteLostDisplay);
   dlclose(xlib);  // SDL still holds it
 }
 #endif
+
+bool DisplayLost() {
+#ifdef PIM_X11_ERRORS
+  return g_displayLost;
+#else
+  return false;
+#endif
+}
 
 }  // namespace
 
@@ -168,7 +192,7 @@ SdlHost::~SdlHost() {
   CloseAudio();
   CloseTextConsole();
   CloseWindow();
-  SDL_Quit();
+  if (!DisplayLost()) SDL_Quit();
 }
 
 void SdlHost::OpenWindow() {
@@ -226,6 +250,13 @@ void SdlHost::OpenWindow() {
 }
 
 void SdlHost::CloseWindow() {
+  if (DisplayLost()) {  // nothing can be closed on a dead connection
+    frame_ = nullptr;
+    textTexture_ = texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    return;
+  }
   if (frame_) SDL_FreeSurface(frame_);
   frame_ = nullptr;
   if (textTexture_) SDL_DestroyTexture(textTexture_);
@@ -636,7 +667,7 @@ void SdlHost::Finish() {
   TakeConsoleOutput();
   // A person reads what the program printed last before the window goes; a quit
   // through the close button or a signal asked for the window to go at once.
-  if (!window_ || !textMode_ || !printedInText_ || pc::QuitRequested()) return;
+  if (!window_ || !textMode_ || !printedInText_ || pc::QuitRequested() || DisplayLost()) return;
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEBUTTONUP);  // nothing typed before counts
   forcePresent_ = true;
