@@ -52,8 +52,8 @@ void BM_AffineMapArea(benchmark::State& state) {
   std::vector<uint8_t> screen(static_cast<size_t>(width) * height);
   const View v;
   for (auto _ : state) {
-    AffineMapArea(screen.data(), Texture().data(), v.uStart, v.vStart, v.du, v.dv, v.eu, v.ev,
-                  width / 8, height / 8, width, kCombineReplace, order);
+    AffineMapArea(screen.data(), Texture().data(), v.uStart, v.vStart, v.du, v.dv, v.eu, v.ev, width / 8,
+                  height / 8, width, kCombineReplace, order);
     benchmark::DoNotOptimize(screen.data());
     benchmark::ClobberMemory();
   }
@@ -66,8 +66,8 @@ void BM_AffineMapAreaAdd(benchmark::State& state) {
   std::vector<uint8_t> screen(static_cast<size_t>(width) * height);
   const View v;
   for (auto _ : state) {
-    AffineMapArea(screen.data(), Texture().data(), v.uStart, v.vStart, v.du, v.dv, v.eu, v.ev,
-                  width / 8, height / 8, width, kCombineAdd, 0);
+    AffineMapArea(screen.data(), Texture().data(), v.uStart, v.vStart, v.du, v.dv, v.eu, v.ev, width / 8,
+                  height / 8, width, kCombineAdd, 0);
     benchmark::DoNotOptimize(screen.data());
     benchmark::ClobberMemory();
   }
@@ -75,8 +75,8 @@ void BM_AffineMapAreaAdd(benchmark::State& state) {
 }
 
 // The same mapping written the plain way: one pixel at a time, row by row.
-void PlainAffineMap(uint8_t* destination, const uint8_t* texture, const View& v, int width,
-                    int height, int pitch) {
+void PlainAffineMap(uint8_t* destination, const uint8_t* texture, const View& v, int width, int height,
+                    int pitch) {
   auto u0 = static_cast<uint32_t>(v.uStart);
   auto v0 = static_cast<uint32_t>(v.vStart);
   for (int y = 0; y < height; ++y) {
@@ -112,10 +112,10 @@ void BM_PixmanAffine(benchmark::State& state) {
   const int height = static_cast<int>(state.range(1));
   std::vector<uint8_t> texture = Texture();
   std::vector<uint8_t> screen(static_cast<size_t>(width) * height);
-  pixman_image_t* source = pixman_image_create_bits(
-      PIXMAN_a8, 256, 256, reinterpret_cast<uint32_t*>(texture.data()), 256);
-  pixman_image_t* target = pixman_image_create_bits(
-      PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(screen.data()), width);
+  pixman_image_t* source =
+      pixman_image_create_bits(PIXMAN_a8, 256, 256, reinterpret_cast<uint32_t*>(texture.data()), 256);
+  pixman_image_t* target =
+      pixman_image_create_bits(PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(screen.data()), width);
   const View v;
   // pixman samples at pixel centres (x + 0.5, y + 0.5) and takes the texel below
   // the point less one 65536th; moving the origin back by half a step each way
@@ -134,15 +134,13 @@ void BM_PixmanAffine(benchmark::State& state) {
 
   // Same work, same frame: check that both fill the area identically.
   std::vector<uint8_t> ours(screen.size());
-  AffineMapArea(ours.data(), texture.data(), v.uStart, v.vStart, v.du, v.dv, v.eu, v.ev,
-                width / 8, height / 8, width, kCombineReplace, 0);
-  pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width,
-                           height);
+  AffineMapArea(ours.data(), texture.data(), v.uStart, v.vStart, v.du, v.dv, v.eu, v.ev, width / 8,
+                height / 8, width, kCombineReplace, 0);
+  pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width, height);
   if (screen != ours) state.SkipWithError("pixman's frame differs from AffineMapArea's");
 
   for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width,
-                             height);
+    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width, height);
     benchmark::DoNotOptimize(screen.data());
     benchmark::ClobberMemory();
   }
@@ -215,8 +213,8 @@ void BM_PlainLineLoop(benchmark::State& state) {
 }
 
 struct BlendBuffers {
-  std::vector<uint8_t> weights = Noise(3, 64000), image = Noise(4, 64000),
-                       background = Noise(5, 64000), destination = Noise(6, 64000);
+  std::vector<uint8_t> weights = Noise(3, 64000), image = Noise(4, 64000), background = Noise(5, 64000),
+                       destination = Noise(6, 64000);
   BlendBuffers() {
     for (size_t i = 0; i < weights.size(); i += 5) weights[i] = 0;
   }
@@ -240,8 +238,8 @@ void PlainBlend(const uint8_t* weights, const uint8_t* image, const uint8_t* bac
     for (int j = 0; j < 320; ++j) {
       const unsigned w = weights[r * 320 + j];
       if (w != 0) {
-        destination[r * 320 + j] = static_cast<uint8_t>(
-            (w * image[r * 320 + j] + (256 - w) * background[r * 320 + j]) >> 8);
+        destination[r * 320 + j] =
+            static_cast<uint8_t>((w * image[r * 320 + j] + (256 - w) * background[r * 320 + j]) >> 8);
       }
     }
   }
@@ -262,7 +260,10 @@ void BM_PlainBlendLoop(benchmark::State& state) {
 }  // namespace
 
 // range: width, height, order (0 tiles, 1 columns)
-BENCHMARK(BM_AffineMapArea)->Args({320, 200, 0})->Args({320, 200, 1})->Args({640, 480, 0})
+BENCHMARK(BM_AffineMapArea)
+    ->Args({320, 200, 0})
+    ->Args({320, 200, 1})
+    ->Args({640, 480, 0})
     ->Args({640, 480, 1});
 BENCHMARK(BM_AffineMapAreaAdd)->Args({320, 200})->Args({640, 480});
 BENCHMARK(BM_PixmanAffine)->Args({320, 200})->Args({640, 480});

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "host/sdl/sdl_host.h"
+#include "memory/mem_object.h"
 #include "pc/display.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
-#include "memory/mem_object.h"
 #include "video/vesa_display.h"
 
 namespace {
@@ -95,9 +95,8 @@ void BM_ConvertFrameOnly(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * int64_t(kFrame));
 }
-BENCHMARK(BM_ConvertFrameOnly)->Name(host::SdlHost::ConvertFrameHasAvx2()
-                                         ? "BM_ConvertFrameOnly/avx2"
-                                         : "BM_ConvertFrameOnly/scalar");
+BENCHMARK(BM_ConvertFrameOnly)
+    ->Name(host::SdlHost::ConvertFrameHasAvx2() ? "BM_ConvertFrameOnly/avx2" : "BM_ConvertFrameOnly/scalar");
 
 void BM_ConvertFrameScalar(benchmark::State& state) {
   Machine m;
@@ -130,10 +129,8 @@ void BM_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_Memcpy);
 
 void BM_SdlBlitIndex8ToArgb(benchmark::State& state) {
-  SDL_Surface* indexed =
-      SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 8, SDL_PIXELFORMAT_INDEX8);
-  SDL_Surface* argb =
-      SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 8, SDL_PIXELFORMAT_INDEX8);
+  SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!indexed || !argb) {
     state.SkipWithError(SDL_GetError());
     return;
@@ -144,19 +141,18 @@ void BM_SdlBlitIndex8ToArgb(benchmark::State& state) {
   const uint8_t* table = pc::ColourTable();
   for (int i = 0; i < 256; ++i) {
     auto eight = [](uint8_t v) { return static_cast<Uint8>((v << 2) | (v >> 4)); };
-    colours[i] = SDL_Color{eight(table[i * 3]), eight(table[i * 3 + 1]), eight(table[i * 3 + 2]),
-                           255};
+    colours[i] = SDL_Color{eight(table[i * 3]), eight(table[i * 3 + 1]), eight(table[i * 3 + 2]), 255};
   }
   SDL_SetPaletteColors(indexed->format->palette, colours, 0, 256);
   for (int y = 0; y < kHeight; ++y)
-    std::memcpy(static_cast<uint8_t*>(indexed->pixels) + y * indexed->pitch,
-                m.back.MEMData + y * kWidth, kWidth);
+    std::memcpy(static_cast<uint8_t*>(indexed->pixels) + y * indexed->pitch, m.back.MEMData + y * kWidth,
+                kWidth);
   // Both conversions give the same pixels, so the race is a fair one.
   SDL_BlitSurface(indexed, nullptr, argb, nullptr);
   host::SdlHost::ConvertFrame(m.back.MEMData, table, m.argb.data(), kWidth);
   for (int y = 0; y < kHeight; ++y) {
-    if (std::memcmp(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch, &m.argb[y * kWidth],
-                    kWidth * 4) != 0) {
+    if (std::memcmp(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch, &m.argb[y * kWidth], kWidth * 4) !=
+        0) {
       state.SkipWithError("SDL's pixels differ from ConvertFrame's");
       break;
     }

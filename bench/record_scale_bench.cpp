@@ -13,8 +13,8 @@
 #include "picture/pcx_object.h"
 
 extern "C" {
-#include <libswscale/swscale.h>
 #include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -33,14 +33,16 @@ const Screen& TheScreen() {
     for (uint8_t& v : s.dac) v = static_cast<uint8_t>(random() % 64);
     if (const char* dir = std::getenv("PIM_ASSETS")) {
       PcxObject picture(640 * 480);
-      if (picture.LoadPcx((std::string(dir) + "/ZOK.PCX").c_str()) == 0 && picture.Width == 640 && picture.Height == 480) {
+      if (picture.LoadPcx((std::string(dir) + "/ZOK.PCX").c_str()) == 0 && picture.Width == 640 &&
+          picture.Height == 480) {
         std::copy(picture.PCXData, picture.PCXData + 640 * 480, s.pixels.begin());
         std::copy(picture.PCXPalette, picture.PCXPalette + 768, s.dac);
       }
     }
     for (int i = 0; i < 256; ++i)
       s.argb[i] = 0xFF000000u | uint32_t(record::Expand6(s.dac[i * 3] & 0x3F)) << 16 |
-                  uint32_t(record::Expand6(s.dac[i * 3 + 1] & 0x3F)) << 8 | record::Expand6(s.dac[i * 3 + 2] & 0x3F);
+                  uint32_t(record::Expand6(s.dac[i * 3 + 1] & 0x3F)) << 8 |
+                  record::Expand6(s.dac[i * 3 + 2] & 0x3F);
     return s;
   }();
   return s;
@@ -82,7 +84,8 @@ void Swscale(benchmark::State& state) {
   sws_setColorspaceDetails(sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
   Frame f(w, h);
   f.Point();
-  uint8_t* into[3] = {f.y.data() + size_t(box.y) * w + box.x, f.u.data() + size_t(box.y / 2) * (w / 2) + box.x / 2,
+  uint8_t* into[3] = {f.y.data() + size_t(box.y) * w + box.x,
+                      f.u.data() + size_t(box.y / 2) * (w / 2) + box.x / 2,
                       f.v.data() + size_t(box.y / 2) * (w / 2) + box.x / 2};
   const uint8_t* from[2] = {s.pixels.data(), reinterpret_cast<const uint8_t*>(s.argb)};
   const int fromStrides[2] = {640, 0};
@@ -109,8 +112,8 @@ void OursLossless(benchmark::State& state) {
 
 void SwscaleLossless(benchmark::State& state) {
   const Screen& s = TheScreen();
-  SwsContext* sws = sws_getContext(640, 480, AV_PIX_FMT_PAL8, 640, 480, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr,
-                                   nullptr);
+  SwsContext* sws = sws_getContext(640, 480, AV_PIX_FMT_PAL8, 640, 480, AV_PIX_FMT_BGR0, SWS_POINT, nullptr,
+                                   nullptr, nullptr);
   std::vector<uint8_t> out(640 * 480 * 4);
   uint8_t* into[1] = {out.data()};
   const int strides[1] = {640 * 4};

@@ -30,8 +30,8 @@ int main() {
     within += std::fabs(hz / kTextHz - 1) <= 0.005;
   }
   const auto [low, high] = std::minmax_element(rates.begin(), rates.end());
-  std::printf("refresh rate: %d of 25 within 0.5%% of %.3f Hz (lowest %.3f, highest %.3f)\n",
-              within, kTextHz, *low, *high);
+  std::printf("refresh rate: %d of 25 within 0.5%% of %.3f Hz (lowest %.3f, highest %.3f)\n", within, kTextHz,
+              *low, *high);
 
   std::atomic<uint32_t> ticks{0};
   const uint32_t milliHz = 70086;
@@ -44,8 +44,8 @@ int main() {
   pc::StopTimer(id);
   const double due = elapsed * 1e9 / static_cast<double>(pc::TimerPeriod(milliHz));
   const double error = counted / due - 1;
-  std::printf("timer: %u periods counted, %.1f due in %.3f s (%+.2f%%), %llu dropped\n", counted,
-              due, elapsed, 100 * error, static_cast<unsigned long long>(pc::DroppedTimerPeriods()));
+  std::printf("timer: %u periods counted, %.1f due in %.3f s (%+.2f%%), %llu dropped\n", counted, due,
+              elapsed, 100 * error, static_cast<unsigned long long>(pc::DroppedTimerPeriods()));
   const bool ok = within == 25 && std::fabs(error) <= 0.01;
   std::printf("%s\n", ok ? "goals met" : "GOAL MISSED");
   return ok ? 0 : 1;

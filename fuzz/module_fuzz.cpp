@@ -39,9 +39,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ftruncate(g_file, 0) != 0 || pwrite(g_file, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
 
-  const int check = size >= kit::kModuleProbeSize
-                        ? kit::CheckModule(kit::ClassifyModule(data), data, size)
-                        : kit::kUnexpectedEof;
+  const int check = size >= kit::kModuleProbeSize ? kit::CheckModule(kit::ClassifyModule(data), data, size)
+                                                  : kit::kUnexpectedEof;
   kit::Module* module = kit::LoadModule(g_path.c_str());
   if (!module) {
     if (kit::LastError() == kit::kOk) std::abort();  // a refusal always says why

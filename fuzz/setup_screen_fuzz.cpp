@@ -15,10 +15,12 @@
 namespace {
 
 // Keys the screen reacts to, and some it must ignore.
-constexpr uint16_t kKeys[] = {pc::kBiosEnter, pc::kBiosEscape, pc::kBiosBackspace, pc::kBiosUp, pc::kBiosDown,
-                              0x4700 /* Home */, 0x4F00 /* End */, 0x4900 /* PgUp */, 0x5100 /* PgDn */,
-                              0x4B00 /* Left */, 0x4D00 /* Right */, 0x0231 /* 1 */, 0x0B30 /* 0 */,
-                              0x0A39 /* 9 */, 0x1E61 /* a */, 0x2166 /* f */, 0x2267 /* g */, 0x3920 /* space */};
+constexpr uint16_t kKeys[] = {pc::kBiosEnter,    pc::kBiosEscape,    pc::kBiosBackspace,
+                              pc::kBiosUp,       pc::kBiosDown,      0x4700 /* Home */,
+                              0x4F00 /* End */,  0x4900 /* PgUp */,  0x5100 /* PgDn */,
+                              0x4B00 /* Left */, 0x4D00 /* Right */, 0x0231 /* 1 */,
+                              0x0B30 /* 0 */,    0x0A39 /* 9 */,     0x1E61 /* a */,
+                              0x2166 /* f */,    0x2267 /* g */,     0x3920 /* space */};
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
 class FuzzHost : public pc::Host {
@@ -88,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if ((d.questions & kit::kAskIrq) ? !In(kIrqs, 10, s.irq) : s.irq != before.irq) std::abort();
   if ((d.questions & kit::kAskDma) ? !In(kDmas, 6, s.dma) : s.dma != before.dma) std::abort();
-  if ((d.questions & kit::kAskRate) ? (s.mixingRate < 0 || s.mixingRate > 65535) : s.mixingRate != before.mixingRate)
+  if ((d.questions & kit::kAskRate) ? (s.mixingRate < 0 || s.mixingRate > 65535)
+                                    : s.mixingRate != before.mixingRate)
     std::abort();
   if (d.questions & kit::kAskMode) {
     const int channels = s.outputMode & (kit::kModeMono | kit::kModeStereo);

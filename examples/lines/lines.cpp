@@ -14,8 +14,8 @@
 #include <vunt/video/colour_registers.h>
 #include <vunt/video/vesa_display.h>
 
-constexpr int kTrail = 24;         // positions kept for the trail
-constexpr uint8_t kButton = 255;   // full brightness: white, the button and the cursor
+constexpr int kTrail = 24;        // positions kept for the trail
+constexpr uint8_t kButton = 255;  // full brightness: white, the button and the cursor
 
 int main() {
   vunt::Start("lines");
@@ -25,7 +25,8 @@ int main() {
   uint8_t* back = screen.MEMData;
 
   // The cursor: a small cross (colour 0 is transparent).
-  for (int i = 0; i < 11; ++i) mouse.MousePTR[5 * kCursorWidth + i] = mouse.MousePTR[i * kCursorWidth + 5] = kButton;
+  for (int i = 0; i < 11; ++i)
+    mouse.MousePTR[5 * kCursorWidth + i] = mouse.MousePTR[i * kCursorWidth + 5] = kButton;
 
   HitRegion button;
   button.SetRegion(8, 8, 71, 31);
@@ -61,7 +62,8 @@ int main() {
     const uint8_t edge = button.Inside ? kButton : 96;
     for (int y = button.Top; y <= button.Bottom; ++y)
       for (int x = button.Left; x <= button.Right; ++x)
-        if (y == button.Top || y == button.Bottom || x == button.Left || x == button.Right) back[y * kScreenWidth + x] = edge;
+        if (y == button.Top || y == button.Bottom || x == button.Left || x == button.Right)
+          back[y * kScreenWidth + x] = edge;
     const bool pressed = (mouse.Buttons & 1) && !(lastButtons & 1);
     lastButtons = mouse.Buttons;
     const bool save = button.TestPoint(trailX[n], trailY[n]) && pressed;

@@ -7,11 +7,11 @@
 
 #include "app/frame_dumps.h"
 #include "intro/intro_driver.h"
-#include "tick/frame_tick.h"
 #include "intro/timeline.h"
 #include "music/music.h"
 #include "pc/display.h"
 #include "pc/vga.h"
+#include "tick/frame_tick.h"
 
 namespace app {
 namespace {
@@ -23,9 +23,8 @@ uint32_t g_retraces = 0;
 
 void OnFrame(uint32_t frame) {
   if (g_log) {
-    std::fprintf(g_log, "%u %u %u %u %u %d %d %d\n", frame, FrameTick.load(),
-                 currentStatus.position, currentStatus.pattern, currentStatus.row, Stage,
-                 RevealStep, GlitchOn ? 1 : 0);
+    std::fprintf(g_log, "%u %u %u %u %u %d %d %d\n", frame, FrameTick.load(), currentStatus.position,
+                 currentStatus.pattern, currentStatus.row, Stage, RevealStep, GlitchOn ? 1 : 0);
     std::fflush(g_log);
   }
   g_dumps->Frame(frame, "VUNT");

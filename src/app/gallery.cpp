@@ -17,9 +17,9 @@
 #include "diag/fps_counter.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "tick/frame_tick.h"
-#include "palette/palette_object.h"
 #include "memory/mem_object.h"
+#include "palette/palette_object.h"
+#include "tick/frame_tick.h"
 #include "video/capture.h"
 #include "video/vesa_display.h"
 
@@ -73,15 +73,11 @@ int main() {
 
   MouseObject mouse;  // ends the program when there is no mouse driver
   switch (mouse.LoadCursorPcx(kCursorFile)) {
-    case 0:
-      break;
+    case 0: break;
     case 1:
-      std::fprintf(stderr, "gallery: cannot open %s (make it with make_gallery_assets <dir>)\n",
-                   kCursorFile);
+      std::fprintf(stderr, "gallery: cannot open %s (make it with make_gallery_assets <dir>)\n", kCursorFile);
       return 2;
-    default:
-      std::fprintf(stderr, "gallery: %s is damaged or too short\n", kCursorFile);
-      return 2;
+    default: std::fprintf(stderr, "gallery: %s is damaged or too short\n", kCursorFile); return 2;
   }
 
   MemObject screen(kScreenBytes);

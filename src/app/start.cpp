@@ -37,9 +37,7 @@ std::unique_ptr<app::FrameDumps> g_dumps;
 // would only show an empty screen.
 void UsedBeforeStart(const char* use) {
   if (!g_name.empty()) return;
-  std::fprintf(stderr,
-               "vunt: %s was used before vunt::Start(); call vunt::Start first in main\n",
-               use);
+  std::fprintf(stderr, "vunt: %s was used before vunt::Start(); call vunt::Start first in main\n", use);
   std::fflush(stderr);
   std::_Exit(kExitUsedBeforeStart);  // no exit handlers: nothing was started
 }
@@ -66,8 +64,8 @@ void Shutdown() {
 void Start(const char* programName, const StartOptions& options) {
   const std::string name = programName && *programName ? programName : "vunt";
   if (!g_name.empty()) {
-    std::fprintf(stderr, "%s: vunt::Start called a second time (first by \"%s\"); ignored\n",
-                 name.c_str(), g_name.c_str());
+    std::fprintf(stderr, "%s: vunt::Start called a second time (first by \"%s\"); ignored\n", name.c_str(),
+                 g_name.c_str());
     return;
   }
   g_name = name;
@@ -81,8 +79,8 @@ void Start(const char* programName, const StartOptions& options) {
   // What the program prints shows as the PC showed it: code page 437 in the
   // terminal's characters, and on the window's text screen when text mode is there.
 #ifndef __EMSCRIPTEN__
-  host::StartStdoutRelay({.terminalCharset = isatty(STDOUT_FILENO) == 1,
-                          .forTextScreen = g_host->ShowsTextInWindow()});
+  host::StartStdoutRelay(
+      {.terminalCharset = isatty(STDOUT_FILENO) == 1, .forTextScreen = g_host->ShowsTextInWindow()});
 #endif
   // Powered on before the exit handler is registered, so that the machine's state
   // is made before it and therefore still there when the handler runs.

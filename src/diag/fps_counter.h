@@ -25,8 +25,8 @@ class FpsCounter {
   /// second over the time between start and stop; 0 when that time is 0).
   void PrintAverageFps(std::ostream& out = std::cout);
 
-  uint8_t Running = 0;  ///< 1 between StartTiming and StopTiming, else 0
-  uint32_t Frames = 0;  ///< frames counted since StartTiming (wraps after 2^32)
+  uint8_t Running = 0;     ///< 1 between StartTiming and StopTiming, else 0
+  uint32_t Frames = 0;     ///< frames counted since StartTiming (wraps after 2^32)
   uint32_t StartTime = 0;  ///< milliseconds since power-on
   uint32_t StopTime = 0;   ///< milliseconds since power-on, set by StopTiming
 };

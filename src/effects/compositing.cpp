@@ -50,8 +50,8 @@ inline uint8_t Blend(unsigned w, unsigned image, unsigned background) {
 
 // Background and destination are the same bytes: a weight of 0 then gives the
 // byte back unchanged, so no test is needed.
-void BlendRowInPlace(const uint8_t* __restrict w, const uint8_t* __restrict image,
-                     uint8_t* __restrict d, ptrdiff_t n) {
+void BlendRowInPlace(const uint8_t* __restrict w, const uint8_t* __restrict image, uint8_t* __restrict d,
+                     ptrdiff_t n) {
   for (ptrdiff_t i = 0; i < n; ++i) d[i] = Blend(w[i], image[i], d[i]);
 }
 
@@ -65,8 +65,7 @@ void BlendRowApart(const uint8_t* __restrict w, const uint8_t* __restrict image,
   }
 }
 
-void BlendRow(const uint8_t* w, const uint8_t* image, const uint8_t* background, uint8_t* d,
-              ptrdiff_t n) {
+void BlendRow(const uint8_t* w, const uint8_t* image, const uint8_t* background, uint8_t* d, ptrdiff_t n) {
   if (n <= 0) return;
   if (Apart(d, w, n) && Apart(d, image, n)) {
     if (background == d) return BlendRowInPlace(w, image, d, n);
@@ -91,11 +90,10 @@ void ForRows320(int x1, int y1, int x2, int y2, int dx, int dy, Row row) {
 
 }  // namespace
 
-void CopyRect320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination,
-                 int /*dx*/, int /*dy*/) {
-  ForRows320(x1, y1, x2, y2, 0, 0, [=](ptrdiff_t from, ptrdiff_t to, ptrdiff_t n) {
-    CopyRow(source + from, destination + to, n);
-  });
+void CopyRect320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination, int /*dx*/,
+                 int /*dy*/) {
+  ForRows320(x1, y1, x2, y2, 0, 0,
+             [=](ptrdiff_t from, ptrdiff_t to, ptrdiff_t n) { CopyRow(source + from, destination + to, n); });
 }
 
 void CopyRectMasked320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination,
@@ -105,23 +103,22 @@ void CopyRectMasked320(const uint8_t* source, int x1, int y1, int x2, int y2, ui
   });
 }
 
-void CopyRectTransparent320(const uint8_t* source, int x1, int y1, int x2, int y2,
-                            uint8_t* destination, int dx, int dy) {
+void CopyRectTransparent320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination,
+                            int dx, int dy) {
   CopyRectMasked320(source, x1, y1, x2, y2, destination, dx, dy);
 }
 
-void CopyRectMaskedTo320(const uint8_t* source, int x1, int y1, int x2, int y2,
-                         uint8_t* destination, int dx, int dy) {
+void CopyRectMaskedTo320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination, int dx,
+                         int dy) {
   ForRows320(x1, y1, x2, y2, dx, dy, [=](ptrdiff_t from, ptrdiff_t to, ptrdiff_t n) {
     MaskedRow(source + from, destination + to, n);
   });
 }
 
-void CopyRectTo320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination,
-                   int /*dx*/, int dy) {
-  ForRows320(x1, y1, x2, y2, 0, dy, [=](ptrdiff_t from, ptrdiff_t to, ptrdiff_t n) {
-    CopyRow(source + from, destination + to, n);
-  });
+void CopyRectTo320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination, int /*dx*/,
+                   int dy) {
+  ForRows320(x1, y1, x2, y2, 0, dy,
+             [=](ptrdiff_t from, ptrdiff_t to, ptrdiff_t n) { CopyRow(source + from, destination + to, n); });
 }
 
 void BlendScreen320(const uint8_t* weights, const uint8_t* image, const uint8_t* background,
@@ -141,8 +138,8 @@ void BlendRect320(const uint8_t* weights, const uint8_t* image, const uint8_t* b
 }
 
 void BlendRectPitched(const uint8_t* image, const uint8_t* weights, const uint8_t* background,
-                      uint8_t* destination, int x1, int y1, int x2, int y2, int dx, int dy,
-                      int imagePitch, int destinationPitch, int backgroundPitch) {
+                      uint8_t* destination, int x1, int y1, int x2, int y2, int dx, int dy, int imagePitch,
+                      int destinationPitch, int backgroundPitch) {
   const ptrdiff_t n = ptrdiff_t{x2} - x1;
   if (n <= 0) return;
   for (ptrdiff_t y = y1; y < y2; ++y) {

@@ -14,21 +14,20 @@
 /// @{
 
 /// To the same place; dx and dy are not used.
-void CopyRect320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination,
-                 int dx, int dy);
+void CopyRect320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination, int dx, int dy);
 /// To the same place, skipping 0; dx and dy are not used.
-void CopyRectMasked320(const uint8_t* source, int x1, int y1, int x2, int y2,
-                       uint8_t* destination, int dx, int dy);
+void CopyRectMasked320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination, int dx,
+                       int dy);
 /// The same operation as CopyRectMasked320 under the name of what it does with 0:
 /// to the same place, 0 transparent; dx and dy are not used.
-void CopyRectTransparent320(const uint8_t* source, int x1, int y1, int x2, int y2,
-                            uint8_t* destination, int dx, int dy);
+void CopyRectTransparent320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination,
+                            int dx, int dy);
 /// Source (x, y) to destination (x + dx, y + dy), skipping 0.
-void CopyRectMaskedTo320(const uint8_t* source, int x1, int y1, int x2, int y2,
-                         uint8_t* destination, int dx, int dy);
+void CopyRectMaskedTo320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination, int dx,
+                         int dy);
 /// Source (x, y) to destination (x, y + dy); dx is not used.
-void CopyRectTo320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination,
-                   int dx, int dy);
+void CopyRectTo320(const uint8_t* source, int x1, int y1, int x2, int y2, uint8_t* destination, int dx,
+                   int dy);
 /// @}
 
 /// @name Weighted blends
@@ -46,8 +45,8 @@ void BlendRect320(const uint8_t* weights, const uint8_t* image, const uint8_t* b
 /// Image first, weights second. Columns x1..x2-1 and rows y1..y2-1 (end exclusive);
 /// the weights share the image's row length.
 void BlendRectPitched(const uint8_t* image, const uint8_t* weights, const uint8_t* background,
-                      uint8_t* destination, int x1, int y1, int x2, int y2, int dx, int dy,
-                      int imagePitch, int destinationPitch, int backgroundPitch);
+                      uint8_t* destination, int x1, int y1, int x2, int y2, int dx, int dy, int imagePitch,
+                      int destinationPitch, int backgroundPitch);
 /// @}
 
 /// One feedback step over 64000 bytes: with a = source[k] and b = accumulator[k]

@@ -58,12 +58,10 @@ void AddLine320(int x1, int y1, int x2, int y2, int increment, uint8_t* buffer) 
 
 void AddLine640(int x1, int y1, int x2, int y2, int increment, uint8_t* buffer) {
   const unsigned add = static_cast<unsigned>(increment) & 0xFF;
-  WalkLine<640>(x1, y1, x2, y2,
-                [=](int64_t offset) { buffer[offset] = SaturatedAdd(buffer[offset], add); });
+  WalkLine<640>(x1, y1, x2, y2, [=](int64_t offset) { buffer[offset] = SaturatedAdd(buffer[offset], add); });
 }
 
-void MapLine320(int x1, int y1, int x2, int y2, int increment, uint8_t* buffer,
-                const uint8_t* table) {
+void MapLine320(int x1, int y1, int x2, int y2, int increment, uint8_t* buffer, const uint8_t* table) {
   const unsigned add = static_cast<unsigned>(increment) & 0xFF;
   WalkLine<320>(x1, y1, x2, y2, [=](int64_t offset) {
     if (!OnSmallScreen(offset)) return;

@@ -17,5 +17,4 @@ void AddLine640(int x1, int y1, int x2, int y2, int increment, uint8_t* buffer);
 
 /// 320-wide buffer with the skip rule of AddLine320; a plotted pixel becomes
 /// table[old * 256 + min(old + increment, 255)] (table: 65536 bytes).
-void MapLine320(int x1, int y1, int x2, int y2, int increment, uint8_t* buffer,
-                const uint8_t* table);
+void MapLine320(int x1, int y1, int x2, int y2, int increment, uint8_t* buffer, const uint8_t* table);

@@ -54,8 +54,8 @@ void DepthTable(uint8_t* buffer, int base, int x0, int y0, int xmax, int ymax, i
   FillDepth(buffer, base, x0, y0, xmax, ymax, scale, add, threshold, false);
 }
 
-void DepthTableInverted(uint8_t* buffer, int base, int x0, int y0, int xmax, int ymax, int scale,
-                        int add, double threshold) {
+void DepthTableInverted(uint8_t* buffer, int base, int x0, int y0, int xmax, int ymax, int scale, int add,
+                        double threshold) {
   FillDepth(buffer, base, x0, y0, xmax, ymax, scale, add, threshold, true);
 }
 

@@ -25,8 +25,8 @@ double AngleOf(double t);
 void DepthTable(uint8_t* buffer, int base, int x0, int y0, int xmax, int ymax, int scale, int add,
                 double threshold);
 /// The same, every entry finally replaced by 255 - entry.
-void DepthTableInverted(uint8_t* buffer, int base, int x0, int y0, int xmax, int ymax, int scale,
-                        int add, double threshold);
+void DepthTableInverted(uint8_t* buffer, int base, int x0, int y0, int xmax, int ymax, int scale, int add,
+                        double threshold);
 
 /// Angle of each entry around the centre, in angle units modulo 256 (0 right, 64
 /// up, 128 left, 192 down); the centre itself gets 0.

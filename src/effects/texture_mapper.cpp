@@ -52,8 +52,7 @@ struct Xor {
 typedef uint32_t Lanes __attribute__((vector_size(16)));
 
 struct Mapping {
-  Mapping(const uint8_t* texture, uint32_t du, uint32_t dv, uint32_t eu, uint32_t ev,
-          ptrdiff_t pitch)
+  Mapping(const uint8_t* texture, uint32_t du, uint32_t dv, uint32_t eu, uint32_t ev, ptrdiff_t pitch)
       : texture(texture), du(du), dv(dv), eu(eu), ev(ev), pitch(pitch) {
     const Lanes steps = {0, 1, 2, 3};
     uLanes0 = steps * du;
@@ -75,8 +74,7 @@ inline Lanes TexelOffsets(Lanes u, Lanes v) { return ((u >> 16) & 0xFF) | ((v >>
 
 // The four texels at the given offsets, leftmost in the lowest byte.
 inline uint32_t FourTexels(const uint8_t* t, Lanes at) {
-  return uint32_t{t[at[0]]} | uint32_t{t[at[1]]} << 8 | uint32_t{t[at[2]]} << 16 |
-         uint32_t{t[at[3]]} << 24;
+  return uint32_t{t[at[0]]} | uint32_t{t[at[1]]} << 8 | uint32_t{t[at[2]]} << 16 | uint32_t{t[at[3]]} << 24;
 }
 
 template <class Combine>
@@ -111,8 +109,8 @@ void AffineMapRows(const Mapping& m, uint8_t* d, uint32_t u, uint32_t v, int row
 }
 
 template <class Combine>
-void MapArea(const Mapping& m, uint8_t* destination, uint32_t u, uint32_t v, int blocksAcross,
-             int blocksDown, int order) {
+void MapArea(const Mapping& m, uint8_t* destination, uint32_t u, uint32_t v, int blocksAcross, int blocksDown,
+             int order) {
   const uint32_t blockU = 8 * m.du;  // one block to the right
   const uint32_t blockV = 8 * m.dv;
   const ptrdiff_t blockRows = 8 * m.pitch;
@@ -143,29 +141,23 @@ void MapArea(const Mapping& m, uint8_t* destination, uint32_t u, uint32_t v, int
 
 }  // namespace
 
-void AffineMapArea(uint8_t* destination, const uint8_t* texture, int32_t uStart, int32_t vStart,
-                   int32_t du, int32_t dv, int32_t eu, int32_t ev, int blocksAcross,
-                   int blocksDown, int destinationPitch, uint8_t combineCode, int order) {
+void AffineMapArea(uint8_t* destination, const uint8_t* texture, int32_t uStart, int32_t vStart, int32_t du,
+                   int32_t dv, int32_t eu, int32_t ev, int blocksAcross, int blocksDown, int destinationPitch,
+                   uint8_t combineCode, int order) {
   // A block count of 0 would make a counted loop run 2^32 times; an empty area
   // simply draws nothing.
   if (blocksAcross <= 0 || blocksDown <= 0) return;
-  const Mapping m(texture, static_cast<uint32_t>(du), static_cast<uint32_t>(dv),
-                  static_cast<uint32_t>(eu), static_cast<uint32_t>(ev), destinationPitch);
+  const Mapping m(texture, static_cast<uint32_t>(du), static_cast<uint32_t>(dv), static_cast<uint32_t>(eu),
+                  static_cast<uint32_t>(ev), destinationPitch);
   const auto u = static_cast<uint32_t>(uStart);
   const auto v = static_cast<uint32_t>(vStart);
   switch (combineCode) {
-    case kCombineReplace:
-      return MapArea<Replace>(m, destination, u, v, blocksAcross, blocksDown, order);
-    case kCombineAdd:
-      return MapArea<Add>(m, destination, u, v, blocksAcross, blocksDown, order);
-    case kCombineOr:
-      return MapArea<Or>(m, destination, u, v, blocksAcross, blocksDown, order);
-    case kCombineAnd:
-      return MapArea<And>(m, destination, u, v, blocksAcross, blocksDown, order);
-    case kCombineSubtract:
-      return MapArea<Subtract>(m, destination, u, v, blocksAcross, blocksDown, order);
-    case kCombineXor:
-      return MapArea<Xor>(m, destination, u, v, blocksAcross, blocksDown, order);
+    case kCombineReplace: return MapArea<Replace>(m, destination, u, v, blocksAcross, blocksDown, order);
+    case kCombineAdd: return MapArea<Add>(m, destination, u, v, blocksAcross, blocksDown, order);
+    case kCombineOr: return MapArea<Or>(m, destination, u, v, blocksAcross, blocksDown, order);
+    case kCombineAnd: return MapArea<And>(m, destination, u, v, blocksAcross, blocksDown, order);
+    case kCombineSubtract: return MapArea<Subtract>(m, destination, u, v, blocksAcross, blocksDown, order);
+    case kCombineXor: return MapArea<Xor>(m, destination, u, v, blocksAcross, blocksDown, order);
     default:
       // Any other code would have run whatever instruction it names; drawing
       // nothing leaves the caller's buffer intact.

@@ -29,6 +29,6 @@ enum AffineCombine : uint8_t {
 /// in the order of memory accesses. The area is written 4 pixels per word, so its
 /// rows need no particular alignment. Unknown combine codes and empty areas (a
 /// block count of 0 or less) draw nothing.
-void AffineMapArea(uint8_t* destination, const uint8_t* texture, int32_t uStart, int32_t vStart,
-                   int32_t du, int32_t dv, int32_t eu, int32_t ev, int blocksAcross,
-                   int blocksDown, int destinationPitch, uint8_t combineCode, int order);
+void AffineMapArea(uint8_t* destination, const uint8_t* texture, int32_t uStart, int32_t vStart, int32_t du,
+                   int32_t dv, int32_t eu, int32_t ev, int blocksAcross, int blocksDown, int destinationPitch,
+                   uint8_t combineCode, int order);

@@ -52,9 +52,9 @@ std::vector<uint8_t> WritePcx(int width, int height, std::span<const uint8_t> pi
   u16(10, yMax);
   u16(12, 72);  // resolution, informative only
   u16(14, 72);
-  out[65] = 1;  // planes
+  out[65] = 1;                                     // planes
   u16(66, static_cast<unsigned>(width) & 0xFFFF);  // bytes per line
-  u16(68, 1);   // palette is colour
+  u16(68, 1);                                      // palette is colour
   u16(70, static_cast<unsigned>(width) & 0xFFFF);
   u16(72, static_cast<unsigned>(height) & 0xFFFF);
 

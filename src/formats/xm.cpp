@@ -86,8 +86,7 @@ void CheckEnvelope(const XmEnvelope& env) {
   if (env.enabled) Require(!env.points.empty(), "enabled envelope without points");
   const size_t n = env.points.size();
   if (env.sustain) Require(env.sustainPoint < n, "envelope sustain point out of range");
-  if (env.loop)
-    Require(env.loopStart <= env.loopEnd && env.loopEnd < n, "envelope loop out of range");
+  if (env.loop) Require(env.loopStart <= env.loopEnd && env.loopEnd < n, "envelope loop out of range");
 }
 
 void WriteSampleData(ByteWriter& w, const XmSample& s) {

@@ -38,8 +38,8 @@ struct XmCell {
 };
 
 struct XmPattern {
-  uint16_t rows = 64;          // 1..256
-  std::vector<XmCell> cells;   // rows x channels, row after row; empty = an empty pattern
+  uint16_t rows = 64;         // 1..256
+  std::vector<XmCell> cells;  // rows x channels, row after row; empty = an empty pattern
 
   // A pattern of empty cells for the given channel count.
   static XmPattern Empty(uint16_t rows, uint16_t channels);
@@ -71,17 +71,17 @@ struct XmSample {
   std::vector<int16_t> data;  // the sample points; 8-bit samples use -128..127
   bool sixteenBit = false;
   XmLoop loop = XmLoop::kNone;
-  uint32_t loopStart = 0;     // in sample points
-  uint32_t loopLength = 0;    // in sample points
-  uint8_t volume = 64;        // 0..64
-  int8_t finetune = 0;        // -128..127, 1/128 semitone
-  uint8_t panning = 128;      // 0 left .. 255 right
-  int8_t relativeNote = 0;    // semitones added to the played note
+  uint32_t loopStart = 0;   // in sample points
+  uint32_t loopLength = 0;  // in sample points
+  uint8_t volume = 64;      // 0..64
+  int8_t finetune = 0;      // -128..127, 1/128 semitone
+  uint8_t panning = 128;    // 0 left .. 255 right
+  int8_t relativeNote = 0;  // semitones added to the played note
 };
 
 struct XmInstrument {
-  std::string name;                       // up to 22 characters are kept
-  std::vector<XmSample> samples;          // may be empty
+  std::string name;                         // up to 22 characters are kept
+  std::vector<XmSample> samples;            // may be empty
   std::array<uint8_t, 96> sampleForNote{};  // index into samples, per note 1..96
   XmEnvelope volumeEnvelope;
   XmEnvelope panningEnvelope;
@@ -93,13 +93,13 @@ struct XmInstrument {
 };
 
 struct XmModule {
-  std::string name;                          // up to 20 characters are kept
+  std::string name;                           // up to 20 characters are kept
   std::string tracker = "FastTracker v2.00";  // up to 20 characters are kept
-  uint16_t channels = 4;                     // 1..32 (FT2 wants an even number)
+  uint16_t channels = 4;                      // 1..32 (FT2 wants an even number)
   uint16_t restartPosition = 0;
   bool linearFrequencies = true;
-  uint16_t speed = 6;    // ticks per row
-  uint16_t tempo = 125;  // BPM
+  uint16_t speed = 6;           // ticks per row
+  uint16_t tempo = 125;         // BPM
   std::vector<uint8_t> orders;  // pattern numbers, 1..256 entries
   std::vector<XmPattern> patterns;
   std::vector<XmInstrument> instruments;  // at most 128
@@ -107,10 +107,10 @@ struct XmModule {
 
 // Where the parts of a written file start (byte offsets), and its total size.
 struct XmLayout {
-  size_t headerEnd = 0;                   // first byte after the song header and order table
-  std::vector<size_t> patternStarts;      // each pattern's header
-  std::vector<size_t> instrumentStarts;   // each instrument's header
-  std::vector<size_t> sampleDataStarts;   // each instrument's sample data (first sample)
+  size_t headerEnd = 0;                  // first byte after the song header and order table
+  std::vector<size_t> patternStarts;     // each pattern's header
+  std::vector<size_t> instrumentStarts;  // each instrument's header
+  std::vector<size_t> sampleDataStarts;  // each instrument's sample data (first sample)
   size_t size = 0;
 };
 

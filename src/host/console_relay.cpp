@@ -20,8 +20,8 @@ namespace {
 
 struct Relay {
   RelayOptions options;
-  int realFd = -1;      // the real standard output, duplicated
-  int readFd = -1;      // our end of the pipe
+  int realFd = -1;  // the real standard output, duplicated
+  int readFd = -1;  // our end of the pipe
   std::FILE* realStream = nullptr;
   std::thread reader;
   // Standard error, relayed too while the text screen is in the window.

@@ -17,8 +17,7 @@ bool WriteScreenPng(const std::string& path, std::string* error) {
   pc::FlushWindow();
   const uint8_t* table = pc::ColourTable();
   uint8_t colourMap[256 * 3];
-  for (int i = 0; i < 256 * 3; ++i)
-    colourMap[i] = static_cast<uint8_t>((table[i] << 2) | (table[i] >> 4));
+  for (int i = 0; i < 256 * 3; ++i) colourMap[i] = static_cast<uint8_t>((table[i] << 2) | (table[i] >> 4));
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = pc::kScreenWidth;

@@ -18,10 +18,10 @@ class HitRegion {
   uint8_t TestPoint(int32_t column, int32_t row);
 
   /// Inclusive bounds: a region with Left > Right or Top > Bottom holds no point.
-  int32_t Left = 0;    ///< first column inside, in pixels
-  int32_t Top = 0;     ///< first row inside
-  int32_t Right = 0;   ///< last column inside
-  int32_t Bottom = 0;  ///< last row inside
+  int32_t Left = 0;       ///< first column inside, in pixels
+  int32_t Top = 0;        ///< first row inside
+  int32_t Right = 0;      ///< last column inside
+  int32_t Bottom = 0;     ///< last row inside
   uint8_t Inside = 0;     ///< result of the latest TestPoint (1 inside, 0 outside)
   uint8_t WasInside = 0;  ///< result of the TestPoint before it
 };

@@ -7,9 +7,9 @@
 #include <iostream>
 #include <new>
 
+#include "memory/reserve.h"
 #include "pc/interrupts.h"
 #include "picture/pcx_rle.h"
-#include "memory/reserve.h"
 
 namespace {
 
@@ -40,14 +40,14 @@ uint8_t* ReserveMouseBuffer(const char* name) {
     buffer = new (std::nothrow) uint8_t[kCursorBytes]();
   }
   if (buffer == nullptr) {
-    std::cout << "ERROR: " << name << " couldn't be reserved." << "\n";
+    std::cout << "ERROR: " << name << " couldn't be reserved."
+              << "\n";
   }
   return buffer;
 }
 
 // Draw and restore at one box position with row length `pitch`.
-void DrawBox(const uint8_t* image, uint8_t* saved, uint8_t* screen, int32_t x, int32_t y,
-             int pitch) {
+void DrawBox(const uint8_t* image, uint8_t* saved, uint8_t* screen, int32_t x, int32_t y, int pitch) {
   for (int j = 0; j < kCursorRows; ++j) {
     uint8_t* row = screen + static_cast<ptrdiff_t>(y + j) * pitch + x;
     for (int k = 0; k < kCursorWidth; ++k) {
@@ -58,8 +58,8 @@ void DrawBox(const uint8_t* image, uint8_t* saved, uint8_t* screen, int32_t x, i
   }
 }
 
-void RestoreBox(const uint8_t* image, const uint8_t* saved, uint8_t* screen, int32_t x,
-                int32_t y, int pitch) {
+void RestoreBox(const uint8_t* image, const uint8_t* saved, uint8_t* screen, int32_t x, int32_t y,
+                int pitch) {
   for (int j = 0; j < kCursorRows; ++j) {
     uint8_t* row = screen + static_cast<ptrdiff_t>(y + j) * pitch + x;
     for (int k = 0; k < kCursorWidth; ++k) {
@@ -74,7 +74,11 @@ void RestoreBox(const uint8_t* image, const uint8_t* saved, uint8_t* screen, int
 MouseObject::MouseObject() : MousePTR(nullptr), MouseBUF(nullptr), X(0), Y(0), Buttons(0) {
   const pc::Registers r = CallDriver(0);
   if (r.ax != 0xFFFF) {
-    std::cout << "\n" << "ERROR:" << "\n" << "No mousedriver found!\n" << "Please load one...\n"
+    std::cout << "\n"
+              << "ERROR:"
+              << "\n"
+              << "No mousedriver found!\n"
+              << "Please load one...\n"
               << "\n";
     std::cout.flush();
     std::exit(1);
@@ -116,8 +120,7 @@ void MouseObject::DrawCursor640(uint8_t* screen) {
 
 void MouseObject::RestoreCursor640(uint8_t* screen) {
   if (MousePTR == nullptr || MouseBUF == nullptr || screen == nullptr) return;
-  RestoreBox(MousePTR, MouseBUF, screen, std::clamp(X, 0, kMaxX640), std::clamp(Y, 0, kMaxY640),
-             640);
+  RestoreBox(MousePTR, MouseBUF, screen, std::clamp(X, 0, kMaxX640), std::clamp(Y, 0, kMaxY640), 640);
 }
 
 // ReadMouse limits the position for 640 x 480, so on a 320 x 200 screen the
@@ -130,8 +133,7 @@ void MouseObject::DrawCursor320(uint8_t* screen) {
 
 void MouseObject::RestoreCursor320(uint8_t* screen) {
   if (MousePTR == nullptr || MouseBUF == nullptr || screen == nullptr) return;
-  RestoreBox(MousePTR, MouseBUF, screen, std::clamp(X, 0, kMaxX320), std::clamp(Y, 0, kMaxY320),
-             320);
+  RestoreBox(MousePTR, MouseBUF, screen, std::clamp(X, 0, kMaxX320), std::clamp(Y, 0, kMaxY320), 320);
 }
 
 int32_t MouseObject::LoadCursorPcx(const char* fileName) {

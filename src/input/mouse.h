@@ -57,11 +57,11 @@ class MouseObject {
 
   uint8_t* MousePTR;  ///< cursor image, 32 x 32, 0 = transparent; all 0 until one is loaded or drawn
   uint8_t* MouseBUF;  ///< pixels saved from under the box, same layout
-  int32_t X;  ///< pointer column in pixels, 0..629 after ReadMouse
-  int32_t Y;  ///< pointer row in pixels, 0..460 after ReadMouse
-  uint8_t Buttons;  ///< bit 0 left, bit 1 right, bit 2 middle
+  int32_t X;          ///< pointer column in pixels, 0..629 after ReadMouse
+  int32_t Y;          ///< pointer row in pixels, 0..460 after ReadMouse
+  uint8_t Buttons;    ///< bit 0 left, bit 1 right, bit 2 middle
 };
 
-constexpr int kCursorWidth = 32;   ///< bytes per row of MousePTR and MouseBUF, and the box's width
-constexpr int kCursorRows = 19;    ///< rows of the box that are drawn
-constexpr int kCursorBytes = 1024; ///< size of MousePTR and MouseBUF (32 x 32)
+constexpr int kCursorWidth = 32;    ///< bytes per row of MousePTR and MouseBUF, and the box's width
+constexpr int kCursorRows = 19;     ///< rows of the box that are drawn
+constexpr int kCursorBytes = 1024;  ///< size of MousePTR and MouseBUF (32 x 32)

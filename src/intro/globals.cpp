@@ -18,8 +18,7 @@ void CreateGlobals() {
 bool GlobalsComplete() {
   return Picture && Picture->PCXData && Picture->PCXPalette && BackBuffer && BackBuffer->MEMData &&
          ScreenPalette && ScreenPalette->Palette && ScreenPalette->Red && ScreenPalette->Green &&
-         ScreenPalette->Blue && ScreenPalette->Hue && ScreenPalette->Saturation &&
-         ScreenPalette->Variation;
+         ScreenPalette->Blue && ScreenPalette->Hue && ScreenPalette->Saturation && ScreenPalette->Variation;
 }
 
 namespace {

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "palette/palette_object.h"
 #include "memory/mem_object.h"
+#include "palette/palette_object.h"
 #include "picture/pcx_object.h"
 #include "video/vesa_display.h"
 

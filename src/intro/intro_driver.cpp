@@ -4,10 +4,10 @@
 
 #include "input/keyboard.h"
 #include "intro/globals.h"
-#include "tick/frame_tick.h"
 #include "intro/timeline.h"
 #include "kit/kit.h"
 #include "music/music.h"
+#include "tick/frame_tick.h"
 #include "video/vesa_display.h"
 
 const char kClosingMessage[] =
@@ -55,9 +55,10 @@ int IntroMain() {
   // (still in text mode) and the program ends with a message that names the file.
   if (!PictureIsUsable(Picture->LoadPcx(kPictureFile))) {
     kit::Close();
-    std::printf("VUNT: cannot use the picture \"%s\": it is missing, unreadable, damaged or not "
-                "640x480 with 256 colours.\n",
-                kPictureFile);
+    std::printf(
+        "VUNT: cannot use the picture \"%s\": it is missing, unreadable, damaged or not "
+        "640x480 with 256 colours.\n",
+        kPictureFile);
     return kExitIntroResources;
   }
 

@@ -83,12 +83,12 @@ constexpr JumpAhead kJump;
 __attribute__((target("avx2"))) void DrawStreakAvx2(uint8_t* line, int from, int to) {
   const int blocks = (to - from) / 8;
   if (blocks > 0) {
-    const __m256i first = _mm256_setr_epi32(
-        int(kJump.a[1]), int(kJump.a[2]), int(kJump.a[3]), int(kJump.a[4]), int(kJump.a[5]),
-        int(kJump.a[6]), int(kJump.a[7]), int(kJump.a[8]));
-    const __m256i firstAdd = _mm256_setr_epi32(
-        int(kJump.c[1]), int(kJump.c[2]), int(kJump.c[3]), int(kJump.c[4]), int(kJump.c[5]),
-        int(kJump.c[6]), int(kJump.c[7]), int(kJump.c[8]));
+    const __m256i first =
+        _mm256_setr_epi32(int(kJump.a[1]), int(kJump.a[2]), int(kJump.a[3]), int(kJump.a[4]), int(kJump.a[5]),
+                          int(kJump.a[6]), int(kJump.a[7]), int(kJump.a[8]));
+    const __m256i firstAdd =
+        _mm256_setr_epi32(int(kJump.c[1]), int(kJump.c[2]), int(kJump.c[3]), int(kJump.c[4]), int(kJump.c[5]),
+                          int(kJump.c[6]), int(kJump.c[7]), int(kJump.c[8]));
     const __m256i stride = _mm256_set1_epi32(int(kJump.a[8]));
     const __m256i strideAdd = _mm256_set1_epi32(int(kJump.c[8]));
     const __m256i low15 = _mm256_set1_epi32(0x7FFF);
@@ -98,11 +98,10 @@ __attribute__((target("avx2"))) void DrawStreakAvx2(uint8_t* line, int from, int
     const __m256i reciprocal = _mm256_set1_epi32(5243);
     const __m256i zero = _mm256_setzero_si256();
     // The low byte of each 32-bit lane, four per 128-bit half.
-    const __m256i lowBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                              -1, -1, 0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1,
-                                              -1, -1, -1, -1);
-    __m256i state = _mm256_add_epi32(
-        _mm256_mullo_epi32(_mm256_set1_epi32(int(RandomState)), first), firstAdd);
+    const __m256i lowBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0,
+                                              4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    __m256i state =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(int(RandomState)), first), firstAdd);
     __m256i last = state;
     int x = from;
     for (int b = 0; b < blocks; ++b, x += 8) {

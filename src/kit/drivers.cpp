@@ -51,9 +51,7 @@ bool DetectDriver(int driver, DriverValues* values) {
       if (!pc::CurrentHost().HasAudioOutput()) return false;
       *values = kVirtualBlaster;
       return true;
-    case kNoSoundDriver:
-      *values = OwnValues(kNoSoundDriver);
-      return true;
+    case kNoSoundDriver: *values = OwnValues(kNoSoundDriver); return true;
     default:  // no such card can be found on this machine
       return false;
   }

@@ -66,28 +66,20 @@ int g_lastError = kOk;
 int CommonFileError(int err) {
   switch (err) {
     case ENOENT:
-    case ENOTDIR:
-      return kFileNotFound;
+    case ENOTDIR: return kFileNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY:
-      return kAccessDenied;
+    case ETXTBSY: return kAccessDenied;
     case EMFILE:
-    case ENFILE:
-      return kTooManyFiles;
-    case EBADF:
-      return kInvalidFileHandle;
-    case ENOMEM:
-      return kOutOfMemory;
-    case EEXIST:
-      return kFileExists;
+    case ENFILE: return kTooManyFiles;
+    case EBADF: return kInvalidFileHandle;
+    case ENOMEM: return kOutOfMemory;
+    case EEXIST: return kFileExists;
     case ENAMETOOLONG:
-    case ELOOP:
-      return kInvalidPath;
-    default:
-      return kOk;
+    case ELOOP: return kInvalidPath;
+    default: return kOk;
   }
 }
 

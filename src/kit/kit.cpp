@@ -39,8 +39,8 @@ class Module {
   std::unique_ptr<openmpt::module_ext> player;
   openmpt::ext::interactive* interactive = nullptr;
   std::unordered_map<uint32_t, int32_t> syncs;  // pattern << 16 | row -> Wxx argument
-  bool started = false;                          // played before: the next play starts afresh
-  bool amplified = false;                        // a music volume above 64 is in the output gain
+  bool started = false;                         // played before: the next play starts afresh
+  bool amplified = false;                       // a music volume above 64 is in the output gain
 };
 
 namespace {
@@ -180,7 +180,8 @@ int CreatePlayer(Module& m) {
     m.player = std::make_unique<openmpt::module_ext>(m.bytes.data(), m.bytes.size(), m.log,
                                                      std::map<std::string, std::string>{{"dither", "0"}});
     m.player->set_repeat_count(-1);  // never ends: after the last order, on from the restart position
-    m.interactive = static_cast<openmpt::ext::interactive*>(m.player->get_interface(openmpt::ext::interactive_id));
+    m.interactive =
+        static_cast<openmpt::ext::interactive*>(m.player->get_interface(openmpt::ext::interactive_id));
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   } catch (...) {
@@ -205,8 +206,9 @@ void FindSyncs(Module& m) {
         if (effect == 0) continue;
         auto it = isSync.find(effect);
         if (it == isSync.end())
-          it = isSync.emplace(effect, p.format_pattern_row_channel_command(pattern, row, c,
-                                                                           openmpt::module::command_effect) == "W")
+          it = isSync
+                   .emplace(effect, p.format_pattern_row_channel_command(
+                                        pattern, row, c, openmpt::module::command_effect) == "W")
                    .first;
         if (it->second)
           m.syncs[SyncKey(pattern, row)] =
@@ -328,7 +330,8 @@ Module* LoadModule(const char* fileName) {
     m->kind = ClassifyModule(header);
     m->bytes.assign(header, header + sizeof header);
     uint8_t buffer[65536];
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) m->bytes.insert(m->bytes.end(), buffer, buffer + got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+      m->bytes.insert(m->bytes.end(), buffer, buffer + got);
     const bool readFailed = std::ferror(f);
     const int err = errno;
     std::fclose(f);
@@ -444,7 +447,8 @@ bool SetMusicVolume(uint32_t volume) {
   m.interactive->set_global_volume(std::min<uint32_t>(global, 64) / 64.0);
   m.amplified = global > 64;
   const double millibel = m.amplified ? 2000.0 * std::log10(global / 64.0) : 0.0;
-  m.player->set_render_param(openmpt::module::RENDER_MASTERGAIN_MILLIBEL, static_cast<int32_t>(std::lround(millibel)));
+  m.player->set_render_param(openmpt::module::RENDER_MASTERGAIN_MILLIBEL,
+                             static_cast<int32_t>(std::lround(millibel)));
   return true;
 }
 

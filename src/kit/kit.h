@@ -62,8 +62,8 @@ bool SetMusicVolume(uint32_t volume);
 
 /// Timer callbacks every 1193180000 / rate ticks of the 1193180 Hz system timer:
 /// slot 1, slot 2, the kit's music update, slot 3. Null slots are skipped.
-bool SetTimerCallbacks(uint32_t rateMilliHz, bool displaySync, TimerCallback preVr,
-                       TimerCallback immVr, TimerCallback inVr);
+bool SetTimerCallbacks(uint32_t rateMilliHz, bool displaySync, TimerCallback preVr, TimerCallback immVr,
+                       TimerCallback inVr);
 /// Stops the timer callbacks SetTimerCallbacks started (the music goes on being
 /// mixed by the device); after it returns none of them runs again.
 bool RemoveTimerCallbacks();

@@ -9,11 +9,11 @@ namespace kit {
 
 /// The seven settings, each a signed 32-bit value as the file stores it.
 struct SoundSetup {
-  int32_t deviceNumber = -1;  ///< driver in the driver table; -1 = detect at init
-  int32_t cardType = -1;      ///< card within the driver, from 1; -1 = the driver's own
-  int32_t port = -1;          ///< -1 = the driver's own
-  int32_t irq = -1;           ///< interrupt line; -1 = the driver's own
-  int32_t dma = -1;           ///< DMA channel; -1 = the driver's own
+  int32_t deviceNumber = -1;   ///< driver in the driver table; -1 = detect at init
+  int32_t cardType = -1;       ///< card within the driver, from 1; -1 = the driver's own
+  int32_t port = -1;           ///< -1 = the driver's own
+  int32_t irq = -1;            ///< interrupt line; -1 = the driver's own
+  int32_t dma = -1;            ///< DMA channel; -1 = the driver's own
   int32_t mixingRate = 44100;  ///< Hz
   int32_t outputMode = 0;      ///< 1 mono, 2 stereo, 4 8-bit, 8 16-bit; 0 = driver's choice
 

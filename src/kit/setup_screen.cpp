@@ -36,8 +36,8 @@ constexpr char kHelp[] = "Use arrows to select, Enter to confirm or Esc to cance
 constexpr int kListTop = 7, kVisibleRows = 14, kEntryColumn = 11, kEntryWidth = 61;
 
 // CP437 single-line box characters.
-constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3, kTopLeft = 0xDA, kTopRight = 0xBF,
-                  kBottomLeft = 0xC0, kBottomRight = 0xD9;
+constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3, kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0,
+                  kBottomRight = 0xD9;
 
 void PutCell(int row, int column, uint8_t ch, uint8_t attribute) {
   if (row < 1 || row > pc::kTextRows || column < 1 || column > pc::kTextColumns) return;
@@ -92,7 +92,8 @@ void DrawBackground() {
   pc::ClearText(kBackground);
   const size_t length = sizeof kTitle - 1;
   Put(1, CentredColumn(length), kTitle, kHeading);
-  Fill(2, CentredColumn(length), 2, CentredColumn(length) + static_cast<int>(length) - 1, kHorizontal, kHeading);
+  Fill(2, CentredColumn(length), 2, CentredColumn(length) + static_cast<int>(length) - 1, kHorizontal,
+       kHeading);
   Put(24, 13, kHelp, kHeading);
 }
 
@@ -164,12 +165,8 @@ std::optional<std::string> TypedEntry(const std::string& prompt, size_t maxLengt
     pc::MarkTextChanged();
     const uint16_t key = pc::BiosReadKey();
     switch (Classify(key)) {
-      case KeyKind::kEnter:
-        screen.cursorVisible = false;
-        return text;
-      case KeyKind::kEscape:
-        screen.cursorVisible = false;
-        return std::nullopt;
+      case KeyKind::kEnter: screen.cursorVisible = false; return text;
+      case KeyKind::kEscape: screen.cursorVisible = false; return std::nullopt;
       case KeyKind::kBackspace:
         if (!text.empty()) text.pop_back();
         break;
@@ -242,11 +239,13 @@ constexpr int kRates[] = {8000, 11025, 16000, 22050, 32000, 38000, 44100};
 const NumberQuestion kNumberQuestions[] = {
     {kAskPort, "Select Sound Card I/O Port Address",
      [](const Driver& d) { return std::span<const int>(d.ports, static_cast<size_t>(d.portCount)); }, "%03Xh",
-     "Enter Sound Card I/O Port Address (in HEXADECIMAL)", 3, 16, 0xFFF, &SoundSetup::port, &DriverValues::port, 0},
+     "Enter Sound Card I/O Port Address (in HEXADECIMAL)", 3, 16, 0xFFF, &SoundSetup::port,
+     &DriverValues::port, 0},
     {kAskIrq, "Select Sound Card IRQ Number", [](const Driver&) { return std::span<const int>(kIrqs); }, "%d",
      nullptr, 0, 0, 0, &SoundSetup::irq, &DriverValues::irq, 0},
-    {kAskDma, "Select Sound Card DMA Channel Number", [](const Driver&) { return std::span<const int>(kDmas); },
-     "%d", nullptr, 0, 0, 0, &SoundSetup::dma, &DriverValues::dma, 0},
+    {kAskDma, "Select Sound Card DMA Channel Number",
+     [](const Driver&) { return std::span<const int>(kDmas); }, "%d", nullptr, 0, 0, 0, &SoundSetup::dma,
+     &DriverValues::dma, 0},
     {kAskRate, "Select mixing rate", [](const Driver&) { return std::span<const int>(kRates); }, "%dHz",
      "Enter Mixing Rate (in DECIMAL)", 5, 10, 65535, &SoundSetup::mixingRate, nullptr, 44100},
 };
@@ -310,7 +309,8 @@ bool AskQuestions() {
 
   std::vector<std::string> cards;
   for (int i = 0; i < kCardEntryCount; ++i) cards.emplace_back(CardEntryAt(i).text);
-  const int card = ListQuestion("Select Sound Card", cards, std::max(0, CardEntryIndex(detectedDriver, detected.cardType)));
+  const int card = ListQuestion("Select Sound Card", cards,
+                                std::max(0, CardEntryIndex(detectedDriver, detected.cardType)));
   if (card < 0) return false;
   const int driver = CardEntryAt(card).driver;
   s.deviceNumber = driver;
@@ -332,18 +332,19 @@ bool AskQuestions() {
 
 void ExplainNoConsole(const std::string& why) {
   std::fflush(stdout);
-  std::fprintf(stderr,
-               "The sound set-up screen cannot be shown: %s.\n"
-               "It is needed once, to write the sound settings to PIM.CFG. Either start the\n"
-               "program once in a terminal of at least 80x25 characters, or create PIM.CFG\n"
-               "(seven little-endian 32-bit values) in this directory yourself, e.g.\n"
-               "for automatic detection:\n"
-               "  printf '\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377"
-               "\\377\\377\\377\\377\\104\\254\\0\\0\\0\\0\\0\\0' > PIM.CFG\n"
-               "or for no sound:\n"
-               "  printf '\\5\\0\\0\\0\\1\\0\\0\\0\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377"
-               "\\104\\254\\0\\0\\0\\0\\0\\0' > PIM.CFG\n",
-               why.c_str());
+  std::fprintf(
+      stderr,
+      "The sound set-up screen cannot be shown: %s.\n"
+      "It is needed once, to write the sound settings to PIM.CFG. Either start the\n"
+      "program once in a terminal of at least 80x25 characters, or create PIM.CFG\n"
+      "(seven little-endian 32-bit values) in this directory yourself, e.g.\n"
+      "for automatic detection:\n"
+      "  printf '\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377"
+      "\\377\\377\\377\\377\\104\\254\\0\\0\\0\\0\\0\\0' > PIM.CFG\n"
+      "or for no sound:\n"
+      "  printf '\\5\\0\\0\\0\\1\\0\\0\\0\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377"
+      "\\104\\254\\0\\0\\0\\0\\0\\0' > PIM.CFG\n",
+      why.c_str());
 }
 
 }  // namespace

@@ -13,6 +13,4 @@ MemObject::MemObject(uint32_t size) : Size(size), MEMData(nullptr) {
   }
 }
 
-MemObject::~MemObject() {
-  delete[] MEMData;
-}
+MemObject::~MemObject() { delete[] MEMData; }

@@ -4,6 +4,4 @@
 
 bool (*RefuseReservation)(const char* name) = nullptr;
 
-void ReportReservationFailure(const char* name) {
-  std::printf("ERROR: Coludn't reserve (%s)...\n", name);
-}
+void ReportReservationFailure(const char* name) { std::printf("ERROR: Coludn't reserve (%s)...\n", name); }

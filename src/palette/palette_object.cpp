@@ -26,9 +26,7 @@ double HoldToUnit(double x) {
 
 }  // namespace
 
-double ByteToFraction(uint8_t byte) {
-  return (static_cast<double>(byte) + kByteBias) * kSixtyFourth;
-}
+double ByteToFraction(uint8_t byte) { return (static_cast<double>(byte) + kByteBias) * kSixtyFourth; }
 
 // The integer part of fraction x 64, held to 0..63: a fraction of exactly 1.0
 // (what a value held at 1 gives) would be 64 and a negative one (a hue between -60
@@ -43,8 +41,13 @@ uint8_t FractionToByte(double fraction) {
 }
 
 PaletteObject::PaletteObject()
-    : Palette(nullptr), Red(nullptr), Green(nullptr), Blue(nullptr), Hue(nullptr),
-      Saturation(nullptr), Variation(nullptr) {
+    : Palette(nullptr),
+      Red(nullptr),
+      Green(nullptr),
+      Blue(nullptr),
+      Hue(nullptr),
+      Saturation(nullptr),
+      Variation(nullptr) {
   Palette = ReserveBuffer<uint8_t>(kPaletteBytes, "Palette");
   Red = ReserveBuffer<double>(kColours, "Red");
   Green = ReserveBuffer<double>(kColours, "Green");
@@ -86,8 +89,7 @@ void PaletteObject::PaletteToRgb() {
 void PaletteObject::RgbToPalette() {
   if (!Palette || !Red || !Green || !Blue) return;
   for (int i = 0; i < kColours; ++i) {
-    RgbToBytes(Red[i], Green[i], Blue[i], Palette[3 * i], Palette[3 * i + 1],
-               Palette[3 * i + 2]);
+    RgbToBytes(Red[i], Green[i], Blue[i], Palette[3 * i], Palette[3 * i + 1], Palette[3 * i + 2]);
   }
 }
 
@@ -105,16 +107,12 @@ void PaletteObject::HsvToRgbAll() {
   }
 }
 
-double PaletteObject::MaxOf(double a, double b) const {
-  return a > b ? a : b;
-}
+double PaletteObject::MaxOf(double a, double b) const { return a > b ? a : b; }
 
-double PaletteObject::MinOf(double a, double b) const {
-  return a < b ? a : b;
-}
+double PaletteObject::MinOf(double a, double b) const { return a < b ? a : b; }
 
-void PaletteObject::RgbToHsv(double red, double green, double blue, double& hue,
-                             double& saturation, double& value) const {
+void PaletteObject::RgbToHsv(double red, double green, double blue, double& hue, double& saturation,
+                             double& value) const {
   const double max = MaxOf(MaxOf(red, green), blue);
   const double min = MinOf(MinOf(red, green), blue);
   value = max;
@@ -138,8 +136,8 @@ void PaletteObject::RgbToHsv(double red, double green, double blue, double& hue,
   hue = h;
 }
 
-void PaletteObject::HsvToRgb(double& red, double& green, double& blue, double hue,
-                             double saturation, double value) const {
+void PaletteObject::HsvToRgb(double& red, double& green, double& blue, double hue, double saturation,
+                             double value) const {
   if (saturation == 0.0) {
     // Only a true grey (undefined hue) is drawn as one; a colour whose saturation
     // was taken to 0 keeps what it showed.
@@ -169,8 +167,8 @@ void PaletteObject::HsvToRgb(double& red, double& green, double& blue, double hu
   // clang-format on
 }
 
-void PaletteObject::RgbToBytes(double red, double green, double blue, uint8_t& red6,
-                               uint8_t& green6, uint8_t& blue6) const {
+void PaletteObject::RgbToBytes(double red, double green, double blue, uint8_t& red6, uint8_t& green6,
+                               uint8_t& blue6) const {
   red6 = FractionToByte(red);
   green6 = FractionToByte(green);
   blue6 = FractionToByte(blue);
@@ -238,9 +236,7 @@ bool PaletteObject::LoadPaletteFile(std::istream& in) {
   return true;
 }
 
-void PaletteObject::ApplyPalette() const {
-  ApplyRawPalette(Palette);
-}
+void PaletteObject::ApplyPalette() const { ApplyRawPalette(Palette); }
 
 void PaletteObject::ApplyRawPalette(const uint8_t* source) const {
   if (source == nullptr) return;

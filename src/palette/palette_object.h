@@ -42,13 +42,11 @@ class PaletteObject {
 
   /// One colour from RGB fractions to hue (degrees, kUndefinedHue when saturation is
   /// 0), saturation and value (0..1).
-  void RgbToHsv(double red, double green, double blue, double& hue, double& saturation,
-                double& value) const;
+  void RgbToHsv(double red, double green, double blue, double& hue, double& saturation, double& value) const;
   /// One colour from hue, saturation and value to RGB fractions. Writes nothing for
   /// saturation 0 with a defined hue, nor for a hue outside 0 to below 360 (-60 to 0
   /// counts as the first sector; NaN is outside); kUndefinedHue counts as 0.
-  void HsvToRgb(double& red, double& green, double& blue, double hue, double saturation,
-                double value) const;
+  void HsvToRgb(double& red, double& green, double& blue, double hue, double saturation, double value) const;
   /// One colour from RGB fractions to register bytes: int(fraction x 64), held to 0..63
   /// (NaN gives 0).
   void RgbToBytes(double red, double green, double blue, uint8_t& red6, uint8_t& green6,
@@ -110,7 +108,7 @@ class PaletteObject {
   double* Hue;         ///< 256 hues in degrees (kUndefinedHue: none)
   double* Saturation;  ///< 256 saturations, 0..1 (may leave that range through the effects)
   double* Variation;   ///< 256 values (brightness), 0..1 (likewise)
-  /// @}
+                       /// @}
 
  private:
   /// Makes the stored change through `change` and then shows entries first..last.

@@ -20,8 +20,7 @@ std::chrono::steady_clock::time_point g_realStart = std::chrono::steady_clock::n
 
 Nanoseconds Now() {
   if (g_virtual.load(std::memory_order_relaxed)) return g_virtualNow.load();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                              g_realStart)
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - g_realStart)
       .count();
 }
 

@@ -8,17 +8,17 @@
 
 namespace pc {
 
-constexpr size_t kWindowSize = 65536;  ///< bytes in the window and in one bank
+constexpr size_t kWindowSize = 65536;                    ///< bytes in the window and in one bank
 constexpr size_t kDisplayMemorySize = 16 * kWindowSize;  ///< 1 MiB
 
 /// @name The 640x480x256 screen
 /// Mode 101h in display memory: one byte per pixel, rows top to bottom, spread over
 /// five banks of which the last holds only 45056 bytes.
 /// @{
-constexpr int kScreenWidth = 640;   ///< pixels per row (and bytes per row)
-constexpr int kScreenHeight = 480;  ///< rows
+constexpr int kScreenWidth = 640;                                ///< pixels per row (and bytes per row)
+constexpr int kScreenHeight = 480;                               ///< rows
 constexpr uint32_t kScreenBytes = kScreenWidth * kScreenHeight;  ///< 307200
-constexpr uint32_t kScreenBanks = (kScreenBytes + kWindowSize - 1) / kWindowSize;  ///< 5
+constexpr uint32_t kScreenBanks = (kScreenBytes + kWindowSize - 1) / kWindowSize;     ///< 5
 constexpr uint32_t kLastBankBytes = kScreenBytes - (kScreenBanks - 1) * kWindowSize;  ///< 45056
 /// @}
 

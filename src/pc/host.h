@@ -19,9 +19,9 @@ class AudioSource {
 
 /// The sample format of an audio output.
 struct AudioFormat {
-  int rate = 44100;       ///< frames per second
-  int channels = 2;       ///< 1 or 2
-  int bits = 16;          ///< 8 (unsigned) or 16 (signed)
+  int rate = 44100;  ///< frames per second
+  int channels = 2;  ///< 1 or 2
+  int bits = 16;     ///< 8 (unsigned) or 16 (signed)
 };
 
 /// The real machine under the virtual PC: a window, a terminal, audio, or nothing.

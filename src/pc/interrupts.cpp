@@ -23,8 +23,7 @@ void KeyboardService(Registers& r) {
       r.zeroFlag = !BiosKeyAvailable();
       if (!r.zeroFlag) r.ax = BiosPeekKey();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -49,17 +48,10 @@ void Interrupt(uint8_t number, Registers& registers) {
                   : number == 0x33 ? "the mouse driver (MouseObject)"
                                    : "a BIOS service");
   switch (number) {
-    case 0x10:
-      VideoBios(registers);
-      break;
-    case 0x16:
-      KeyboardService(registers);
-      break;
-    case 0x33:
-      MouseDriver(registers);
-      break;
-    default:
-      break;
+    case 0x10: VideoBios(registers); break;
+    case 0x16: KeyboardService(registers); break;
+    case 0x33: MouseDriver(registers); break;
+    default: break;
   }
 }
 

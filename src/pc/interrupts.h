@@ -18,11 +18,11 @@ void SetVector(uint8_t number, InterruptHandler handler);
 
 /// The register record of a software interrupt: what goes in and what comes back.
 struct Registers {
-  uint16_t ax = 0;       ///< function number in, result out
-  uint16_t bx = 0;       ///< argument or result
-  uint16_t cx = 0;       ///< argument or result
-  uint16_t dx = 0;       ///< argument or result
-  bool zeroFlag = false; ///< set by a service that reports "none" (int 16h function 1: no key)
+  uint16_t ax = 0;        ///< function number in, result out
+  uint16_t bx = 0;        ///< argument or result
+  uint16_t cx = 0;        ///< argument or result
+  uint16_t dx = 0;        ///< argument or result
+  bool zeroFlag = false;  ///< set by a service that reports "none" (int 16h function 1: no key)
 };
 
 /// int 10h (video BIOS), 16h (BIOS keyboard), 33h (mouse driver). Others do nothing.

@@ -105,9 +105,7 @@ void MouseDriver(Registers& r) {
     case 1:
       if (g_mouse.showCount < 0) ++g_mouse.showCount;
       break;
-    case 2:
-      --g_mouse.showCount;
-      break;
+    case 2: --g_mouse.showCount; break;
     case 3:
       r.bx = StatusButtons();
       r.cx = static_cast<uint16_t>(g_mouse.x);
@@ -133,8 +131,7 @@ void MouseDriver(Registers& r) {
       (press ? log.presses : log.releases) = 0;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -50,7 +50,9 @@ void WriteTeletype(const char* bytes, size_t count) {
     switch (c) {
       case '\n': NewLine(text); break;
       case '\r': text.cursorColumn = 0; break;
-      case '\b': if (text.cursorColumn > 0) --text.cursorColumn; break;
+      case '\b':
+        if (text.cursorColumn > 0) --text.cursorColumn;
+        break;
       case '\a': break;
       case '\t':
         do PutCharacter(text, ' ');

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <memory>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -41,8 +41,8 @@ struct TimerState {
   std::vector<Timer> timers;
   TimerId nextId = 1;
   TimerId running = 0;
-  std::thread::id runningOn;  // the thread of the callback running now
-  int stopWaiters = 0;        // StopTimer/StopAllTimers waiting for a callback to end
+  std::thread::id runningOn;                // the thread of the callback running now
+  int stopWaiters = 0;                      // StopTimer/StopAllTimers waiting for a callback to end
   Nanoseconds idleServedAt = -kIdleServes;  // when Idle last ran the due callbacks
   bool useThread = true;
   std::thread thread;

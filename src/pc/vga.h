@@ -13,9 +13,9 @@ const uint8_t* ColourTable();
 // Counts every completed entry write: a host presents again when it moved.
 uint32_t ColourTableChanges();
 
-uint16_t CurrentMode();   // 0x0003 text, 0x0101 640x480x256
+uint16_t CurrentMode();  // 0x0003 text, 0x0101 640x480x256
 bool GraphicsMode();
-double RefreshRateHz();    // of the current mode
+double RefreshRateHz();  // of the current mode
 // When the next vertical retrace starts or ends, after now.
 Nanoseconds NextRetraceEdge(Nanoseconds now);
 // How many times 3DAh has been read: Idle wakes on retrace edges only while

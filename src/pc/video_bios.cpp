@@ -48,9 +48,7 @@ void VideoBios(Registers& r) {
     return;
   }
   switch (r.ax >> 8) {
-    case 0x00:
-      SetMode(r.ax & 0x7F, r.ax & 0x80);
-      break;
+    case 0x00: SetMode(r.ax & 0x7F, r.ax & 0x80); break;
     case 0x01:
       Text().cursorVisible = (r.cx & 0x2000) == 0;
       MarkTextChanged();
@@ -60,8 +58,7 @@ void VideoBios(Registers& r) {
       Text().cursorColumn = r.dx & 0xFF;
       MarkTextChanged();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "picture/pcx_rle.h"
 #include "memory/reserve.h"
+#include "picture/pcx_rle.h"
 #include "video/colour_registers.h"
 
 namespace {

@@ -41,11 +41,11 @@ class PcxObject {
   /// Readers never store past it.
   int32_t Capacity() const { return capacity_; }
 
-  int32_t Width;       ///< pixels per row, from the header; 0 before a load
-  int32_t Height;      ///< rows, from the header; 0 before a load
-  int32_t PixelCount;  ///< Width x Height
-  uint8_t* PCXData;    ///< pixels, one colour number each, rows top to bottom without gaps
-  uint8_t* PCXPalette; ///< 768 bytes, red, green, blue per entry, 6-bit values (0..63)
+  int32_t Width;        ///< pixels per row, from the header; 0 before a load
+  int32_t Height;       ///< rows, from the header; 0 before a load
+  int32_t PixelCount;   ///< Width x Height
+  uint8_t* PCXData;     ///< pixels, one colour number each, rows top to bottom without gaps
+  uint8_t* PCXPalette;  ///< 768 bytes, red, green, blue per entry, 6-bit values (0..63)
 
  private:
   int32_t capacity_ = 0;

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-RleResult DecodePcxRle(std::istream& in, uint8_t* destination, int64_t pixelCount,
-                       int64_t capacity) {
+RleResult DecodePcxRle(std::istream& in, uint8_t* destination, int64_t pixelCount, int64_t capacity) {
   if (destination == nullptr || capacity < 0) {
     capacity = 0;
   }

@@ -25,5 +25,4 @@ struct RleResult {
 // the body is left unread). A pixelCount below 1 decodes nothing. A null
 // destination counts as capacity 0. Each byte is read with get() and followed by a
 // test of the stream state.
-RleResult DecodePcxRle(std::istream& in, uint8_t* destination, int64_t pixelCount,
-                       int64_t capacity);
+RleResult DecodePcxRle(std::istream& in, uint8_t* destination, int64_t pixelCount, int64_t capacity);

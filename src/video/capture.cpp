@@ -28,14 +28,10 @@ void WritePalette(std::FILE* file) {
   }
 }
 
-void ReportCreateError(const char* fileName) {
-  std::cout << "Error creating file" << fileName << "\n";
-}
+void ReportCreateError(const char* fileName) { std::cout << "Error creating file" << fileName << "\n"; }
 
 // Same shape as the line above: the name follows the message directly.
-void ReportWriteError(const char* fileName) {
-  std::cout << "Error writing file" << fileName << "\n";
-}
+void ReportWriteError(const char* fileName) { std::cout << "Error writing file" << fileName << "\n"; }
 
 // Puts a written capture in place; a failed write (a full disk) leaves no file
 // under the capture's name, and says so.
@@ -64,12 +60,14 @@ void SaveScreenAndPalette(const char* pictureFileName, const char* paletteFileNa
   pc::SafeFile picture;
   const bool created = picture.Open(pictureFileName);
   if (!created) ReportCreateError(pictureFileName);
-  std::cout << "Saving Picture" << "\n";
+  std::cout << "Saving Picture"
+            << "\n";
   if (created) {
     WriteScreen(picture.File());
     Finish(picture, pictureFileName);
   }
-  std::cout << "Saving palette" << "\n";
+  std::cout << "Saving palette"
+            << "\n";
   pc::SafeFile palette;
   if (!palette.Open(paletteFileName)) {
     ReportCreateError(paletteFileName);

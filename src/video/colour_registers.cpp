@@ -1,8 +1,8 @@
 #include "video/colour_registers.h"
 
-#include "tick/frame_tick.h"
 #include "pc/host.h"
 #include "pc/ports.h"
+#include "tick/frame_tick.h"
 
 namespace {
 
@@ -13,9 +13,7 @@ constexpr uint16_t kInputStatus1 = 0x3DA;
 constexpr uint8_t kVerticalRetrace = 0x08;
 
 // Only the low 8 bits of a wait count are used: 256 waits as 0.
-uint32_t WaitCount(uint32_t count) {
-  return count & 0xFF;
-}
+uint32_t WaitCount(uint32_t count) { return count & 0xFF; }
 
 // With the marker on, colour 0 is black while we wait and blue from the start of
 // the retrace until the next wait, so the busy part of each frame shows as a band.
@@ -69,8 +67,7 @@ void FadeStep() {
   for (int i = 0; i < 256; ++i) {
     uint8_t red, green, blue;
     GetDacEntry(i, red, green, blue);
-    SetDacEntry(i, red > 0 ? red - 1 : 0, green > 0 ? green - 1 : 0,
-                blue > 0 ? blue - 1 : 0);
+    SetDacEntry(i, red > 0 ? red - 1 : 0, green > 0 ? green - 1 : 0, blue > 0 ? blue - 1 : 0);
   }
 }
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
-#include "picture/pcx_object.h"
 #include "intro_assets.h"
+#include "picture/pcx_object.h"
 #include "run_program.h"
 
 namespace {
@@ -27,8 +27,7 @@ std::vector<FrameLine> ReadLog(const std::string& path) {
   std::vector<FrameLine> lines;
   std::ifstream in(path);
   FrameLine l;
-  while (in >> l.frame >> l.tick >> l.position >> l.pattern >> l.row >> l.stage >> l.revealStep >>
-         l.glitch)
+  while (in >> l.frame >> l.tick >> l.position >> l.pattern >> l.row >> l.stage >> l.revealStep >> l.glitch)
     lines.push_back(l);
   return lines;
 }
@@ -77,8 +76,7 @@ TEST_F(IntroRun, PlaysTheWholeTimelineAndPrintsTheClosingMessage) {
 }
 
 // Reads a palette PNG: colour numbers and the colour table.
-bool ReadPalettePng(const std::string& path, std::vector<uint8_t>* pixels,
-                    std::vector<uint8_t>* colours) {
+bool ReadPalettePng(const std::string& path, std::vector<uint8_t>* pixels, std::vector<uint8_t>* colours) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -90,9 +88,8 @@ bool ReadPalettePng(const std::string& path, std::vector<uint8_t>* pixels,
   }
   png_init_io(png, file);
   png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-            png_get_bit_depth(png, info) == 8 && png_get_image_width(png, info) == 640 &&
-            png_get_image_height(png, info) == 480;
+  bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8 &&
+            png_get_image_width(png, info) == 640 && png_get_image_height(png, info) == 480;
   if (ok) {
     png_bytepp rows = png_get_rows(png, info);
     pixels->resize(640 * 480);
@@ -122,8 +119,7 @@ TEST_F(IntroRun, FrameInStage2ShowsThePictureOnlyInsideTheRevealedRectangles) {
   ASSERT_NE(chosen, 0u);
 
   // The run is deterministic: the same frame number is the same frame again.
-  e2e::Result second =
-      RunIntro(dir, {{"PIM_DUMP_FRAMES", std::to_string(chosen)}, {"PIM_DUMP_DIR", dir}});
+  e2e::Result second = RunIntro(dir, {{"PIM_DUMP_FRAMES", std::to_string(chosen)}, {"PIM_DUMP_DIR", dir}});
   ASSERT_EQ(second.exitCode, 0);
   std::vector<uint8_t> pixels, colours;
   ASSERT_TRUE(ReadPalettePng(dir + "/frame-" + std::to_string(chosen) + ".png", &pixels, &colours));
@@ -133,8 +129,7 @@ TEST_F(IntroRun, FrameInStage2ShowsThePictureOnlyInsideTheRevealedRectangles) {
   struct Rect {
     int top, bottom, left, right;
   };
-  const Rect shown[] = {{88, 183, 0, 639}, {184, 301, 0, 111}, {184, 301, 112, 169},
-                        {184, 301, 170, 234}};
+  const Rect shown[] = {{88, 183, 0, 639}, {184, 301, 0, 111}, {184, 301, 112, 169}, {184, 301, 170, 234}};
   int mismatches = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
@@ -171,8 +166,8 @@ TEST_F(IntroRun, EscapeEndsTheRunAfterItsFrame) {
 // any moment of a run in real time (counted from when it catches them): while it
 // starts, reveals and streaks.
 TEST_F(IntroRun, StopSignalsEndTheRunSoonWithTheNormalExit) {
-  const e2e::SignalAt cases[] = {{SIGTERM, 0},   {SIGHUP, 400},   {SIGINT, 900},
-                                 {SIGTERM, 1700}, {SIGHUP, 3100},  {SIGINT, 6500}};
+  const e2e::SignalAt cases[] = {{SIGTERM, 0},    {SIGHUP, 400},  {SIGINT, 900},
+                                 {SIGTERM, 1700}, {SIGHUP, 3100}, {SIGINT, 6500}};
   for (const e2e::SignalAt& c : cases) {
     SCOPED_TRACE(testing::Message() << "signal " << c.signal << " after " << c.afterMs << " ms");
     const std::string dir = Workdir();
@@ -191,10 +186,9 @@ TEST_F(IntroRun, StopSignalsEndTheRunSoonWithTheNormalExit) {
 // without a name, and dumps in the working directory.
 TEST_F(IntroRun, EmptyDiagnosticVariablesAreOff) {
   std::string dir = Workdir();
-  e2e::Result r = RunIntro(dir, {{"PIM_FRAME_LOG", ""},
-                                 {"PIM_DUMP_DIR", ""},
-                                 {"PIM_DUMP_FRAMES", "5"},
-                                 {"PIM_INPUT", "1000:key=esc"}});
+  e2e::Result r = RunIntro(
+      dir,
+      {{"PIM_FRAME_LOG", ""}, {"PIM_DUMP_DIR", ""}, {"PIM_DUMP_FRAMES", "5"}, {"PIM_INPUT", "1000:key=esc"}});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(e2e::ReadFile(dir + "/frame-5.png").empty());
@@ -229,10 +223,10 @@ const BadInput kBadInputs[] = {
      2, "\"ZOK.PCX\"", true},
     {"missing module", [](const std::string& d) { Remove(d + "/VUNT.XM"); }, 255,
      "MIDAS error: File does not exist\n", false},
-    {"module shorter than its header", [](const std::string& d) { Truncate(d + "/VUNT.XM", 30); },
-     255, "MIDAS error: Unexpected end of file\n", false},
-    {"module cut inside its patterns", [](const std::string& d) { Truncate(d + "/VUNT.XM", 2000); },
-     255, "MIDAS error: ", true},
+    {"module shorter than its header", [](const std::string& d) { Truncate(d + "/VUNT.XM", 30); }, 255,
+     "MIDAS error: Unexpected end of file\n", false},
+    {"module cut inside its patterns", [](const std::string& d) { Truncate(d + "/VUNT.XM", 2000); }, 255,
+     "MIDAS error: ", true},
 };
 
 TEST_F(IntroRun, BadFilesGiveTheirMessageAndExitCode) {

@@ -7,13 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -187,7 +187,8 @@ double Onset(const std::vector<float>& sound, int rate, double around) {
   std::vector<double> level;
   for (int64_t b = from; b < to; ++b) {
     double sum = 0;
-    for (int64_t i = b * block; i < (b + 1) * block; ++i) sum += sound[i * 2] * sound[i * 2] + sound[i * 2 + 1] * sound[i * 2 + 1];
+    for (int64_t i = b * block; i < (b + 1) * block; ++i)
+      sum += sound[i * 2] * sound[i * 2] + sound[i * 2 + 1] * sound[i * 2 + 1];
     level.push_back(sum);
   }
   const double loudest = *std::max_element(level.begin(), level.end());
@@ -233,7 +234,8 @@ TEST_F(Recorder, DefaultFileIsSharpFlaggedAndInSync) {
         ASSERT_EQ(p.width, 1920);
         ASSERT_EQ(p.height, 1080);
         std::vector<uint8_t> box(1440 * 1080);
-        for (int y = 0; y < 1080; ++y) std::memcpy(&box[y * 1440], &p.planes[0][y * p.strides[0] + 240], 1440);
+        for (int y = 0; y < 1080; ++y)
+          std::memcpy(&box[y * 1440], &p.planes[0][y * p.strides[0] + 240], 1440);
         double sum = 0;
         if (!lastBox.empty())
           for (size_t i = 0; i < box.size(); ++i) sum += std::abs(int(box[i]) - int(lastBox[i]));
@@ -252,7 +254,8 @@ TEST_F(Recorder, DefaultFileIsSharpFlaggedAndInSync) {
         // BT.709 limited-range YUV gives back the window's RGB.
         // Colours are checked on still pictures (as on the previous ten frames).
         bool still = frames >= 10 && truth.count(frames);
-        for (size_t back = 1; still && back <= 10; ++back) still = truthHash[frames - back] == truthHash[frames];
+        for (size_t back = 1; still && back <= 10; ++back)
+          still = truthHash[frames - back] == truthHash[frames];
         if (still) {
           const std::vector<uint8_t>& t = truth[frames];
           for (int sy = 0; sy + 8 <= 480; sy += 4)
@@ -405,9 +408,9 @@ TEST_F(Recorder, HelpAndInterruption) {
   // Stopped half-way (Ctrl+C, a kill, a closed terminal, or Ctrl+C pressed twice):
   // the run stops, and no file is left.
   for (const char* kills : {"kill -INT $!", "kill -TERM $!", "kill -HUP $!", "kill -INT $!; kill -INT $!"}) {
-    e2e::Result stopped = e2e::Run(
-        "/bin/sh", dir, {}, 600, {},
-        {"-c", std::string(PIM_RECORD) + " out.mp4 & sleep 3; " + kills + "; wait $!"});
+    e2e::Result stopped =
+        e2e::Run("/bin/sh", dir, {}, 600, {},
+                 {"-c", std::string(PIM_RECORD) + " out.mp4 & sleep 3; " + kills + "; wait $!"});
     EXPECT_EQ(stopped.exitCode, 130) << kills << ": " << stopped.err;
     EXPECT_NE(stopped.err.find("interrupted"), std::string::npos) << kills << ": " << stopped.err;
     std::vector<std::string> left = Listing(dir);

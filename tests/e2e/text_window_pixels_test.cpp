@@ -39,9 +39,8 @@ std::vector<uint32_t> GrabWindow() {
   SDL_GetWindowPosition(window, &x, &y);
   SDL_Delay(300);  // let the server finish the frame
   const std::string file = ::testing::TempDir() + "text_window.png";
-  const std::string command =
-      "import -window root -crop 720x400+" + std::to_string(x) + "+" + std::to_string(y) +
-      " +repage png:" + file;
+  const std::string command = "import -window root -crop 720x400+" + std::to_string(x) + "+" +
+                              std::to_string(y) + " +repage png:" + file;
   if (std::system(command.c_str()) != 0) return {};
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -124,8 +123,8 @@ TEST(TextWindowTest, SetupScreenPixelExactInBothPhases) {
         if (firstWrong < 0) firstWrong = static_cast<int>(i);
         ++wrong;
       }
-    EXPECT_EQ(wrong, 0) << "phase " << (shot.phaseOn ? "on" : "off") << ", first at x="
-                        << firstWrong % 720 << " y=" << firstWrong / 720;
+    EXPECT_EQ(wrong, 0) << "phase " << (shot.phaseOn ? "on" : "off") << ", first at x=" << firstWrong % 720
+                        << " y=" << firstWrong / 720;
   }
   // The two phases really differ on screen (cursor and blinking cell).
   EXPECT_NE(sdl.shots[0].pixels, sdl.shots[1].pixels);

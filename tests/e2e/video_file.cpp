@@ -26,7 +26,8 @@ struct Input {
     avformat_close_input(&format);
   }
   bool Open(const std::string& path, AVMediaType type, std::string* error) {
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return *error = "cannot open " + path, false;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+      return *error = "cannot open " + path, false;
     if (avformat_find_stream_info(format, nullptr) < 0) return *error = "no stream info", false;
     stream = av_find_best_stream(format, type, -1, -1, nullptr, 0);
     if (stream < 0) return *error = "no such stream", false;
@@ -117,7 +118,8 @@ bool ReadSound(const std::string& path, std::vector<float>* samples, int* rate, 
         const size_t at = samples->size();
         samples->resize(at + static_cast<size_t>(f->nb_samples) * 2);
         uint8_t* out[1] = {reinterpret_cast<uint8_t*>(samples->data() + at)};
-        int got = swr_convert(swr, out, f->nb_samples, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+        int got = swr_convert(swr, out, f->nb_samples, const_cast<const uint8_t**>(f->extended_data),
+                              f->nb_samples);
         samples->resize(at + static_cast<size_t>(std::max(got, 0)) * 2);
       },
       error);

@@ -65,9 +65,7 @@ bool WriteIntroAssets(const std::filesystem::path& dir, Existing existing, const
       case Outcome::kKept:
         if (verbose) std::printf("%s: kept existing %s\n", program, (dir / a.name).c_str());
         break;
-      case Outcome::kFailed:
-        ok = false;
-        break;
+      case Outcome::kFailed: ok = false; break;
     }
   }
   return ok;

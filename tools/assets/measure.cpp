@@ -23,7 +23,8 @@ TuneMeasure MeasureTune(const std::vector<uint8_t>& module, double renderSeconds
   openmpt::module mod(module, log);
   m.log = log.str();
   m.orders = mod.get_num_orders();
-  for (int o = 0; o < m.orders; ++o) m.rowsAtOrder.push_back(mod.get_pattern_num_rows(mod.get_order_pattern(o)));
+  for (int o = 0; o < m.orders; ++o)
+    m.rowsAtOrder.push_back(mod.get_pattern_num_rows(mod.get_order_pattern(o)));
   m.songSeconds = mod.get_duration_seconds();
   Configure(mod);
   // Times as heard: render in short blocks and note the first block in which the
@@ -71,10 +72,17 @@ std::vector<uint8_t> RenderWav(const std::vector<uint8_t>& module, double second
     frames += got;
   }
   std::vector<uint8_t> out;
-  auto u32 = [&out](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-  auto u16 = [&out](uint16_t v) { out.push_back(static_cast<uint8_t>(v)); out.push_back(static_cast<uint8_t>(v >> 8)); };
+  auto u32 = [&out](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto u16 = [&out](uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  };
   // Appending one byte at a time: GCC 12 at -O3 warns falsely about inserting lists.
-  auto tag = [&out](const char* text) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(text[i])); };
+  auto tag = [&out](const char* text) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(text[i]));
+  };
   const uint32_t bytes = static_cast<uint32_t>(frames * 4);
   out.reserve(44 + bytes);
   tag("RIFF");

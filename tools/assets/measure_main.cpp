@@ -16,8 +16,8 @@
 namespace {
 
 void PrintHeading() {
-  std::printf("%-16s %7s %6s %6s %6s %6s %7s %7s %7s %6s\n", "section", "from s", "<600", "-2.5k",
-              ">2.5k", "L/R", "RMS dB", "LUFS", "peak dB", "clicks");
+  std::printf("%-16s %7s %6s %6s %6s %6s %7s %7s %7s %6s\n", "section", "from s", "<600", "-2.5k", ">2.5k",
+              "L/R", "RMS dB", "LUFS", "peak dB", "clicks");
 }
 
 void Print(const std::string& name, double from, const assets::SoundFigures& f) {
@@ -73,13 +73,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 6; ++i) std::printf("order 2 row %d at %.3f s\n", assets::kMarkRows[i], m.rows[i]);
     std::printf("intro length (to order 2 row 62): %.3f s\n", m.rows[5]);
     std::printf("one pass of the song: %.3f s\n", m.songSeconds);
-    std::printf("peak over 90 s: %.4f (%.2f dBFS) at %.3f s\n", m.peak, 20 * std::log10(m.peak), m.peakSeconds);
+    std::printf("peak over 90 s: %.4f (%.2f dBFS) at %.3f s\n", m.peak, 20 * std::log10(m.peak),
+                m.peakSeconds);
 
     const assets::TuneReport r = assets::ReportTune(module);
     std::printf("\none pass, per order and per bar (16 rows):\n");
     PrintHeading();
     for (const auto* list : {&r.orders, &r.bars}) {
-      for (const assets::TuneSection& s : *list) Print(s.name, static_cast<double>(s.from) / 44100, s.figures);
+      for (const assets::TuneSection& s : *list)
+        Print(s.name, static_cast<double>(s.from) / 44100, s.figures);
       std::printf("\n");
     }
     Print("whole song", 0, r.whole);

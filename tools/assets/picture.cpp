@@ -25,7 +25,12 @@ struct Key {
 const std::vector<Key> kRampKeys[4] = {
     {{0, 0, 0, 0}, {0.35, 12, 8, 64}, {0.7, 64, 44, 156}, {1, 176, 164, 244}},
     {{0, 0, 0, 0}, {0.3, 72, 0, 52}, {0.6, 204, 28, 140}, {0.85, 255, 112, 204}, {1, 255, 230, 246}},
-    {{0, 0, 0, 0}, {0.25, 84, 0, 0}, {0.5, 204, 52, 0}, {0.75, 255, 164, 24}, {0.9, 255, 232, 96}, {1, 255, 255, 232}},
+    {{0, 0, 0, 0},
+     {0.25, 84, 0, 0},
+     {0.5, 204, 52, 0},
+     {0.75, 255, 164, 24},
+     {0.9, 255, 232, 96},
+     {1, 255, 255, 232}},
     {{0, 0, 0, 0}, {0.3, 0, 40, 72}, {0.6, 0, 152, 192}, {0.85, 84, 232, 250}, {1, 232, 255, 255}},
 };
 
@@ -72,7 +77,9 @@ class Canvas {
   std::vector<uint8_t> Take() { return std::move(pixels_); }
 
  private:
-  static size_t Index(int x, int y) { return static_cast<size_t>(y) * kPictureWidth + static_cast<size_t>(x); }
+  static size_t Index(int x, int y) {
+    return static_cast<size_t>(y) * kPictureWidth + static_cast<size_t>(x);
+  }
   std::vector<uint8_t> pixels_;
 };
 
@@ -122,10 +129,10 @@ std::vector<Letter> TitleLetters() {
   constexpr double w = 62, h = 58, m = 7;  // box and margin to the tube's centre
   const double r = (w - 2 * m) / 2;
   return {
-      {{{m, m, w / 2, h - m}, {w - m, m, w / 2, h - m}}, {}},                              // V
+      {{{m, m, w / 2, h - m}, {w - m, m, w / 2, h - m}}, {}},                                   // V
       {{{m, m, m, h - m - r}, {w - m, m, w - m, h - m - r}}, {{w / 2, h - m - r, r, 0, kPi}}},  // U
-      {{{m, h - m, m, m}, {m, m, w - m, h - m}, {w - m, h - m, w - m, m}}, {}},            // N
-      {{{m - 2, m, w - m + 2, m}, {w / 2, m, w / 2, h - m}}, {}},                          // T
+      {{{m, h - m, m, m}, {m, m, w - m, h - m}, {w - m, h - m, w - m, m}}, {}},                 // N
+      {{{m - 2, m, w - m + 2, m}, {w / 2, m, w / 2, h - m}}, {}},                               // T
   };
 }
 
@@ -243,7 +250,8 @@ void PaintTunnel(Canvas& c, const PictureRect& r) {
     const double dist = std::max(1.0, std::hypot(dx, dy));
     const double depth = 900.0 / dist;
     const double angle = std::atan2(dy, dx) / (2 * kPi) + depth * 0.004;
-    const int check = (static_cast<int>(std::floor(depth / 6)) + static_cast<int>(std::floor(angle * 16 + 16))) & 1;
+    const int check =
+        (static_cast<int>(std::floor(depth / 6)) + static_cast<int>(std::floor(angle * 16 + 16))) & 1;
     const double light = Smooth(4, 70, dist);
     c.Level(x, y, kNight, light * (check ? 0.95 : 0.52));
   });
@@ -342,7 +350,8 @@ void PaintRotozoom(Canvas& c, const PictureRect& r) {
     const double tu = du * ca - dv * sa + 100, tv = du * sa + dv * ca + 100;
     const double fu = tu / 16 - std::floor(tu / 16), fv = tv / 16 - std::floor(tv / 16);
     // The tile: a diamond inside a square border, on a two-tone check.
-    const bool check = ((static_cast<int>(std::floor(tu / 16)) + static_cast<int>(std::floor(tv / 16))) & 1) != 0;
+    const bool check =
+        ((static_cast<int>(std::floor(tu / 16)) + static_cast<int>(std::floor(tv / 16))) & 1) != 0;
     const double diamond = std::abs(fu - 0.5) + std::abs(fv - 0.5);
     double level = check ? 0.42 : 0.34;
     if (diamond < 0.28) level = 0.78 - diamond;

@@ -17,7 +17,7 @@ struct PictureRect {
 };
 inline constexpr PictureRect kTitleBand = {88, 183, 0, 639};
 inline constexpr PictureRect kPanels[5] = {
-    {184, 301, 0, 111}, {184, 301, 112, 169}, {184, 301, 170, 234},
+    {184, 301, 0, 111},   {184, 301, 112, 169}, {184, 301, 170, 234},
     {184, 301, 235, 313}, {184, 301, 321, 400},
 };
 
@@ -25,8 +25,8 @@ inline constexpr PictureRect kPanels[5] = {
 inline constexpr int kRampLength = 64;
 
 struct Picture {
-  std::vector<uint8_t> pixels;        // kPictureWidth x kPictureHeight, row after row
-  std::array<uint8_t, 768> palette{}; // 8-bit red, green, blue per colour
+  std::vector<uint8_t> pixels;         // kPictureWidth x kPictureHeight, row after row
+  std::array<uint8_t, 768> palette{};  // 8-bit red, green, blue per colour
 };
 
 Picture PaintPicture();

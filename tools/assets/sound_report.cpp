@@ -186,12 +186,14 @@ TuneReport ReportTune(const std::vector<uint8_t>& module) {
     }
     if (order != lastOrder || bar != lastBar) {
       if (!report.bars.empty()) report.bars.back().to = now;
-      report.bars.push_back({"order " + std::to_string(order) + " bar " + std::to_string(bar + 1), now, now, {}});
+      report.bars.push_back(
+          {"order " + std::to_string(order) + " bar " + std::to_string(bar + 1), now, now, {}});
     }
     lastOrder = order, lastBar = bar;
     const size_t got = mod.read_interleaved_stereo(kRate, kBlock, buffer.data());
     if (got == 0) break;
-    report.pcm.samples.insert(report.pcm.samples.end(), buffer.begin(), buffer.begin() + static_cast<long>(2 * got));
+    report.pcm.samples.insert(report.pcm.samples.end(), buffer.begin(),
+                              buffer.begin() + static_cast<long>(2 * got));
   }
   const size_t end = report.pcm.Frames();
   if (!report.orders.empty()) report.orders.back().to = end;
@@ -250,7 +252,8 @@ Image Spectrogram(const StereoPcm& pcm, const std::vector<TuneSection>& orders) 
   // Guides at the edges of the three energy bands, and a tick where each order begins.
   for (double hz : {kLowEdge, kHighEdge}) {
     const int y = kSpectrumHeight - 1 -
-                  static_cast<int>(std::lround(std::log(hz / kBottomHz) / std::log(kTopHz / kBottomHz) * kSpectrumHeight));
+                  static_cast<int>(
+                      std::lround(std::log(hz / kBottomHz) / std::log(kTopHz / kBottomHz) * kSpectrumHeight));
     for (int x = 0; x < img.width; x += 4) put(x, y, 0.6, 0.6, 0.6);
   }
   for (const TuneSection& o : orders) {

@@ -39,10 +39,10 @@ struct TuneSection {
 };
 
 struct TuneReport {
-  std::string log;                    // libopenmpt's loading messages
-  StereoPcm pcm;                      // one pass through the order list
-  std::vector<TuneSection> orders;    // one per order
-  std::vector<TuneSection> bars;      // every 16 rows of every order
+  std::string log;                  // libopenmpt's loading messages
+  StereoPcm pcm;                    // one pass through the order list
+  std::vector<TuneSection> orders;  // one per order
+  std::vector<TuneSection> bars;    // every 16 rows of every order
   SoundFigures whole;
 };
 

@@ -21,8 +21,7 @@ std::vector<float> HarmonicTone(int cycleLength, int cycles, int harmonics, cons
   std::vector<double> amp(static_cast<size_t>(cycles + 1) * harmonics);
   for (int c = 0; c <= cycles; ++c)
     for (int n = 1; n <= harmonics; ++n)
-      amp[static_cast<size_t>(c) * harmonics + (n - 1)] =
-          spectrum(n, static_cast<double>(c) / cycles);
+      amp[static_cast<size_t>(c) * harmonics + (n - 1)] = spectrum(n, static_cast<double>(c) / cycles);
   std::vector<double> sine(static_cast<size_t>(cycleLength));
   for (int k = 0; k < cycleLength; ++k) sine[k] = std::sin(2.0 * kPi * k / cycleLength);
   for (int c = 0; c < cycles; ++c) {
@@ -31,21 +30,20 @@ std::vector<float> HarmonicTone(int cycleLength, int cycles, int harmonics, cons
       const double a1 = amp[static_cast<size_t>(c + 1) * harmonics + (n - 1)];
       if (a0 == 0.0 && a1 == 0.0) continue;
       // A fixed phase offset per harmonic (in table steps) keeps peaks lower than all-sine.
-      const int offset = static_cast<int>(std::lround(phaseSpread * n * n * 0.37 * cycleLength)) %
-                         cycleLength;
+      const int offset =
+          static_cast<int>(std::lround(phaseSpread * n * n * 0.37 * cycleLength)) % cycleLength;
       for (int k = 0; k < cycleLength; ++k) {
         const double f = static_cast<double>(k) / cycleLength;
         const int idx = static_cast<int>((static_cast<int64_t>(n) * k + offset) % cycleLength);
-        out[static_cast<size_t>(c) * cycleLength + k] +=
-            static_cast<float>((a0 + (a1 - a0) * f) * sine[idx]);
+        out[static_cast<size_t>(c) * cycleLength + k] += static_cast<float>((a0 + (a1 - a0) * f) * sine[idx]);
       }
     }
   }
   return out;
 }
 
-std::vector<float> DetunedTone(int cycleLength, int cycles, const std::vector<int>& detune,
-                               int harmonics, const Spectrum& spectrum) {
+std::vector<float> DetunedTone(int cycleLength, int cycles, const std::vector<int>& detune, int harmonics,
+                               const Spectrum& spectrum) {
   const size_t total = static_cast<size_t>(cycleLength) * static_cast<size_t>(cycles);
   std::vector<float> out(total, 0.0f);
   Noise phases(0x5EED);
@@ -74,15 +72,9 @@ struct Biquad {
     const double cw = std::cos(w), alpha = std::sin(w) / (2.0 * q);
     double nb0, nb1, nb2;
     switch (kind) {
-      case FilterKind::kLowPass:
-        nb0 = (1 - cw) / 2, nb1 = 1 - cw, nb2 = (1 - cw) / 2;
-        break;
-      case FilterKind::kHighPass:
-        nb0 = (1 + cw) / 2, nb1 = -(1 + cw), nb2 = (1 + cw) / 2;
-        break;
-      default:
-        nb0 = alpha, nb1 = 0, nb2 = -alpha;
-        break;
+      case FilterKind::kLowPass: nb0 = (1 - cw) / 2, nb1 = 1 - cw, nb2 = (1 - cw) / 2; break;
+      case FilterKind::kHighPass: nb0 = (1 + cw) / 2, nb1 = -(1 + cw), nb2 = (1 + cw) / 2; break;
+      default: nb0 = alpha, nb1 = 0, nb2 = -alpha; break;
     }
     const double a0 = 1 + alpha;
     b0 = nb0 / a0, b1 = nb1 / a0, b2 = nb2 / a0;
@@ -196,14 +188,13 @@ int HarmonicsForOctave(int octave, double limitHz, int cap) {
 
 namespace assets {
 
-std::vector<float> PwmTone(int cycleLength, int cycles, int harmonics, double dutyCentre,
-                           double dutyDepth, double sawMix) {
+std::vector<float> PwmTone(int cycleLength, int cycles, int harmonics, double dutyCentre, double dutyDepth,
+                           double sawMix) {
   const size_t total = static_cast<size_t>(cycleLength) * static_cast<size_t>(cycles);
   std::vector<float> out(total);
   for (size_t i = 0; i < total; ++i) {
     const double t = static_cast<double>(i % static_cast<size_t>(cycleLength)) / cycleLength;
-    const double d =
-        dutyCentre + dutyDepth * std::sin(2.0 * kPi * static_cast<double>(i) / total);
+    const double d = dutyCentre + dutyDepth * std::sin(2.0 * kPi * static_cast<double>(i) / total);
     double v = 0;
     for (int n = 1; n <= harmonics; ++n) {
       // Soft roll-off keeps the top harmonics from buzzing.
@@ -216,8 +207,8 @@ std::vector<float> PwmTone(int cycleLength, int cycles, int harmonics, double du
   return out;
 }
 
-std::vector<float> AdditiveOneShot(double seconds, const std::vector<double>& pitches,
-                                   int harmonics, const Spectrum& spectrum) {
+std::vector<float> AdditiveOneShot(double seconds, const std::vector<double>& pitches, int harmonics,
+                                   const Spectrum& spectrum) {
   const size_t total = static_cast<size_t>(seconds * kMixRate);
   std::vector<float> out(total, 0.0f);
   Noise phases(0xACE);

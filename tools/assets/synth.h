@@ -33,8 +33,8 @@ std::vector<float> HarmonicTone(int cycleLength, int cycles, int harmonics, cons
 
 // Like HarmonicTone, summed over detuned voices: voice v makes `cycles + detune[v]` cycles
 // in the same length, so the whole sound still loops without a step.
-std::vector<float> DetunedTone(int cycleLength, int cycles, const std::vector<int>& detune,
-                               int harmonics, const Spectrum& spectrum);
+std::vector<float> DetunedTone(int cycleLength, int cycles, const std::vector<int>& detune, int harmonics,
+                               const Spectrum& spectrum);
 
 // Biquad filters (RBJ cookbook), run in place.
 enum class FilterKind { kLowPass, kHighPass, kBandPass };
@@ -53,8 +53,7 @@ void FadeEnds(std::vector<float>& x, int fadeIn, int fadeOut);
 // A 16-bit one-shot sample.
 formats::XmSample OneShot(const char* name, const std::vector<float>& x, double rateAtC4);
 // A 16-bit sample looped over its last `loopLength` points.
-formats::XmSample Looped(const char* name, const std::vector<float>& x, uint32_t loopLength,
-                         double rateAtC4);
+formats::XmSample Looped(const char* name, const std::vector<float>& x, uint32_t loopLength, double rateAtC4);
 
 // One sample per octave in [firstOctave, lastOctave], each from make(octave), mapped to
 // that octave's notes (octaves outside the range use the nearest one).
@@ -70,12 +69,12 @@ namespace assets {
 
 // A band-limited pulse whose duty sweeps once, sinusoidally, over the whole sound
 // (dutyCentre +- dutyDepth), mixed with `sawMix` of a saw; loops as a whole.
-std::vector<float> PwmTone(int cycleLength, int cycles, int harmonics, double dutyCentre,
-                           double dutyDepth, double sawMix);
+std::vector<float> PwmTone(int cycleLength, int cycles, int harmonics, double dutyCentre, double dutyDepth,
+                           double sawMix);
 
 // Detuned voices at the given pitches (Hz), summed at the mixing rate, `seconds` long;
 // harmonic amplitudes follow spectrum(n, seconds since start).
-std::vector<float> AdditiveOneShot(double seconds, const std::vector<double>& pitches,
-                                   int harmonics, const Spectrum& spectrum);
+std::vector<float> AdditiveOneShot(double seconds, const std::vector<double>& pitches, int harmonics,
+                                   const Spectrum& spectrum);
 
 }  // namespace assets

@@ -111,7 +111,8 @@ XmInstrument MakeSnare() {
     const double t = i / kMixRate;
     const double body = 0.6 * std::sin(2 * kPi * 186 * t) * Decay(t, 0.04) +
                         0.3 * std::sin(2 * kPi * 334 * t) * Decay(t, 0.025);
-    x[i] = static_cast<float>(std::tanh(1.3 * (body + 1.6 * noise[i] * (0.6 * Decay(t, 0.03) + 0.4 * Decay(t, 0.11)))));
+    x[i] = static_cast<float>(
+        std::tanh(1.3 * (body + 1.6 * noise[i] * (0.6 * Decay(t, 0.03) + 0.4 * Decay(t, 0.11)))));
   }
   return Drum("snare", x, 50, 140);
 }
@@ -149,7 +150,8 @@ XmInstrument MakeReverseCrash() {
 
 XmInstrument MakeRiser(double seconds, const char* name) {
   std::vector<float> x = WhiteNoise(seconds, 23);
-  SweptBandPass(x, [](double p) { return 250.0 * std::pow(36.0, p); }, 3.0);
+  SweptBandPass(
+      x, [](double p) { return 250.0 * std::pow(36.0, p); }, 3.0);
   std::vector<float> tone(x.size());
   double phase = 0;
   for (size_t i = 0; i < x.size(); ++i) {
@@ -172,8 +174,8 @@ XmInstrument MakeImpact() {
   for (size_t i = 0; i < x.size(); ++i) {
     const double t = i / kMixRate;
     phase += 2 * kPi * (36 + 80 * Decay(t, 0.07)) / kMixRate;
-    x[i] = static_cast<float>(
-        std::tanh(2.0 * (std::sin(phase) * Decay(t, 0.8) + 0.9 * n[i] * Decay(t, 0.22))));
+    x[i] =
+        static_cast<float>(std::tanh(2.0 * (std::sin(phase) * Decay(t, 0.8) + 0.9 * n[i] * Decay(t, 0.22))));
   }
   return Drum("impact", x, 64, 128);
 }
@@ -298,8 +300,7 @@ XmInstrument MakeStab() {
       const double cut = 3.0 + 30.0 * std::exp(-t / 0.12);
       return std::exp(-t / 0.35) / n / std::sqrt(1.0 + std::pow(n / cut, 4.0));
     };
-    std::vector<float> x =
-        AdditiveOneShot(1.1, {kC4 * 0.994, kC4, kC4 * 1.006}, harmonics, spectrum);
+    std::vector<float> x = AdditiveOneShot(1.1, {kC4 * 0.994, kC4, kC4 * 1.006}, harmonics, spectrum);
     FadeEnds(x, 24, 2000);
     XmSample s = OneShot("stab", x, kMixRate);
     s.volume = 30;
@@ -332,8 +333,8 @@ enum Channel : int {
 // the middle (a note with an instrument resets panning to the sample's).
 // The pads spread wide, the arpeggio and its echo on opposite sides, the lead left of
 // centre with its echo to the right; drums, bass and effects keep their samples' places.
-constexpr std::array<int, kTuneChannels> kChannelPan = {-1, -1, -1, -1, -1, 16, 180, 240,
-                                                       40, 216, 72, 208, -1, -1};
+constexpr std::array<int, kTuneChannels> kChannelPan = {-1,  -1, -1,  -1, -1,  16, 180,
+                                                        240, 40, 216, 72, 208, -1, -1};
 
 // Each instrument's level in the mix, by instrument number: the parts write volumes
 // as phrasing (accents, crescendos), the mix sets how loud each instrument sits. The
@@ -371,8 +372,7 @@ class Sheet {
   int Rows() const { return p_.rows; }
 
   // A note at the volume the part asks for, scaled by its instrument's place in the mix.
-  void Note(int row, int ch, uint8_t note, uint8_t ins, int volume = -1, uint8_t fx = 0,
-            uint8_t param = 0) {
+  void Note(int row, int ch, uint8_t note, uint8_t ins, int volume = -1, uint8_t fx = 0, uint8_t param = 0) {
     const double level = ins < kMix.size() ? kMix[ins] : 1.0;
     Place(row, ch, note, ins, volume >= 0 ? static_cast<int>(std::lround(volume * level)) : -1, fx, param);
   }
@@ -419,7 +419,7 @@ class Sheet {
 
 struct Chord {
   std::array<const char*, 3> pad;
-  const char* bass;            // in octave 2
+  const char* bass;  // in octave 2
   std::array<const char*, 6> arp;
 };
 
@@ -506,7 +506,8 @@ XmPattern Opening() {
     for (int i = 0; i < 16; i += step)
       s.Note(r + i, cBass, Transpose(N(c.bass), i % 8 == 6 ? 12 : 0), kBass, 28 + bar * 7 + (i % 4 ? -6 : 0));
     // Kick: a heartbeat, halves, quarters, then a run into the downbeat.
-    static constexpr int kKicks[4][6] = {{0, 3, -1}, {0, 3, 8, 11, -1}, {0, 4, 8, 12, -1}, {0, 4, 8, 10, 12, 13}};
+    static constexpr int kKicks[4][6] = {
+        {0, 3, -1}, {0, 3, 8, 11, -1}, {0, 4, 8, 12, -1}, {0, 4, 8, 10, 12, 13}};
     for (int k : kKicks[bar])
       if (k >= 0) s.Note(r + k, cKick, N("C-4"), kKick, 38 + bar * 7 + (k % 4 ? -10 : 0));
     // Shaker off-beats from the start, sixteenths from the third bar.
@@ -518,7 +519,8 @@ XmPattern Opening() {
   Arp(s, 2, kDm, 16, 40);
   Arp(s, 3, kE, 16, 40);
   // Hats: eighths from the second bar, sixteenths rising through the last.
-  for (int row = 16; row < 48; row += 2) s.Note(row, cHat, N("C-4"), kHat, 18 + (row - 16) / 2 + (row % 4 ? 0 : 6));
+  for (int row = 16; row < 48; row += 2)
+    s.Note(row, cHat, N("C-4"), kHat, 18 + (row - 16) / 2 + (row % 4 ? 0 : 6));
   for (int row = 48; row < 62; ++row) s.Note(row, cHat, N("C-4"), kHat, 18 + (row - 48) * 2);
   // Backbeat in the third bar, then a roll: eighths, sixteenths, and a breath.
   s.Note(36, cSnare, N("C-4"), kSnare, 26);
@@ -594,8 +596,7 @@ XmPattern RevealAndBreak() {
     s.Fx(29, ch, XmEffect('E'), 0xC0);
   }
   s.Off(29, cLead);
-  for (int row = 0; row < 29; ++row)
-    s.Note(row, cHat, N("C-4"), kHat, row % 2 ? 14 : 26);
+  for (int row = 0; row < 29; ++row) s.Note(row, cHat, N("C-4"), kHat, row % 2 ? 14 : 26);
   s.Note(22, cArpEcho, N("C-4"), kReverseCrash, 38);
   s.Echo(cLead, cLeadEcho, 3, 0.4);
   s.Off(30, cLeadEcho);
@@ -637,7 +638,8 @@ XmPattern RevealAndBreak() {
   s.Note(34, cSnare, N("C-4"), kSnare, 40, XmEffect('E'), 0x93);
   s.Note(38, cSnare, N("C-4"), kSnare, 30, XmEffect('E'), 0x92);
   s.Fx(39, cSnare, XmEffect('E'), 0xC0);
-  for (int row = 40; row < 45; ++row) s.Note(row, cHat, N("C-4"), kHat, 30 - (row - 40) * 5, XmEffect('E'), 0x92);
+  for (int row = 40; row < 45; ++row)
+    s.Note(row, cHat, N("C-4"), kHat, 30 - (row - 40) * 5, XmEffect('E'), 0x92);
 
   // Row 46: the last boom and a fading chord; silence by row 62.
   s.Note(46, cFx, N("C-4"), kImpact, 50);

@@ -10,7 +10,7 @@
 namespace assets {
 
 inline constexpr uint16_t kTuneChannels = 14;
-inline constexpr uint16_t kTuneSpeed = 6;    // ticks per row
+inline constexpr uint16_t kTuneSpeed = 6;  // ticks per row
 // BPM 98: 0.153 s per row, and a whole number of samples per tick (1125) at 44100 Hz,
 // so that the rendered timing does not drift from the song's.
 inline constexpr uint16_t kTuneTempo = 98;

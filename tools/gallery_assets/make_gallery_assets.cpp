@@ -9,7 +9,6 @@
 
 #include "gallery_assets/cursor_image.h"
 
-
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_gallery_assets OUTDIR\n");
@@ -29,8 +28,7 @@ int main(int argc, char** argv) {
   std::FILE* file = std::fopen(path.c_str(), "wbx");
   if (file == nullptr) {
     if (errno == EEXIST) return 0;
-    std::fprintf(stderr, "make_gallery_assets: cannot create %s: %s\n", path.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "make_gallery_assets: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
     return 1;
   }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

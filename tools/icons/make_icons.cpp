@@ -51,8 +51,7 @@ int main(int argc, char** argv) {
   }
   PcxObject picture(640 * 480);
   if (picture.LoadPcx(argv[1]) != 0 || picture.Width != 640 || picture.Height != 480) {
-    std::fprintf(stderr, "make_icons: cannot use the picture %s (a 640x480 256-colour PCX)\n",
-                 argv[1]);
+    std::fprintf(stderr, "make_icons: cannot use the picture %s (a 640x480 256-colour PCX)\n", argv[1]);
     return 1;
   }
   for (int size : kSizes) {

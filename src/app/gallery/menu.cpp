@@ -55,9 +55,7 @@ void Menu::Draw(uint8_t* screen) const {
 
 void Menu::DrawBox(uint8_t* screen, int index) const {
   const Box& box = boxes_[index];
-  const uint8_t fill = index == selected_       ? kSelectedFill
-                       : regions_[index].Inside ? kHoverFill
-                                                : kBoxFill;
+  const uint8_t fill = index == selected_ ? kSelectedFill : regions_[index].Inside ? kHoverFill : kBoxFill;
   FramedRect(screen, box, fill);
   const std::string& label = labels_[index];
   const int x = box.left + (kBoxWidth - TextWidth(label, kLabelScale)) / 2;

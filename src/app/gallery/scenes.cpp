@@ -118,21 +118,19 @@ Affine Turned(double angle, double zoom, double centreU, double centreV, int wid
   const double eu = -dv, ev = du;
   const double u = centreU - (width / 2.0) * du - (height / 2.0) * eu;
   const double v = centreV - (width / 2.0) * dv - (height / 2.0) * ev;
-  return {Fixed(std::fmod(u, 256.0)), Fixed(std::fmod(v, 256.0)), Fixed(du), Fixed(dv), Fixed(eu),
-          Fixed(ev)};
+  return {Fixed(std::fmod(u, 256.0)), Fixed(std::fmod(v, 256.0)), Fixed(du), Fixed(dv), Fixed(eu), Fixed(ev)};
 }
 
-void MapArea(uint8_t* destination, const Bytes& texture, const Affine& a, int width, int height,
-             int pitch) {
-  AffineMapArea(destination, texture.data(), a.u, a.v, a.du, a.dv, a.eu, a.ev, width / 8,
-                height / 8, pitch, kCombineReplace, 0);
+void MapArea(uint8_t* destination, const Bytes& texture, const Affine& a, int width, int height, int pitch) {
+  AffineMapArea(destination, texture.data(), a.u, a.v, a.du, a.dv, a.eu, a.ev, width / 8, height / 8, pitch,
+                kCombineReplace, 0);
 }
 
 // Textures and tables shared by several scenes, made once at start.
 struct Shared {
-  Bytes plasma = Bytes(kTextureBytes);   // 0..239, meant for a cyclic palette
-  Bytes rings = Bytes(kTextureBytes);    // 0..255, soft rings
-  Bytes tunnel = Bytes(kTextureBytes);   // 0..29
+  Bytes plasma = Bytes(kTextureBytes);  // 0..239, meant for a cyclic palette
+  Bytes rings = Bytes(kTextureBytes);   // 0..255, soft rings
+  Bytes tunnel = Bytes(kTextureBytes);  // 0..29
   Bytes angle = Bytes(kViewWidth * kViewHeight);
   Bytes depth = Bytes(kViewWidth * kViewHeight);
 
@@ -141,7 +139,8 @@ struct Shared {
       for (int x = 0; x < 256; ++x) {
         const double fx = x * kTau / 256.0, fy = y * kTau / 256.0;
         const double f = (std::sin(2 * fx) + std::sin(3 * fy) + std::sin(fx + fy) +
-                          std::sin(2 * (fx - fy) + std::sin(fy))) / 4.0;
+                          std::sin(2 * (fx - fy) + std::sin(fy))) /
+                         4.0;
         plasma[y * 256 + x] = static_cast<uint8_t>(static_cast<int>((f + 1.0) * 239.0) % 240);
 
         const double dx = std::sin(fx) * 128, dy = std::sin(fy) * 128;
@@ -172,8 +171,11 @@ class LinesScene : public Scene {
   const char* Label() const override { return "LINES"; }
   const char* Title() const override { return "ADDITIVE LINES"; }
   void Enter(uint8_t* view) override {
-    Show(palette_, Ramp({{0, 0, 0, 0}, {0.3, 0.02, 0.05, 0.45}, {0.6, 0.05, 0.6, 0.9},
-                         {0.85, 0.6, 0.95, 1.0}, {1, 1, 1, 1}}));
+    Show(palette_, Ramp({{0, 0, 0, 0},
+                         {0.3, 0.02, 0.05, 0.45},
+                         {0.6, 0.05, 0.6, 0.9},
+                         {0.85, 0.6, 0.95, 1.0},
+                         {1, 1, 1, 1}}));
     std::fill(work_.begin(), work_.end(), 0);
     Frame(view);
   }
@@ -328,21 +330,22 @@ class BlendScene : public Scene {
     DepthTable(bigWeights_.data(), 0, 0, 0, kBigWidth - 1, kBigHeight - 1, 45, 0, 1.0);
     for (uint8_t& w : bigWeights_) w = static_cast<uint8_t>(std::clamp((w - 72) * 255 / 183, 0, 255));
     DepthTable(smallWeights_.data(), 0, 0, 0, kSmallWidth - 1, kSmallHeight - 1, 30, 0, 1.0);
-    for (uint8_t& w : smallWeights_)
-      w = static_cast<uint8_t>(std::clamp((w - 64) * 255 / 191, 0, 255));
+    for (uint8_t& w : smallWeights_) w = static_cast<uint8_t>(std::clamp((w - 64) * 255 / 191, 0, 255));
   }
   const char* Label() const override { return "BLEND"; }
   const char* Title() const override { return "ALPHA BLENDS"; }
   void Enter(uint8_t* view) override {
-    Show(palette_, Ramp({{0, 0, 0, 0.02}, {0.28, 0.08, 0.04, 0.3}, {0.5, 0.5, 0.1, 0.55},
-                         {0.75, 1.0, 0.5, 0.3}, {1, 1, 0.97, 0.8}}));
+    Show(palette_, Ramp({{0, 0, 0, 0.02},
+                         {0.28, 0.08, 0.04, 0.3},
+                         {0.5, 0.5, 0.1, 0.55},
+                         {0.75, 1.0, 0.5, 0.3},
+                         {1, 1, 0.97, 0.8}}));
     Frame(view);
   }
   void Frame(uint8_t* view) override {
     ++t_;
     MapArea(background_.data(), dim_, Turned(0.3, 0.9, t_ * 0.5, t_ * 0.25, 320, 200), 320, 200, 320);
-    MapArea(lensA_.data() + kMargin, bright_, Turned(-t_ * 0.01, 0.7, 0, t_ * 0.3, 320, 200), 320,
-            200, 320);
+    MapArea(lensA_.data() + kMargin, bright_, Turned(-t_ * 0.01, 0.7, 0, t_ * 0.3, 320, 200), 320, 200, 320);
     MapArea(lensB_.data() + kMargin, rings_,
             Turned(t_ * 0.006, 0.8 + 0.3 * std::sin(t_ * 0.02), 64, 64, 320, 200), 320, 200, 320);
 
@@ -404,8 +407,11 @@ class FeedbackScene : public Scene {
   const char* Label() const override { return "FEEDBACK"; }
   const char* Title() const override { return "TABLE FEEDBACK"; }
   void Enter(uint8_t* view) override {
-    Show(palette_, Ramp({{0, 0, 0, 0}, {0.25, 0.35, 0.02, 0.02}, {0.5, 0.9, 0.3, 0.02},
-                         {0.75, 1.0, 0.8, 0.2}, {1, 1, 1, 0.9}}));
+    Show(palette_, Ramp({{0, 0, 0, 0},
+                         {0.25, 0.35, 0.02, 0.02},
+                         {0.5, 0.9, 0.3, 0.02},
+                         {0.75, 1.0, 0.8, 0.2},
+                         {1, 1, 1, 0.9}}));
     std::fill(source_.begin(), source_.end(), 0);
     std::fill(accumulator_.begin(), accumulator_.end(), 0);
     Frame(view);

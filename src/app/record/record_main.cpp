@@ -165,14 +165,15 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
     const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
                        usage.ru_stime.tv_usec / 1e6;
-    std::fprintf(stderr,
-                 "record: %lld frames (%.2f s of intro) in %.2f s: %.2fx real time; CPU time %.2f s "
-                 "(all threads)\n"
-                 "record: intro run %.2f s, scaling and colour %.2f s (%lld frames converted, %lld repeated), "
-                 "video encoder %.2f s, sound encoder %.2f s\n",
-                 static_cast<long long>(recorder.Frames()), played, wall, played / wall, cpu,
-                 wall - t.convert - t.video - t.sound, t.convert, static_cast<long long>(t.converted),
-                 static_cast<long long>(t.repeated), t.video, t.sound);
+    std::fprintf(
+        stderr,
+        "record: %lld frames (%.2f s of intro) in %.2f s: %.2fx real time; CPU time %.2f s "
+        "(all threads)\n"
+        "record: intro run %.2f s, scaling and colour %.2f s (%lld frames converted, %lld repeated), "
+        "video encoder %.2f s, sound encoder %.2f s\n",
+        static_cast<long long>(recorder.Frames()), played, wall, played / wall, cpu,
+        wall - t.convert - t.video - t.sound, t.convert, static_cast<long long>(t.converted),
+        static_cast<long long>(t.repeated), t.video, t.sound);
   }
   return 0;
 }

@@ -14,7 +14,9 @@ double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::
 }  // namespace
 
 Recorder::Recorder(const Options& options, Progress* progress)
-    : options_(options), progress_(progress), scaler_(pc::kScreenWidth, pc::kScreenHeight, options.width, options.height) {}
+    : options_(options),
+      progress_(progress),
+      scaler_(pc::kScreenWidth, pc::kScreenHeight, options.width, options.height) {}
 
 bool Recorder::Open(std::string* error) {
   EncoderSettings s;

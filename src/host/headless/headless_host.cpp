@@ -26,10 +26,9 @@ bool KeyByName(const std::string& name, uint8_t* scan, bool* extended) {
     bool extended;
   };
   static const Named kNames[] = {
-      {"esc", 0x01, false},       {"enter", 0x1C, false}, {"backspace", 0x0E, false},
-      {"space", 0x39, false},     {"tab", 0x0F, false},   {"up", 0x48, true},
-      {"down", 0x50, true},       {"left", 0x4B, true},   {"right", 0x4D, true},
-      {"f12", 0x58, false},       {"lshift", 0x2A, false},
+      {"esc", 0x01, false},  {"enter", 0x1C, false}, {"backspace", 0x0E, false}, {"space", 0x39, false},
+      {"tab", 0x0F, false},  {"up", 0x48, true},     {"down", 0x50, true},       {"left", 0x4B, true},
+      {"right", 0x4D, true}, {"f12", 0x58, false},   {"lshift", 0x2A, false},
   };
   for (const Named& n : kNames) {
     if (name == n.name) {
@@ -134,15 +133,9 @@ void HeadlessHost::Pump() {
         pc::KeyDown({e.scan, e.extended});
         releases_.emplace_back(now + kKeyHold, e);
         break;
-      case ScriptEvent::kDown:
-        pc::KeyDown({e.scan, e.extended});
-        break;
-      case ScriptEvent::kUp:
-        pc::KeyUp({e.scan, e.extended});
-        break;
-      case ScriptEvent::kMouse:
-        pc::SetPointer(e.x, e.y, static_cast<uint8_t>(e.buttons));
-        break;
+      case ScriptEvent::kDown: pc::KeyDown({e.scan, e.extended}); break;
+      case ScriptEvent::kUp: pc::KeyUp({e.scan, e.extended}); break;
+      case ScriptEvent::kMouse: pc::SetPointer(e.x, e.y, static_cast<uint8_t>(e.buttons)); break;
     }
   }
 }

@@ -72,7 +72,8 @@ FrameScaler::Axis FrameScaler::MakeAxis(int source, int box) {
     axis.first[j] = static_cast<int>(axis.taps.size());
     int sum = 0, biggest = -1;
     for (int i = first; i <= last; ++i) {
-      const int64_t overlap = std::min<int64_t>(to, int64_t(i + 1) * box) - std::max<int64_t>(from, int64_t(i) * box);
+      const int64_t overlap =
+          std::min<int64_t>(to, int64_t(i + 1) * box) - std::max<int64_t>(from, int64_t(i) * box);
       const int weight = static_cast<int>((overlap * kOne + source / 2) / source);
       if (weight == 0) continue;
       if (biggest < 0 || weight > axis.taps[biggest].weight) biggest = static_cast<int>(axis.taps.size());
@@ -113,7 +114,8 @@ void FrameScaler::Plane(const uint8_t* pixels, const uint16_t* table, const Axis
     uint8_t* dst = out + static_cast<size_t>(y) * stride;
     if (n == 1) {
       const uint16_t* src = rows_.data() + static_cast<size_t>(tap->source) * boxWidth;
-      for (int x = 0; x < boxWidth; ++x) dst[static_cast<size_t>(x) * step] = static_cast<uint8_t>((src[x] + 128) >> 8);
+      for (int x = 0; x < boxWidth; ++x)
+        dst[static_cast<size_t>(x) * step] = static_cast<uint8_t>((src[x] + 128) >> 8);
       continue;
     }
     const uint16_t* a = rows_.data() + static_cast<size_t>(tap[0].source) * boxWidth;
@@ -135,7 +137,8 @@ void FrameScaler::Plane(const uint8_t* pixels, const uint16_t* table, const Axis
 }
 
 template <typename T>
-void FrameScaler::Replicate(const uint8_t* pixels, const T* table, int factor, uint8_t* out, int stride) const {
+void FrameScaler::Replicate(const uint8_t* pixels, const T* table, int factor, uint8_t* out,
+                            int stride) const {
   const int rowBytes = sourceWidth_ * factor * static_cast<int>(sizeof(T));
   for (int y = 0; y < sourceHeight_; ++y) {
     const uint8_t* src = pixels + static_cast<size_t>(y) * sourceWidth_;
@@ -160,7 +163,8 @@ void FrameScaler::ToBgr0(const uint8_t* pixels, const uint8_t* dac, uint8_t* out
   if (exact_) {
     uint32_t colours[256];  // B, G, R, 0 in memory order
     for (int c = 0; c < 256; ++c) {
-      const uint8_t bgr0[4] = {static_cast<uint8_t>(tables[2][c] >> 8), static_cast<uint8_t>(tables[1][c] >> 8),
+      const uint8_t bgr0[4] = {static_cast<uint8_t>(tables[2][c] >> 8),
+                               static_cast<uint8_t>(tables[1][c] >> 8),
                                static_cast<uint8_t>(tables[0][c] >> 8), 0};
       std::memcpy(&colours[c], bgr0, 4);
     }
@@ -189,7 +193,9 @@ void FrameScaler::ToYuv420(const uint8_t* pixels, const uint8_t* dac, const YuvC
                  b = Expand6(dac[c * 3 + 2] & 0x3F) / 255.0;
     const double ey = kr * r + kg * g + kb * b;
     const double eb = (b - ey) / (2.0 * (1.0 - kb)), er = (r - ey) / (2.0 * (1.0 - kr));
-    auto fixed = [](double v) { return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 255.0) * 256.0)); };
+    auto fixed = [](double v) {
+      return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 255.0) * 256.0));
+    };
     luma[c] = fixed(yOffset + yScale * ey);
     cb[c] = fixed(128.0 + cScale * eb);
     cr[c] = fixed(128.0 + cScale * er);

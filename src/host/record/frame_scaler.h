@@ -57,8 +57,8 @@ class FrameScaler {
   static Axis MakeAxis(int source, int box);
   // Filters one channel (values per colour number, 8.8 fixed point) into the box
   // of a plane; step is the distance between output pixels in bytes.
-  void Plane(const uint8_t* pixels, const uint16_t* table, const Axis& across, const Axis& down,
-             uint8_t* out, int stride, int step) const;
+  void Plane(const uint8_t* pixels, const uint16_t* table, const Axis& across, const Axis& down, uint8_t* out,
+             int stride, int step) const;
 
   // Whole multiples: each screen row becomes one output row of repeated values,
   // copied factor times; values are 8-bit per colour number.

@@ -109,7 +109,8 @@ void RecordHost::ModeSet(uint16_t mode) {
   PullSound(pc::Now());
   const int64_t missing = SoundFramesDue() - delivered_;
   buffer_.assign(4096 * 2, 0);
-  for (int64_t left = missing; left > 0; left -= 4096) Deliver(buffer_.data(), static_cast<int>(std::min<int64_t>(left, 4096)));
+  for (int64_t left = missing; left > 0; left -= 4096)
+    Deliver(buffer_.data(), static_cast<int>(std::min<int64_t>(left, 4096)));
   ended_ = true;
 }
 

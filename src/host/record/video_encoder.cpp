@@ -106,11 +106,13 @@ struct VideoEncoder::State {
   // Sends one frame (or null to drain) and writes every packet that comes out.
   bool Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame, std::string* error) {
     int rc = avcodec_send_frame(codec, frame);
-    if (rc < 0) return Fail(error, std::string("the ") + codec->codec->name + " encoder failed: " + AvError(rc));
+    if (rc < 0)
+      return Fail(error, std::string("the ") + codec->codec->name + " encoder failed: " + AvError(rc));
     for (;;) {
       rc = avcodec_receive_packet(codec, packet);
       if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-      if (rc < 0) return Fail(error, std::string("the ") + codec->codec->name + " encoder failed: " + AvError(rc));
+      if (rc < 0)
+        return Fail(error, std::string("the ") + codec->codec->name + " encoder failed: " + AvError(rc));
       if (codec == video && intraOnly) {
         av_packet_unref(lastPacket);
         av_packet_ref(lastPacket, packet);
@@ -131,9 +133,11 @@ struct VideoEncoder::State {
       int rc = av_frame_make_writable(sound);
       if (rc < 0) return Fail(error, "out of memory for sound: " + AvError(rc));
       // A short last frame is padded with silence when the codec takes only whole ones.
-      const bool whole = !(audio->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE));
+      const bool whole =
+          !(audio->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE));
       sound->nb_samples = whole ? size : n;
-      av_samples_set_silence(sound->data, 0, sound->nb_samples, audio->ch_layout.nb_channels, audio->sample_fmt);
+      av_samples_set_silence(sound->data, 0, sound->nb_samples, audio->ch_layout.nb_channels,
+                             audio->sample_fmt);
       if (av_audio_fifo_read(fifo, reinterpret_cast<void**>(sound->data), n) != n)
         return Fail(error, "sound buffer failed");
       sound->pts = samples;
@@ -159,7 +163,8 @@ bool VideoEncoder::Open(const EncoderSettings& settings, std::string* error) {
   s.settings = settings;
   av_log_set_level(AV_LOG_ERROR);
   const AVOutputFormat* container = av_guess_format(nullptr, settings.path.c_str(), nullptr);
-  if (!container) return s.Fail(error, "\"" + settings.path + "\": unknown file type (use .mp4, .mkv or .webm)");
+  if (!container)
+    return s.Fail(error, "\"" + settings.path + "\": unknown file type (use .mp4, .mkv or .webm)");
   const AVCodec* videoCodec = avcodec_find_encoder_by_name(settings.videoCodec.c_str());
   if (!videoCodec || videoCodec->type != AVMEDIA_TYPE_VIDEO)
     return s.Fail(error, "video codec \"" + settings.videoCodec + "\" is not available in this FFmpeg");
@@ -211,7 +216,8 @@ bool VideoEncoder::Open(const EncoderSettings& settings, std::string* error) {
   s.video->thread_count = 0;  // as many as there are cores
   if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   rc = avcodec_open2(s.video, videoCodec, nullptr);
-  if (rc < 0) return s.Fail(error, std::string("video codec ") + videoCodec->name + " cannot start: " + AvError(rc));
+  if (rc < 0)
+    return s.Fail(error, std::string("video codec ") + videoCodec->name + " cannot start: " + AvError(rc));
   s.videoStream = avformat_new_stream(s.format, nullptr);
   avcodec_parameters_from_context(s.videoStream->codecpar, s.video);
   s.videoStream->time_base = s.video->time_base;
@@ -225,18 +231,20 @@ bool VideoEncoder::Open(const EncoderSettings& settings, std::string* error) {
   for (const AVSampleFormat* f = audioCodec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
     if (*f == AV_SAMPLE_FMT_S16) s.audio->sample_fmt = AV_SAMPLE_FMT_S16;  // no conversion when it takes ours
   s.audio->time_base = AVRational{1, settings.sampleRate};
-  if (audioCodec->id != AV_CODEC_ID_FLAC) s.audio->bit_rate = audioCodec->id == AV_CODEC_ID_OPUS ? 160000 : 256000;
+  if (audioCodec->id != AV_CODEC_ID_FLAC)
+    s.audio->bit_rate = audioCodec->id == AV_CODEC_ID_OPUS ? 160000 : 256000;
   if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   rc = avcodec_open2(s.audio, audioCodec, nullptr);
-  if (rc < 0) return s.Fail(error, std::string("audio codec ") + audioCodec->name + " cannot start: " + AvError(rc));
+  if (rc < 0)
+    return s.Fail(error, std::string("audio codec ") + audioCodec->name + " cannot start: " + AvError(rc));
   s.audioStream = avformat_new_stream(s.format, nullptr);
   avcodec_parameters_from_context(s.audioStream->codecpar, s.audio);
   s.audioStream->time_base = s.audio->time_base;
 
   AVChannelLayout stereo;
   av_channel_layout_default(&stereo, 2);
-  rc = swr_alloc_set_opts2(&s.resampler, &s.audio->ch_layout, s.audio->sample_fmt, settings.sampleRate, &stereo,
-                           AV_SAMPLE_FMT_S16, settings.sampleRate, 0, nullptr);
+  rc = swr_alloc_set_opts2(&s.resampler, &s.audio->ch_layout, s.audio->sample_fmt, settings.sampleRate,
+                           &stereo, AV_SAMPLE_FMT_S16, settings.sampleRate, 0, nullptr);
   if (rc < 0 || swr_init(s.resampler) < 0) return s.Fail(error, "cannot set up the sound conversion");
   s.fifo = av_audio_fifo_alloc(s.audio->sample_fmt, 2, 4096);
   s.sound = av_frame_alloc();

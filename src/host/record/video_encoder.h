@@ -10,7 +10,7 @@
 namespace record {
 
 struct EncoderSettings {
-  std::string path;        // the file to make; its extension picks the container
+  std::string path;  // the file to make; its extension picks the container
   int width = 1920, height = 1080;
   int frameRateNum = 60000, frameRateDen = 1001;
   std::string videoCodec = "libx264";  // a libavcodec encoder name

@@ -118,7 +118,8 @@ bool ReadPsfFile(const std::string& path, PsfFont* font, std::string* error) {
       int code = 0;
       std::string why = gzerror(file, &code);
       gzclose(file);
-      return Fail(error, code == Z_ERRNO ? std::strerror(errno) : "the compressed data is damaged (" + why + ")");
+      return Fail(error,
+                  code == Z_ERRNO ? std::strerror(errno) : "the compressed data is damaged (" + why + ")");
     }
     if (got == 0) {
       int code = Z_OK;

@@ -10,9 +10,9 @@
 #include <immintrin.h>
 #endif
 #if !defined(__EMSCRIPTEN__) && __has_include(<X11/Xlib.h>)
-#include <dlfcn.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <dlfcn.h>
 #define PIM_X11_ERRORS 1
 #endif
 
@@ -145,8 +145,7 @@ bool SdlHost::Start(std::string* error) {
   }
   // With no display SDL falls back to an off-screen driver without complaint.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
-      std::strcmp(driver, "dummy") == 0) {
+  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
     *error = "no display found (set DISPLAY or WAYLAND_DISPLAY, or run with PIM_HOST=headless)";
     SDL_Quit();
     return false;
@@ -200,8 +199,7 @@ void SdlHost::OpenWindow() {
   const bool text = textInWindow_ && textMode_;
   window_ = SDL_CreateWindow("VUNT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              text ? TextRenderer::kWidth : pc::kScreenWidth,
-                             text ? TextRenderer::kHeight : pc::kScreenHeight,
-                             windowFlags_);
+                             text ? TextRenderer::kHeight : pc::kScreenHeight, windowFlags_);
   if (!window_) {
     SDL_Log("cannot open a window: %s", SDL_GetError());
     return;
@@ -220,8 +218,8 @@ void SdlHost::OpenWindow() {
   if (useSurface_ == 1) {
     // The plain window surface; SDL would otherwise back it with OpenGL itself.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    frame_ = SDL_CreateRGBSurfaceWithFormat(0, pc::kScreenWidth, pc::kScreenHeight, 32,
-                                            SDL_PIXELFORMAT_ARGB8888);
+    frame_ =
+        SDL_CreateRGBSurfaceWithFormat(0, pc::kScreenWidth, pc::kScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!frame_ || !SDL_GetWindowSurface(window_)) {
       SDL_Log("cannot draw in the window: %s", SDL_GetError());
       CloseWindow();
@@ -242,9 +240,8 @@ void SdlHost::OpenWindow() {
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                pc::kScreenWidth, pc::kScreenHeight);
   if (textInWindow_)
-    textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, TextRenderer::kWidth,
-                                     TextRenderer::kHeight);
+    textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     TextRenderer::kWidth, TextRenderer::kHeight);
   if (textRenderer_) textRenderer_->Invalidate();
   ApplyModeLayout();
 }
@@ -279,8 +276,7 @@ void SdlHost::UpdateScaling() {
   int w = 0, h = 0;
   SDL_RenderSetLogicalSize(renderer_, logicalWidth, logicalHeight);  // recomputes the viewport
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  SDL_RenderSetIntegerScale(renderer_,
-                            (w >= logicalWidth && h >= logicalHeight) ? SDL_TRUE : SDL_FALSE);
+  SDL_RenderSetIntegerScale(renderer_, (w >= logicalWidth && h >= logicalHeight) ? SDL_TRUE : SDL_FALSE);
 }
 
 // The window takes the mode's own size (720x400 text, 640x480 graphics) unless the
@@ -351,8 +347,7 @@ __attribute__((target("avx2"))) void ConvertRowsAvx2(const uint8_t* indexed, con
       for (int k = 0; k < 32; k += 8) {
         const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x + k));
         const __m256i index = _mm256_cvtepu8_epi32(bytes);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + k),
-                            _mm256_i32gather_epi32(table, index, 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + k), _mm256_i32gather_epi32(table, index, 4));
       }
     }
   }
@@ -402,15 +397,15 @@ void SdlHost::PresentText() {
   if (!textTexture_ && !frame_) return;
   const pc::Nanoseconds now = pc::Now();
   const DirtyRect dirty =
-      textRenderer_->Draw(pc::Text(), TextRenderer::BlinkPhaseOn(now),
-                          TextRenderer::CursorPhaseOn(now), textPixels_.data(), TextRenderer::kWidth);
+      textRenderer_->Draw(pc::Text(), TextRenderer::BlinkPhaseOn(now), TextRenderer::CursorPhaseOn(now),
+                          textPixels_.data(), TextRenderer::kWidth);
   if (dirty.Empty() && !forcePresent_) return;
   forcePresent_ = false;
   ++picturesShown_;
   if (frame_) {
-    SDL_Surface* text = SDL_CreateRGBSurfaceWithFormatFrom(
-        textPixels_.data(), TextRenderer::kWidth, TextRenderer::kHeight, 32,
-        TextRenderer::kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* text =
+        SDL_CreateRGBSurfaceWithFormatFrom(textPixels_.data(), TextRenderer::kWidth, TextRenderer::kHeight,
+                                           32, TextRenderer::kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
     if (text) {
       PresentToSurface(text);
       SDL_FreeSurface(text);
@@ -419,8 +414,7 @@ void SdlHost::PresentText() {
   }
   if (!dirty.Empty()) {
     const SDL_Rect rect{dirty.x, dirty.y, dirty.w, dirty.h};
-    SDL_UpdateTexture(textTexture_, &rect,
-                      textPixels_.data() + dirty.y * TextRenderer::kWidth + dirty.x,
+    SDL_UpdateTexture(textTexture_, &rect, textPixels_.data() + dirty.y * TextRenderer::kWidth + dirty.x,
                       TextRenderer::kWidth * 4);
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -471,8 +465,7 @@ void SdlHost::PresentToSurface(SDL_Surface* picture) {
   pictureWidth_ = width;
   pictureHeight_ = height;
   const uint32_t format = surface->format->format;
-  const bool direct = !picture && place.x == 0 && place.y == 0 && place.w == width &&
-                      place.h == height &&
+  const bool direct = !picture && place.x == 0 && place.y == 0 && place.w == width && place.h == height &&
                       (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888);
   if (direct) {
     // The window is exactly one screen: convert straight into it.
@@ -551,8 +544,8 @@ void SdlHost::TakeConsoleOutput() {
 }
 
 void SdlHost::HandleButton(const SDL_MouseButtonEvent& event) {
-  uint8_t bit = event.button == SDL_BUTTON_LEFT    ? 1
-                : event.button == SDL_BUTTON_RIGHT ? 2
+  uint8_t bit = event.button == SDL_BUTTON_LEFT     ? 1
+                : event.button == SDL_BUTTON_RIGHT  ? 2
                 : event.button == SDL_BUTTON_MIDDLE ? 4
                                                     : 0;
   if (bit == 0) return;
@@ -596,9 +589,7 @@ void SdlHost::Pump() {
         pc::RequestQuit();  // the close button and Ctrl+C act as Esc
         break;
       case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        HandleKey(event.key);
-        break;
+      case SDL_KEYUP: HandleKey(event.key); break;
       case SDL_MOUSEMOTION:
         pointerX_ = event.motion.x;
         pointerY_ = event.motion.y;
@@ -620,8 +611,7 @@ void SdlHost::Pump() {
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && renderer_) UpdateScaling();
         forcePresent_ = true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -680,8 +670,7 @@ void SdlHost::Finish() {
     }
     switch (event.type) {
       case SDL_QUIT:
-      case SDL_MOUSEBUTTONDOWN:
-        return;
+      case SDL_MOUSEBUTTONDOWN: return;
       case SDL_KEYDOWN:
         if (!event.key.repeat) return;
         break;
@@ -690,8 +679,7 @@ void SdlHost::Finish() {
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScaling();
         forcePresent_ = true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -89,8 +89,8 @@ class SdlHost : public pc::Host {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  int useSurface_ = -1;             // -1 not decided yet, 0 renderer, 1 window surface
-  SDL_Surface* frame_ = nullptr;    // surface path: the converted 640x480 frame
+  int useSurface_ = -1;               // -1 not decided yet, 0 renderer, 1 window surface
+  SDL_Surface* frame_ = nullptr;      // surface path: the converted 640x480 frame
   SDL_Rect picture_{0, 0, 640, 480};  // surface path: where the picture is in the window
   int pictureWidth_ = 640, pictureHeight_ = 480;
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
@@ -117,7 +117,7 @@ class SdlHost : public pc::Host {
 
   // Text mode in the window.
   bool textInWindow_ = false;
-  bool textMode_ = true;       // mode 3 is set (the PC starts in it)
+  bool textMode_ = true;        // mode 3 is set (the PC starts in it)
   bool printedInText_ = false;  // console output landed on the text screen since mode 3
   TextGlyphs glyphs_;
   std::unique_ptr<TextRenderer> textRenderer_;

@@ -12,8 +12,8 @@ namespace host {
 bool ChooseTextPlace(TextChoice* choice, std::string* error) {
   *choice = TextChoice{};
   const char* term = std::getenv("TERM");
-  const bool isTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term && *term &&
-                          std::string(term) != "dumb";
+  const bool isTerminal =
+      isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term && *term && std::string(term) != "dumb";
   bool bigEnough = true;
   winsize size{};
   if (isTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
@@ -30,8 +30,7 @@ bool ChooseTextPlace(TextChoice* choice, std::string* error) {
   } else if (value.empty()) {
     choice->place = choice->terminalUsable ? TextPlace::kTerminal : TextPlace::kWindow;
     if (isTerminal && !bigEnough)
-      choice->note = "the terminal has " + std::to_string(size.ws_col) + "x" +
-                     std::to_string(size.ws_row) +
+      choice->note = "the terminal has " + std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) +
                      " characters (80x25 are needed): text mode is shown in the window";
   } else {
     *error = "PIM_TEXT=" + value + " is not a place for text mode (use window or terminal)";

@@ -57,8 +57,8 @@ bool LoadTextGlyphs(TextGlyphs* glyphs, std::string* error) {
     std::string why;
     bool ok = ReadPsfFile(files[i], &fonts[i], &why);
     if (ok && (fonts[i].width != 8 || fonts[i].height != kGlyphRows)) {
-      why = "its glyphs are " + std::to_string(fonts[i].width) + "x" +
-            std::to_string(fonts[i].height) + " pixels, not 8x16";
+      why = "its glyphs are " + std::to_string(fonts[i].width) + "x" + std::to_string(fonts[i].height) +
+            " pixels, not 8x16";
       ok = false;
     }
     if (ok && fonts[i].unicode.empty()) {
@@ -70,8 +70,8 @@ bool LoadTextGlyphs(TextGlyphs* glyphs, std::string* error) {
     } else if (i == 0) {
       *error = "cannot use the text-mode font " + files[i] + ": " + why;
       if (!custom)
-        *error += std::string(" (it comes with the package ") + kTextFontPackage +
-                  ": apt-get install " + kTextFontPackage + ")";
+        *error += std::string(" (it comes with the package ") + kTextFontPackage + ": apt-get install " +
+                  kTextFontPackage + ")";
       return false;
     }
   }

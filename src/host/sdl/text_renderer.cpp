@@ -27,8 +27,8 @@ constexpr RowMasks kRowMasks;
 bool TextRenderer::CursorPhaseOn(int64_t nanoseconds) { return (nanoseconds / kFrameNs / 8) % 2 == 0; }
 bool TextRenderer::BlinkPhaseOn(int64_t nanoseconds) { return (nanoseconds / kFrameNs / 16) % 2 == 0; }
 
-void TextRenderer::DrawCell(int row, int column, uint16_t cell, bool hidden, bool cursor,
-                            uint32_t* argb, int pitchPixels) const {
+void TextRenderer::DrawCell(int row, int column, uint16_t cell, bool hidden, bool cursor, uint32_t* argb,
+                            int pitchPixels) const {
   const uint8_t character = cell & 0xFF, attribute = static_cast<uint8_t>(cell >> 8);
   const uint32_t fg = kPalette[attribute & 0x0F], bg = kPalette[(attribute >> 4) & 0x07];
   const uint8_t* glyph = glyphs_.rows[character];
@@ -48,8 +48,8 @@ void TextRenderer::DrawCell(int row, int column, uint16_t cell, bool hidden, boo
   }
 }
 
-DirtyRect TextRenderer::Draw(const pc::TextScreen& screen, bool blinkOn, bool cursorOn,
-                             uint32_t* argb, int pitchPixels) {
+DirtyRect TextRenderer::Draw(const pc::TextScreen& screen, bool blinkOn, bool cursorOn, uint32_t* argb,
+                             int pitchPixels) {
   int top = pc::kTextRows, bottom = -1, left = pc::kTextColumns, right = -1;
   const bool cursorShown = screen.cursorVisible && cursorOn;
   for (int r = 0; r < pc::kTextRows; ++r)

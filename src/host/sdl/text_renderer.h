@@ -24,8 +24,8 @@ struct DirtyRect {
 class TextRenderer {
  public:
   static constexpr int kCellWidth = 9, kCellHeight = 16;
-  static constexpr int kWidth = pc::kTextColumns * kCellWidth;   // 720
-  static constexpr int kHeight = pc::kTextRows * kCellHeight;    // 400
+  static constexpr int kWidth = pc::kTextColumns * kCellWidth;  // 720
+  static constexpr int kHeight = pc::kTextRows * kCellHeight;   // 400
   static constexpr int kCursorFirstRow = 13, kCursorLastRow = 14;
   // The 16 text colours as 0xAARRGGBB.
   static const uint32_t kPalette[16];
@@ -35,8 +35,7 @@ class TextRenderer {
   // Blinking characters and the cursor are shown while their phase is on. Draws the
   // cells that look different from last time into argb (pitch in pixels) and returns
   // the rectangle that holds them.
-  DirtyRect Draw(const pc::TextScreen& screen, bool blinkOn, bool cursorOn, uint32_t* argb,
-                 int pitchPixels);
+  DirtyRect Draw(const pc::TextScreen& screen, bool blinkOn, bool cursorOn, uint32_t* argb, int pitchPixels);
   // The next Draw draws every cell (e.g. the pixels were lost).
   void Invalidate() { valid_ = false; }
 

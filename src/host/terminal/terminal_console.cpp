@@ -263,9 +263,14 @@ void TerminalConsole::Present() {
 
 uint16_t TerminalConsole::BiosKeyFor(int key) {
   switch (key) {
-    case '\n': case '\r': case KEY_ENTER: return pc::kBiosEnter;
-    case 27: case 3: return pc::kBiosEscape;  // Ctrl+C leaves as Esc does
-    case 127: case 8: case KEY_BACKSPACE: return pc::kBiosBackspace;
+    case '\n':
+    case '\r':
+    case KEY_ENTER: return pc::kBiosEnter;
+    case 27:
+    case 3: return pc::kBiosEscape;  // Ctrl+C leaves as Esc does
+    case 127:
+    case 8:
+    case KEY_BACKSPACE: return pc::kBiosBackspace;
     case KEY_UP: return pc::kBiosUp;
     case KEY_DOWN: return pc::kBiosDown;
     case KEY_LEFT: return 0x4B00;

@@ -129,8 +129,7 @@ TEST_F(FrameRate, ReportsGoToStandardOutputByDefault) {
   testing::internal::CaptureStdout();
   counter.PrintFrameCount();
   counter.PrintAverageFps();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "FPSCNT=350\nAverage Frames Per Second=70\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "FPSCNT=350\nAverage Frames Per Second=70\n");
 }
 
 }  // namespace

@@ -34,19 +34,17 @@ TEST(Blend, MixesInTwoHundredFiftySixths) {
   struct Case {
     uint8_t weight, image, background, result;
   } cases[] = {
-      {128, 200, 100, 150}, {255, 255, 0, 254}, {1, 255, 0, 0},    {1, 0, 255, 254},
+      {128, 200, 100, 150}, {255, 255, 0, 254},  {1, 255, 0, 0},     {1, 0, 255, 254},
       {255, 0, 255, 0},     {64, 255, 255, 255}, {200, 10, 250, 62},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << int{c.weight} << " " << int{c.image} << " "
-                                    << int{c.background});
+    SCOPED_TRACE(testing::Message() << int{c.weight} << " " << int{c.image} << " " << int{c.background});
     std::vector<uint8_t> weights(kBytes, 0), image(kBytes, 0), background(kBytes, 0);
     weights[7 * 320 + 9] = c.weight;
     image[7 * 320 + 9] = c.image;
     background[7 * 320 + 9] = c.background;
     std::vector<uint8_t> destination(kBytes, 0x33);
-    BlendRect320(weights.data(), image.data(), background.data(), destination.data(), 9, 7, 9, 7,
-                 0, 0);
+    BlendRect320(weights.data(), image.data(), background.data(), destination.data(), 9, 7, 9, 7, 0, 0);
     std::vector<uint8_t> expected(kBytes, 0x33);
     expected[7 * 320 + 9] = c.result;
     EXPECT_EQ(destination, expected);
@@ -99,8 +97,7 @@ TEST(BlendRect320, BlendsTheInclusiveRectangleShifted) {
       if (w != 0) expected[at] = Blended(w, image[y * 320 + x], background[at]);
     }
   }
-  BlendRect320(weights.data(), image.data(), background.data(), destination.data(), x1, y1, x2, y2,
-               dx, dy);
+  BlendRect320(weights.data(), image.data(), background.data(), destination.data(), x1, y1, x2, y2, dx, dy);
   EXPECT_EQ(destination, expected);
 }
 
@@ -120,16 +117,16 @@ TEST(BlendRectPitched, UsesItsOwnRowLengthsAndExclusiveEnds) {
           Blended(w, image[y * imagePitch + x], background[(y + dy) * backgroundPitch + x + dx]);
     }
   }
-  BlendRectPitched(image.data(), weights.data(), background.data(), destination.data(), x1, y1,
-                   x2, y2, dx, dy, imagePitch, destinationPitch, backgroundPitch);
+  BlendRectPitched(image.data(), weights.data(), background.data(), destination.data(), x1, y1, x2, y2, dx,
+                   dy, imagePitch, destinationPitch, backgroundPitch);
   EXPECT_EQ(destination, expected);
 
   // Equal ends blend nothing.
   const auto before = destination;
-  BlendRectPitched(image.data(), weights.data(), background.data(), destination.data(), 7, 3, 7,
-                   77, dx, dy, imagePitch, destinationPitch, backgroundPitch);
-  BlendRectPitched(image.data(), weights.data(), background.data(), destination.data(), 5, 9, 95,
-                   9, dx, dy, imagePitch, destinationPitch, backgroundPitch);
+  BlendRectPitched(image.data(), weights.data(), background.data(), destination.data(), 7, 3, 7, 77, dx, dy,
+                   imagePitch, destinationPitch, backgroundPitch);
+  BlendRectPitched(image.data(), weights.data(), background.data(), destination.data(), 5, 9, 95, 9, dx, dy,
+                   imagePitch, destinationPitch, backgroundPitch);
   EXPECT_EQ(destination, before);
 }
 

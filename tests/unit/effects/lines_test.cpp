@@ -87,8 +87,8 @@ TEST(MapLine320, WithAnIdentityTableDrawsWhatAddLineDraws) {
   Screen320 added;
   Screen320 mapped;
   for (int i = 0; i < 64000; ++i) added.pixels()[i] = mapped.pixels()[i] = (i * 37) & 0xFF;
-  const int lines[][4] = {{0, 0, 319, 199}, {319, 0, 0, 199}, {-20, 50, 340, 60},
-                          {160, -30, 170, 230}, {5, 5, 5, 5}};
+  const int lines[][4] = {
+      {0, 0, 319, 199}, {319, 0, 0, 199}, {-20, 50, 340, 60}, {160, -30, 170, 230}, {5, 5, 5, 5}};
   for (const auto& l : lines) {
     AddLine320(l[0], l[1], l[2], l[3], 0x5A, added.pixels());
     MapLine320(l[0], l[1], l[2], l[3], 0x5A, mapped.pixels(), identity.data());

@@ -57,39 +57,20 @@ TEST(DepthTable, GivesTheKnownSmallTables) {
   const DepthCase cases[] = {
       // Centre at distance 0 takes 255; distance 1 gives 256, which wraps to 0.
       {"3 x 3 threshold 0", 2, 1, 0, 0.0, false, {181, 0, 181, 0, 255, 0, 181, 0, 181}},
-      {"5 x 5 threshold 1",
-       4,
-       1,
-       0,
-       1.0,
-       false,
-       {90,  114, 128, 114, 90,  114, 181, 255, 181, 114, 128, 255, 255,
-        255, 128, 114, 181, 255, 181, 114, 90,  114, 128, 114, 90}},
-      {"5 x 5 scale 2 add 10",
-       4,
-       2,
-       10,
-       0.5,
-       false,
-       {191, 238, 10, 238, 191, 238, 116, 9, 116, 238, 10,  9,  9,
-        9,   10,  238, 116, 9, 116, 238, 191, 238, 10, 238, 191}},
+      {"5 x 5 threshold 1", 4, 1, 0, 1.0, false, {90,  114, 128, 114, 90,  114, 181, 255, 181,
+                                                  114, 128, 255, 255, 255, 128, 114, 181, 255,
+                                                  181, 114, 90,  114, 128, 114, 90}},
+      {"5 x 5 scale 2 add 10", 4, 2, 10, 0.5, false, {191, 238, 10,  238, 191, 238, 116, 9,   116,
+                                                      238, 10,  9,   9,   9,   10,  238, 116, 9,
+                                                      116, 238, 191, 238, 10,  238, 191}},
       // Only the low bytes of scale and add count.
-      {"5 x 5 scale 0x102 add 0x30A",
-       4,
-       0x102,
-       0x30A,
-       0.5,
-       false,
-       {191, 238, 10, 238, 191, 238, 116, 9, 116, 238, 10,  9,  9,
-        9,   10,  238, 116, 9, 116, 238, 191, 238, 10, 238, 191}},
-      {"5 x 5 inverted",
-       4,
-       2,
-       10,
-       0.5,
-       true,
-       {64,  17, 245, 17,  64,  17, 139, 246, 139, 17, 245, 246, 246,
-        246, 245, 17, 139, 246, 139, 17,  64,  17, 245, 17,  64}},
+      {"5 x 5 scale 0x102 add 0x30A", 4, 0x102, 0x30A, 0.5, false, {191, 238, 10,  238, 191, 238, 116,
+                                                                    9,   116, 238, 10,  9,   9,   9,
+                                                                    10,  238, 116, 9,   116, 238, 191,
+                                                                    238, 10,  238, 191}},
+      {"5 x 5 inverted", 4, 2, 10, 0.5, true, {64,  17,  245, 17,  64,  17,  139, 246, 139,
+                                               17,  245, 246, 246, 246, 245, 17,  139, 246,
+                                               139, 17,  64,  17,  245, 17,  64}},
   };
   for (const DepthCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,8 +109,7 @@ TEST(RadialTables, MatchTheFormulasOverWholeTablesAndWindows) {
     int xmax, ymax, x0, y0, base;
   } shapes[] = {{319, 199, 0, 0, 0}, {64, 33, 0, 0, 5}, {41, 50, 7, 9, 3}, {10, 10, 10, 10, 0}};
   for (const Shape& s : shapes) {
-    SCOPED_TRACE(testing::Message() << s.xmax << "x" << s.ymax << " from " << s.x0 << ","
-                                    << s.y0);
+    SCOPED_TRACE(testing::Message() << s.xmax << "x" << s.ymax << " from " << s.x0 << "," << s.y0);
     const int width = s.xmax + 1;
     const size_t size = static_cast<size_t>(s.base + width * (s.ymax + 1) + 16);
     std::vector<uint8_t> depth(size, 0xEE), inverted(size, 0xEE), angle(size, 0xEE);

@@ -36,17 +36,21 @@ void Reference(std::vector<uint8_t>& destination, size_t offset, int pitch,
       int carry = 0;
       for (int i = 0; i < 4; ++i) {
         const int x = x0 + i;
-        const auto u = static_cast<uint32_t>(int64_t{a.uStart} + int64_t{x} * a.du +
-                                             int64_t{y} * a.eu);
-        const auto v = static_cast<uint32_t>(int64_t{a.vStart} + int64_t{x} * a.dv +
-                                             int64_t{y} * a.ev);
+        const auto u = static_cast<uint32_t>(int64_t{a.uStart} + int64_t{x} * a.du + int64_t{y} * a.eu);
+        const auto v = static_cast<uint32_t>(int64_t{a.vStart} + int64_t{x} * a.dv + int64_t{y} * a.ev);
         const int t = texture[((v >> 16) & 0xFF) * 256 + ((u >> 16) & 0xFF)];
         uint8_t& d = destination[offset + static_cast<size_t>(y) * pitch + x];
         int r = 0;
         switch (code) {
           case 0x89: r = t; break;
-          case 0x01: r = d + t + carry; carry = r >> 8; break;
-          case 0x29: r = d - t - carry; carry = r < 0 ? 1 : 0; break;
+          case 0x01:
+            r = d + t + carry;
+            carry = r >> 8;
+            break;
+          case 0x29:
+            r = d - t - carry;
+            carry = r < 0 ? 1 : 0;
+            break;
           case 0x09: r = d | t; break;
           case 0x21: r = d & t; break;
           case 0x31: r = d ^ t; break;
@@ -68,18 +72,18 @@ struct Mapped {
   Mapped(const std::vector<uint8_t>& texture, const Area& a, uint8_t code, int order) {
     const size_t size = kOffset + static_cast<size_t>(8 * a.blocksDown + 5) * kPitch;
     got = want = Noise(0xD5, size);
-    AffineMapArea(got.data() + kOffset, texture.data(), a.uStart, a.vStart, a.du, a.dv, a.eu,
-                  a.ev, a.blocksAcross, a.blocksDown, kPitch, code, order);
+    AffineMapArea(got.data() + kOffset, texture.data(), a.uStart, a.vStart, a.du, a.dv, a.eu, a.ev,
+                  a.blocksAcross, a.blocksDown, kPitch, code, order);
     Reference(want, kOffset, kPitch, texture, a, code);
   }
 };
 
 const Area kAreas[] = {
-    {0, 0, 65536, 0, 0, 65536, 2, 2},                                 // plain copy
-    {0x123456, -0x345678, 47000, 31000, -31000, 47000, 40, 25},       // rotated, zoomed
+    {0, 0, 65536, 0, 0, 65536, 2, 2},                                  // plain copy
+    {0x123456, -0x345678, 47000, 31000, -31000, 47000, 40, 25},        // rotated, zoomed
     {-0x7FFFFFFF, 0x7FFF0000, -90000, 140000, -140000, -90000, 7, 9},  // negative, wrapping
-    {0x7FFFF000, 0, 0x7FFFFFFF, INT32_MIN, 3, -5, 3, 4},                 // extreme steps
-    {0x0F0F0F0F, 0x70707070, -1, 1, 255, -65535, 41, 1},              // sub-texel steps
+    {0x7FFFF000, 0, 0x7FFFFFFF, INT32_MIN, 3, -5, 3, 4},               // extreme steps
+    {0x0F0F0F0F, 0x70707070, -1, 1, 255, -65535, 41, 1},               // sub-texel steps
     // Every coordinate exactly on a texel edge, or one 65536th below one: a drift
     // of a single unit in either direction changes texels.
     {0, 0, -65536, 131072, 65536, -196608, 40, 25},
@@ -92,8 +96,8 @@ TEST(AffineMapArea, EveryPixelGetsTheTexelOfTheFormulaInBothOrders) {
   for (const Area& a : kAreas) {
     for (uint8_t code : kCodes) {
       for (int order : {0, 1, -3}) {
-        SCOPED_TRACE(testing::Message() << "area " << (&a - kAreas) << " code " << std::hex
-                                        << int{code} << " order " << std::dec << order);
+        SCOPED_TRACE(testing::Message() << "area " << (&a - kAreas) << " code " << std::hex << int{code}
+                                        << " order " << std::dec << order);
         Mapped run(texture, a, code, order);
         ASSERT_EQ(run.got, run.want);
       }
@@ -176,8 +180,7 @@ TEST(AffineMapArea, UnknownCodesAndEmptyAreasDrawNothing) {
   } cases[] = {{0x00, 2, 2}, {0x8B, 2, 2}, {0xFF, 2, 2}, {0x89, 0, 2}, {0x89, 2, 0}, {0x01, -1, 3}};
   for (const Case& c : cases) {
     auto area = untouched;
-    AffineMapArea(area.data(), texture.data(), 0, 0, 65536, 0, 0, 65536, c.across, c.down, 64,
-                  c.code, 0);
+    AffineMapArea(area.data(), texture.data(), 0, 0, 65536, 0, 0, 65536, c.across, c.down, 64, c.code, 0);
     EXPECT_EQ(area, untouched) << int{c.code} << " " << c.across << "x" << c.down;
   }
 }
@@ -188,10 +191,10 @@ TEST(AffineMapArea, ReadsTheTextureFromThePointerGiven) {
   std::copy(texture.begin(), texture.end(), shifted.begin() + 3);
   const Area a{0x10000, 0x20000, 30000, -50000, 50000, 30000, 4, 4};
   std::vector<uint8_t> fromAligned(32 * 32), fromShifted(32 * 32);
-  AffineMapArea(fromAligned.data(), texture.data(), a.uStart, a.vStart, a.du, a.dv, a.eu, a.ev, 4,
-                4, 32, 0x89, 0);
-  AffineMapArea(fromShifted.data(), shifted.data() + 3, a.uStart, a.vStart, a.du, a.dv, a.eu,
-                a.ev, 4, 4, 32, 0x89, 0);
+  AffineMapArea(fromAligned.data(), texture.data(), a.uStart, a.vStart, a.du, a.dv, a.eu, a.ev, 4, 4, 32,
+                0x89, 0);
+  AffineMapArea(fromShifted.data(), shifted.data() + 3, a.uStart, a.vStart, a.du, a.dv, a.eu, a.ev, 4, 4, 32,
+                0x89, 0);
   EXPECT_EQ(fromAligned, fromShifted);
 }
 

@@ -90,7 +90,8 @@ TEST_F(GeneratedTune, NeverClipsAndLoopsFromTheRestartPosition) {
   openmpt::module mod(*bytes_, std::clog);
   mod.set_repeat_count(-1);
   std::vector<float> buf(44100 * 2);
-  for (double done = 0; done < m.songSeconds + 1; done += 1.0) mod.read_interleaved_stereo(44100, 44100, buf.data());
+  for (double done = 0; done < m.songSeconds + 1; done += 1.0)
+    mod.read_interleaved_stereo(44100, 44100, buf.data());
   EXPECT_EQ(mod.get_current_order(), kTuneRestart);
 }
 
@@ -102,7 +103,8 @@ TEST_F(GeneratedTune, RevealRowsCarryAccents) {
   mod.ctl_set_integer("dither", 0);
   const size_t frames = static_cast<size_t>((m.rows[4] + 1) * 44100);
   std::vector<float> pcm(frames * 2);
-  for (size_t done = 0; done < frames;) done += mod.read_interleaved_stereo(44100, std::min<size_t>(4096, frames - done), pcm.data() + 2 * done);
+  for (size_t done = 0; done < frames;)
+    done += mod.read_interleaved_stereo(44100, std::min<size_t>(4096, frames - done), pcm.data() + 2 * done);
   auto rms = [&](double from, double to) {
     double sum = 0;
     const auto a = static_cast<size_t>(from * 44100), b = static_cast<size_t>(to * 44100);
@@ -126,15 +128,18 @@ TEST_F(GeneratedTune, PassesTheKitsStructureChecks) {
 // rows before them, and the hits carry their sync marks.
 TEST_F(GeneratedTune, KeepsThePositionsAndRowsThePictureFollows) {
   ASSERT_GE(module_->orders.size(), 3u);
-  EXPECT_EQ(std::vector<uint8_t>(module_->orders.begin(), module_->orders.begin() + 3), (std::vector<uint8_t>{0, 1, 2}));
+  EXPECT_EQ(std::vector<uint8_t>(module_->orders.begin(), module_->orders.begin() + 3),
+            (std::vector<uint8_t>{0, 1, 2}));
   for (int order = 0; order < 3; ++order) {
     formats::XmPattern& p = module_->patterns[module_->orders[static_cast<size_t>(order)]];
     for (int row = 0; row < p.rows; ++row)
       for (int ch = 0; ch < module_->channels; ++ch) {
         const formats::XmCell& c = p.At(row, ch, module_->channels);
         for (char fx : {'B', 'D', 'F'})  // jump, pattern break, speed/tempo
-          EXPECT_NE(c.effect, formats::XmEffect(fx)) << "order " << order << " row " << row << " channel " << ch;
-        EXPECT_FALSE(c.effect == formats::XmEffect('E') && (c.param >> 4) == 0xE) << "pattern delay at row " << row;
+          EXPECT_NE(c.effect, formats::XmEffect(fx))
+              << "order " << order << " row " << row << " channel " << ch;
+        EXPECT_FALSE(c.effect == formats::XmEffect('E') && (c.param >> 4) == 0xE)
+            << "pattern delay at row " << row;
       }
   }
   formats::XmPattern& reveal = module_->patterns[module_->orders[2]];
@@ -153,7 +158,8 @@ TEST_F(GeneratedTune, KeepsThePositionsAndRowsThePictureFollows) {
   const TuneMeasure m = MeasureTune(*bytes_, 0.0);
   EXPECT_NEAR(m.order1, 64 * row, 0.002);
   EXPECT_NEAR(m.order2, 128 * row, 0.002);
-  for (int i = 0; i < 6; ++i) EXPECT_NEAR(m.rows[i], (128 + kMarkRows[i]) * row, 0.002) << "row " << kMarkRows[i];
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NEAR(m.rows[i], (128 + kMarkRows[i]) * row, 0.002) << "row " << kMarkRows[i];
 }
 
 // How the tune sounds: bright and wide, never clipping or clicking, and an opening
@@ -175,7 +181,8 @@ TEST_F(GeneratedTune, SoundsBrightWideAndBuildsUpToTheBand) {
   ASSERT_EQ(r.bars[4].name, "order 1 bar 1");
   for (int bar = 1; bar < 4; ++bar)
     EXPECT_GT(r.bars[bar].figures.loudness, r.bars[bar - 1].figures.loudness + 1.0) << r.bars[bar].name;
-  EXPECT_GT(r.orders[1].figures.loudness, r.bars[3].figures.loudness) << "the band is louder than its build-up";
+  EXPECT_GT(r.orders[1].figures.loudness, r.bars[3].figures.loudness)
+      << "the band is louder than its build-up";
 }
 
 // A loop that does not continue its own slope clicks every time it wraps; a one-shot
@@ -196,8 +203,8 @@ TEST_F(GeneratedTune, SamplesJoinWithoutSteps) {
       int inside = 0;
       for (size_t i = start + 2; i < end; ++i) inside = std::max(inside, bend(i, i - 1, i - 2));
       EXPECT_LE(bend(start, end - 1, end - 2), inside + 16);
-      EXPECT_LE(std::abs(x[start] - x[end - 1]), std::abs(x[start + 1] - x[start]) + 16 +
-                                                      std::abs(x[end - 1] - x[end - 2]));
+      EXPECT_LE(std::abs(x[start] - x[end - 1]),
+                std::abs(x[start + 1] - x[start]) + 16 + std::abs(x[end - 1] - x[end - 2]));
     }
   }
 }
@@ -226,11 +233,15 @@ TEST_F(GeneratedPicture, FileRoundTrips) {
   EXPECT_EQ(d.pixels, picture_->pixels);
   EXPECT_TRUE(std::equal(d.palette.begin(), d.palette.end(), picture_->palette.begin()));
   // The bright halves of the ramps are used, so the file holds codes for values >= 192.
-  EXPECT_GT(std::count_if(picture_->pixels.begin(), picture_->pixels.end(), [](uint8_t p) { return p >= 192; }), 1000);
+  EXPECT_GT(
+      std::count_if(picture_->pixels.begin(), picture_->pixels.end(), [](uint8_t p) { return p >= 192; }),
+      1000);
 }
 
 bool Shown(int x, int y) {
-  auto in = [x, y](const PictureRect& r) { return y >= r.top && y <= r.bottom && x >= r.left && x <= r.right; };
+  auto in = [x, y](const PictureRect& r) {
+    return y >= r.top && y <= r.bottom && x >= r.left && x <= r.right;
+  };
   return in(kTitleBand) || std::any_of(std::begin(kPanels), std::end(kPanels), in);
 }
 
@@ -281,10 +292,13 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void WriteAll(const std::filesystem::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void WriteAll(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
 
 int RunMakeAssets(const std::string& args) {
-  const int status = std::system((std::string("'") + PIM_MAKE_ASSETS + "' " + args + " > /dev/null 2>&1").c_str());
+  const int status =
+      std::system((std::string("'") + PIM_MAKE_ASSETS + "' " + args + " > /dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -36,7 +36,8 @@ inline DecodedPcx DecodePcx(const std::vector<uint8_t>& f) {
     const uint8_t value = f[at++];
     const size_t first = d.pixels.size();
     d.pixels.insert(d.pixels.end(), static_cast<size_t>(code - 0xC0), value);
-    if (code > 0xC1 && first / static_cast<size_t>(d.width) != (d.pixels.size() - 1) / static_cast<size_t>(d.width))
+    if (code > 0xC1 &&
+        first / static_cast<size_t>(d.width) != (d.pixels.size() - 1) / static_cast<size_t>(d.width))
       ++d.runsOverRowEnds;
   }
   d.bodyEnd = at;

@@ -28,9 +28,9 @@ TEST(PcxWriter, HeaderAndPaletteAtTheEnd) {
   EXPECT_EQ(file[65], 1);  // planes
   EXPECT_EQ(ReadU16(file, 4), 10);
   EXPECT_EQ(ReadU16(file, 6), 2);
-  EXPECT_EQ(ReadU16(file, 8), 16);   // XMax = XMin + width - 1
+  EXPECT_EQ(ReadU16(file, 8), 16);  // XMax = XMin + width - 1
   EXPECT_EQ(ReadU16(file, 10), 4);
-  EXPECT_EQ(ReadU16(file, 66), 7);   // bytes per line: no padding between rows
+  EXPECT_EQ(ReadU16(file, 66), 7);  // bytes per line: no padding between rows
   EXPECT_EQ(file[file.size() - 769], 0x0C);
   EXPECT_TRUE(std::equal(pal.begin(), pal.end(), file.end() - 768));
 }

@@ -33,7 +33,9 @@ TEST(SoundReport, EnergyLandsInTheBandOfItsFrequency) {
   } cases[] = {{110, 0}, {440, 0}, {1000, 1}, {2000, 1}, {4000, 2}, {12000, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hz);
-    const StereoPcm pcm = Make(kSecond, [&](size_t i) { return std::pair{0.5 * Sine(c.hz, i), 0.5 * Sine(c.hz, i)}; });
+    const StereoPcm pcm = Make(kSecond, [&](size_t i) {
+      return std::pair{0.5 * Sine(c.hz, i), 0.5 * Sine(c.hz, i)};
+    });
     const SoundFigures f = Measure(pcm, 0, pcm.Frames());
     const double bands[3] = {f.low, f.mid, f.high};
     EXPECT_GT(bands[c.band], 0.99);
@@ -66,7 +68,9 @@ TEST(SoundReport, LevelsOfAKnownSine) {
   // A 1 kHz sine at half scale in both channels: peak -6 dB, RMS -9 dB, and the
   // loudness meters' calibration (a full-scale 1 kHz sine in one channel reads
   // -3.01 LUFS) gives -9.0 + 3.0 - 3.0 + ~0.7 of K weighting at 1 kHz.
-  const StereoPcm pcm = Make(2 * kSecond, [](size_t i) { return std::pair{0.5 * Sine(1000, i), 0.5 * Sine(1000, i)}; });
+  const StereoPcm pcm = Make(2 * kSecond, [](size_t i) {
+    return std::pair{0.5 * Sine(1000, i), 0.5 * Sine(1000, i)};
+  });
   const SoundFigures f = Measure(pcm, kSecond / 2, pcm.Frames());
   EXPECT_NEAR(f.peakDb, -6.02, 0.05);
   EXPECT_NEAR(f.rmsDb, -9.03, 0.05);
@@ -76,11 +80,15 @@ TEST(SoundReport, LevelsOfAKnownSine) {
 
 TEST(SoundReport, FindsStepsAndSpikesButNotDrumsOrNoise) {
   // A quiet bass tone with a step in it, as a sample cut off mid-wave sounds.
-  const StereoPcm step = Make(kSecond, [](size_t i) { return std::pair{0.3 * Sine(80, i) + (i > 20000 ? 0.1 : 0.0), 0.3 * Sine(80, i)}; });
+  const StereoPcm step = Make(kSecond, [](size_t i) {
+    return std::pair{0.3 * Sine(80, i) + (i > 20000 ? 0.1 : 0.0), 0.3 * Sine(80, i)};
+  });
   ASSERT_EQ(FindClicks(step, 0, step.Frames()).size(), 1u);
   EXPECT_NEAR(static_cast<double>(FindClicks(step, 0, step.Frames())[0]), 20001, 2);
   // A one-sample spike on the right channel over a mid tone.
-  const StereoPcm spike = Make(kSecond, [](size_t i) { return std::pair{0.3 * Sine(700, i), 0.3 * Sine(700, i) + (i == 30000 ? 0.2 : 0.0)}; });
+  const StereoPcm spike = Make(kSecond, [](size_t i) {
+    return std::pair{0.3 * Sine(700, i), 0.3 * Sine(700, i) + (i == 30000 ? 0.2 : 0.0)};
+  });
   EXPECT_EQ(FindClicks(spike, 0, spike.Frames()).size(), 1u);
   // Noise bursts that start at once (hats, snares) over the same tone, and a clean tone.
   Noise noise(5);
@@ -90,7 +98,9 @@ TEST(SoundReport, FindsStepsAndSpikesButNotDrumsOrNoise) {
     return std::pair{0.3 * Sine(80, i) + hat, 0.3 * Sine(80, i) + 0.7 * hat};
   });
   EXPECT_TRUE(FindClicks(hats, 0, hats.Frames()).empty());
-  const StereoPcm tone = Make(kSecond, [](size_t i) { return std::pair{0.9 * Sine(3000, i), 0.9 * Sine(50, i)}; });
+  const StereoPcm tone = Make(kSecond, [](size_t i) {
+    return std::pair{0.9 * Sine(3000, i), 0.9 * Sine(50, i)};
+  });
   EXPECT_TRUE(FindClicks(tone, 0, tone.Frames()).empty());
 }
 

@@ -155,8 +155,7 @@ TEST(XmWriter, RejectsWhatTheFormatCannotHold) {
       {"order past the patterns", [](XmModule& m) { m.orders.push_back(3); }},
       {"too many channels", [](XmModule& m) { m.channels = 33; }},
       {"cells not rows x channels", [](XmModule& m) { m.patterns[0].cells.pop_back(); }},
-      {"13 envelope points",
-       [](XmModule& m) { m.instruments[0].volumeEnvelope.points.resize(13); }},
+      {"13 envelope points", [](XmModule& m) { m.instruments[0].volumeEnvelope.points.resize(13); }},
       {"loop past the end", [](XmModule& m) { m.instruments[0].samples[0].loopStart = 1; }},
   };
   for (const Case& c : cases) {

@@ -7,19 +7,18 @@
 #include "host/headless/headless_host.h"
 #include "host/host_select.h"
 #include "host/sdl/sdl_host.h"
-#include "pc/machine.h"
 #include "pc/clock.h"
 #include "pc/host.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
+#include "pc/machine.h"
 
 namespace {
 
 TEST(InputScript, ParsesKeysAndPointerInTimeOrder) {
   std::vector<host::ScriptEvent> events;
   std::string error;
-  ASSERT_TRUE(host::ParseInputScript("900:key=up;100:down=a;200:mouse=10,20,1;300:up=s1E", &events,
-                                     &error))
+  ASSERT_TRUE(host::ParseInputScript("900:key=up;100:down=a;200:mouse=10,20,1;300:up=s1E", &events, &error))
       << error;
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].at, 100'000'000);
@@ -99,7 +98,7 @@ TEST(ConvertFrame, SixBitEntriesBecomeEightBitColours) {
   std::vector<uint32_t> argb(640 * 480);
   host::SdlHost::ConvertFrame(indexed.data(), table.data(), argb.data(), 640);
   EXPECT_EQ(argb[0], 0xFF000000u);
-  EXPECT_EQ(argb[5], 0xFFFF8204u);  // 63 -> 255, 32 -> 130, 1 -> 4
+  EXPECT_EQ(argb[5], 0xFFFF8204u);              // 63 -> 255, 32 -> 130, 1 -> 4
   EXPECT_EQ(argb[640 * 480 - 1], 0xFF280000u);  // 10 -> 40
 }
 
@@ -110,8 +109,7 @@ TEST(ConvertFrameTest, VectorPathGivesTheScalarPixels) {
   std::mt19937 random(13);
   for (int round = 0; round < 3; ++round) {
     std::vector<uint8_t> indexed(640 * 480), table(768);
-    for (size_t i = 0; i < indexed.size(); ++i)
-      indexed[i] = round == 0 ? uint8_t(i) : uint8_t(random());
+    for (size_t i = 0; i < indexed.size(); ++i) indexed[i] = round == 0 ? uint8_t(i) : uint8_t(random());
     for (uint8_t& v : table) v = uint8_t(random() & 63);
     const int pitch = 640 + 8 * round;
     std::vector<uint32_t> scalar(pitch * 480, 0x12345678u), vector = scalar;

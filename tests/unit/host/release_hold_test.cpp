@@ -17,8 +17,7 @@ TEST(ReleaseHold, ATapIsHeldUntilTheProgramCanHaveSeenIt) {
   };
   const Case cases[] = {
       {"at once", 0, 0, false},
-      {"a long hold, but the picture only shown that was drawn before the press", 300 * kMs, 1,
-       false},
+      {"a long hold, but the picture only shown that was drawn before the press", 300 * kMs, 1, false},
       {"two new pictures, but not yet the minimum hold", 30 * kMs, 2, false},
       {"the minimum hold and two new pictures", 40 * kMs, 2, true},
       {"a standing picture: the longest hold", 500 * kMs, 0, true},

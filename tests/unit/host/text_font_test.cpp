@@ -68,11 +68,11 @@ TEST(PsfFontTest, Psf1WithUnicodeTableGzippedOrPlain) {
 
 TEST(PsfFontTest, Psf2WithUtf8Table) {
   std::vector<uint8_t> f = {0x72, 0xB5, 0x4A, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0,
-                            2,    0,    0,    0,    8, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0};
+                            2,    0,    0,    0,    8, 0, 0, 0, 8,  0, 0, 0, 8, 0, 0, 0};
   f.insert(f.end(), 8, 0x11);
   f.insert(f.end(), 8, 0x22);
-  f.insert(f.end(), {'x', 0xFF});                       // glyph 0: 'x'
-  f.insert(f.end(), {0xE2, 0x95, 0x90, 'y', 0xFF});     // glyph 1: U+2550 and 'y'
+  f.insert(f.end(), {'x', 0xFF});                    // glyph 0: 'x'
+  f.insert(f.end(), {0xE2, 0x95, 0x90, 'y', 0xFF});  // glyph 1: U+2550 and 'y'
   host::PsfFont font;
   std::string error;
   ASSERT_TRUE(host::ParsePsf(f.data(), f.size(), &font, &error)) << error;
@@ -180,10 +180,10 @@ TEST(Cp437OutputTest, TerminalTextKeepsControlsAndShowsThePcGlyphs) {
     std::string in, out;
   };
   const Case cases[] = {
-      {"Str\xf6mmen\n", "Str\xc3\xb7mmen\n"},                 // F6h is the division sign
-      {"[L\xe4s]\r\n", "[L\xce\xa3s]\r\n"},                    // E4h is capital sigma
+      {"Str\xf6mmen\n", "Str\xc3\xb7mmen\n"},                    // F6h is the division sign
+      {"[L\xe4s]\r\n", "[L\xce\xa3s]\r\n"},                      // E4h is capital sigma
       {"\xc9\xcd\xbb", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"},  // double box corners
-      {"\x01\x7f", "\x01\x7f"},                                // a console acts on these
+      {"\x01\x7f", "\x01\x7f"},                                  // a console acts on these
       {"plain ASCII", "plain ASCII"},
   };
   for (const Case& c : cases) {

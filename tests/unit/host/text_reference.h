@@ -8,8 +8,8 @@
 #include "host/sdl/text_glyphs.h"
 #include "pc/text_screen.h"
 
-inline std::vector<uint32_t> TextReference(const host::TextGlyphs& glyphs, const pc::TextScreen& s, bool blinkOn,
-                                           bool cursorOn) {
+inline std::vector<uint32_t> TextReference(const host::TextGlyphs& glyphs, const pc::TextScreen& s,
+                                           bool blinkOn, bool cursorOn) {
   static const uint32_t rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                    0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
@@ -33,4 +33,3 @@ inline std::vector<uint32_t> TextReference(const host::TextGlyphs& glyphs, const
     }
   return out;
 }
-

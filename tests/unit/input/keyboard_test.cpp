@@ -58,7 +58,7 @@ TEST_F(KeyTable, InstallClearsTheTableAndRestoreGivesTheVectorBack) {
   Send({0x1E});
   RestoreKeyboard();
   EXPECT_EQ(pc::GetVector(9), before);
-  EXPECT_EQ(KeyState[0x1E], 1);  // the table keeps its values
+  EXPECT_EQ(KeyState[0x1E], 1);          // the table keeps its values
   EXPECT_FALSE(pc::BiosKeyAvailable());  // nothing typed meanwhile reached the BIOS
   Send({0x1E});
   EXPECT_TRUE(pc::BiosKeyAvailable());

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "memory/reserve.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
 #include "pc/mouse.h"
-#include "memory/reserve.h"
 
 namespace {
 
@@ -145,8 +145,8 @@ size_t BoxOffset(int x, int y, int k, int j, int pitch) {
 
 struct DrawCase {
   int pitch;
-  int32_t x, y;          // the object's position
-  int32_t atX, atY;      // where the box must be drawn
+  int32_t x, y;      // the object's position
+  int32_t atX, atY;  // where the box must be drawn
 };
 
 // Draws on a pattern screen and checks: MouseBUF holds the 608 pixels under the
@@ -288,20 +288,27 @@ TEST_F(Mouse, LoadCursorPcxDecodesTheBodyIntoTheImage) {
       {"literals", Repeat({0x07}, 1024), 0, 1024, [](int) -> uint8_t { return 7; }},
       {"runs of 32", Repeat({0xE0, 0xC8}, 32), 0, 1024, [](int) -> uint8_t { return 0xC8; }},
       // 1000 literals and then a run of 63: cut at the end of the image.
-      {"last run cut", [] {
+      {"last run cut",
+       [] {
          Bytes b = Repeat({0x01}, 1000);
          b.insert(b.end(), {0xFF, 0x09, 0x33, 0x33});
          return b;
-       }(), 0, 1024, [](int i) -> uint8_t { return i < 1000 ? 1 : 9; }},
+       }(),
+       0, 1024, [](int i) -> uint8_t { return i < 1000 ? 1 : 9; }},
       // Runs of length 0 store nothing; the palette after the body is not read.
-      {"zero runs and trailing palette", [] {
+      {"zero runs and trailing palette",
+       [] {
          Bytes b = {0xC0, 0x05, 0xC0, 0x06};
          Bytes runs = Repeat({0xD0, 0x02}, 64);
          b.insert(b.end(), runs.begin(), runs.end());
          return b;
-       }(), 0, 1024, [](int) -> uint8_t { return 2; }},
+       }(),
+       0, 1024, [](int) -> uint8_t { return 2; }},
       {"short body", Repeat({0x0A}, 500), -2, 500, [](int) -> uint8_t { return 10; }},
-      {"run without its value", {0x03, 0x04, 0xC5}, -2, 2,
+      {"run without its value",
+       {0x03, 0x04, 0xC5},
+       -2,
+       2,
        [](int i) -> uint8_t { return static_cast<uint8_t>(3 + i); }},
       {"header only", {}, -2, 0, nullptr},
   };
@@ -319,14 +326,15 @@ TEST_F(Mouse, LoadCursorPcxDecodesTheBodyIntoTheImage) {
 }
 
 TEST_F(Mouse, LoadCursorPcxFromFiles) {
-  const std::string dir = std::filesystem::temp_directory_path() /
-                          ("pim_mouse_" + std::to_string(::getpid()));
+  const std::string dir =
+      std::filesystem::temp_directory_path() / ("pim_mouse_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   MouseObject mouse;
   std::fill(mouse.MousePTR, mouse.MousePTR + kCursorBytes, 0x55);
 
   EXPECT_EQ(mouse.LoadCursorPcx((dir + "/missing.pcx").c_str()), 1);
-  EXPECT_TRUE(std::all_of(mouse.MousePTR, mouse.MousePTR + kCursorBytes, [](uint8_t b) { return b == 0x55; }));
+  EXPECT_TRUE(
+      std::all_of(mouse.MousePTR, mouse.MousePTR + kCursorBytes, [](uint8_t b) { return b == 0x55; }));
 
   const std::string shortHeader = dir + "/short.pcx";
   std::ofstream(shortHeader, std::ios::binary) << std::string(100, '\x01');
@@ -338,7 +346,8 @@ TEST_F(Mouse, LoadCursorPcxFromFiles) {
   CaptureStdout();
   EXPECT_EQ(mouse.LoadCursorPcx(good.c_str()), 0);
   EXPECT_EQ(GetCapturedStdout(), "");
-  EXPECT_TRUE(std::all_of(mouse.MousePTR, mouse.MousePTR + kCursorBytes, [](uint8_t b) { return b == 0x2A; }));
+  EXPECT_TRUE(
+      std::all_of(mouse.MousePTR, mouse.MousePTR + kCursorBytes, [](uint8_t b) { return b == 0x2A; }));
   std::filesystem::remove_all(dir);
 }
 

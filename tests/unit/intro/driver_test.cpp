@@ -2,11 +2,11 @@
 
 #include "intro/globals.h"
 #include "intro/intro_driver.h"
-#include "tick/frame_tick.h"
 #include "pc/clock.h"
-#include "pc/vga.h"
 #include "pc/machine.h"
 #include "pc/timer.h"
+#include "pc/vga.h"
+#include "tick/frame_tick.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ int Shown(int copy) {
   struct Rect {
     int top, bottom, left, right;
   };
-  static const Rect kRects[6] = {{88, 183, 0, 639},   {184, 301, 0, 111},   {184, 301, 112, 169},
+  static const Rect kRects[6] = {{88, 183, 0, 639},    {184, 301, 0, 111},   {184, 301, 112, 169},
                                  {184, 301, 170, 234}, {184, 301, 235, 313}, {184, 301, 321, 400}};
   const Rect& r = kRects[copy - 1];
   bool all = true, none = true;
@@ -72,11 +72,10 @@ TEST_F(Timeline, RevealsFollowPositionsAndRows) {
     int lastShown;
     bool glitch, done;
   };
-  const Step steps[] = {{5, 0, 2, false, false},   {6, 1, 3, false, false},
-                        {11, 1, 3, false, false},  {12, 2, 4, false, false},
-                        {18, 3, 5, false, false},  {24, 4, 6, false, false},
-                        {29, 4, 6, false, false},  {30, 4, 6, true, false},
-                        {61, 4, 6, true, false},   {62, 4, 6, true, true}};
+  const Step steps[] = {{5, 0, 2, false, false},  {6, 1, 3, false, false},  {11, 1, 3, false, false},
+                        {12, 2, 4, false, false}, {18, 3, 5, false, false}, {24, 4, 6, false, false},
+                        {29, 4, 6, false, false}, {30, 4, 6, true, false},  {61, 4, 6, true, false},
+                        {62, 4, 6, true, true}};
   for (const Step& s : steps) {
     Frame(2, s.row);
     SCOPED_TRACE(s.row);
@@ -248,7 +247,8 @@ TEST_F(Timeline, GlitchStepDarkensThePaletteEachFrame) {
   for (int i = 0; i < 25; ++i) GlitchStep();
   EXPECT_LE(ScreenPalette->Variation[63], 0.0);
   uint8_t r = 1, g = 1, b = 1;
-  ScreenPalette->RgbToBytes(ScreenPalette->Red[63], ScreenPalette->Green[63], ScreenPalette->Blue[63], r, g, b);
+  ScreenPalette->RgbToBytes(ScreenPalette->Red[63], ScreenPalette->Green[63], ScreenPalette->Blue[63], r, g,
+                            b);
   EXPECT_EQ(r + g + b, 0);
 }
 

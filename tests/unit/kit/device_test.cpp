@@ -56,7 +56,7 @@ struct InitCase {
   bool audio;
   SoundSetup setup;
   bool ok;
-  int error;                // when not ok
+  int error;  // when not ok
   bool opensAudio;
   pc::AudioFormat format;  // when it opens audio
 };
@@ -115,13 +115,14 @@ TEST_F(Device, AudioDeviceThatWillNotOpen) {
 TEST_F(Device, TimerCallsTheSlotsInOrderUntilRemoved) {
   static std::string calls;
   calls.clear();
-  ASSERT_TRUE(kit::SetTimerCallbacks(60000, false, [] { calls += '1'; }, [] { calls += '2'; },
-                                     [] { calls += '3'; }));
+  ASSERT_TRUE(kit::SetTimerCallbacks(
+      60000, false, [] { calls += '1'; }, [] { calls += '2'; }, [] { calls += '3'; }));
   const pc::Nanoseconds period = pc::TimerPeriod(60000);
   EXPECT_NEAR(double(period), 1e9 / 60, 1e9 / 60 * 1e-4);
   pc::AdvanceVirtualTimeTo(3 * period + period / 2);
   EXPECT_EQ(calls, "123123123");
-  ASSERT_TRUE(kit::SetTimerCallbacks(120000, false, nullptr, [] { calls += 'b'; }, nullptr));
+  ASSERT_TRUE(kit::SetTimerCallbacks(
+      120000, false, nullptr, [] { calls += 'b'; }, nullptr));
   calls.clear();
   pc::AdvanceVirtualTimeTo(pc::Now() + pc::TimerPeriod(60000));
   EXPECT_EQ(calls, "bb") << "replaced, at the new rate, empty slots skipped";
@@ -129,7 +130,8 @@ TEST_F(Device, TimerCallsTheSlotsInOrderUntilRemoved) {
   calls.clear();
   pc::AdvanceVirtualTimeTo(pc::Now() + 10 * period);
   EXPECT_EQ(calls, "");
-  EXPECT_FALSE(kit::SetTimerCallbacks(0, false, [] {}, nullptr, nullptr));
+  EXPECT_FALSE(kit::SetTimerCallbacks(
+      0, false, [] {}, nullptr, nullptr));
   EXPECT_EQ(kit::LastError(), kit::kInvalidArguments);
 }
 
@@ -195,7 +197,9 @@ TEST_F(Device, RefreshRateUnderLateWakeUps) {
       {"a 130 ms stall in the middle of on-time wake-ups",
        [](int wake) { return wake == 30 ? 130'000'000 : 50'000; }},
       {"a stall in the middle of the second try",
-       [](int wake) { return wake < 40 ? 2'000'000 : wake == 100 ? 120'000'000 : 80'000; }},
+       [](int wake) { return wake < 40     ? 2'000'000
+                             : wake == 100 ? 120'000'000
+                                           : 80'000; }},
       {"runs of 16 wake-ups 3 to 9 ms late, 8 on time between them",
        [&random](int wake) -> pc::Nanoseconds {
          return wake % 24 < 16 ? 3'000'000 + random(6'000'000) : 100'000;
@@ -245,7 +249,8 @@ TEST_F(Device, RefreshRateOutsideTheRangeIsZero) {
     }
   }
   // No retrace at all: a port that never changes.
-  pc::MapPort(0x3DA, [] { return uint8_t{0xFF}; }, nullptr);
+  pc::MapPort(
+      0x3DA, [] { return uint8_t{0xFF}; }, nullptr);
   const pc::Nanoseconds before = pc::Now();
   EXPECT_EQ(kit::GetDisplayRefreshRate(), 0u);
   EXPECT_LE(pc::Now() - before, 2'000'000'000) << "gives up within about a second";

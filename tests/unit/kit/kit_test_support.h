@@ -16,23 +16,23 @@
 
 #include "formats/xm.h"
 #include "kit/kit.h"
-#include "pc/machine.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/machine.h"
 
 namespace kit_test {
 
 class FakeHost : public pc::Host {
  public:
-  bool audio = false;            // HasAudioOutput
+  bool audio = false;  // HasAudioOutput
   bool openAudioFails = false;
-  bool console = true;           // OpenTextConsole succeeds
+  bool console = true;  // OpenTextConsole succeeds
   int consoleOpens = 0, consoleCloses = 0;
   bool inConsole = false;
-  pc::AudioFormat format;        // as the kit asked for it
+  pc::AudioFormat format;  // as the kit asked for it
   pc::AudioSource* source = nullptr;
-  int64_t pulled = 0;            // frames the kit rendered for us
-  int64_t latency = 0;           // frames between rendered and heard
+  int64_t pulled = 0;   // frames the kit rendered for us
+  int64_t latency = 0;  // frames between rendered and heard
 
   bool HasAudioOutput() override { return audio; }
   bool OpenAudio(pc::AudioFormat* f, pc::AudioSource* s) override {

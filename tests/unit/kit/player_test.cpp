@@ -57,7 +57,8 @@ TEST_F(Player, DamagedFilesAreRefusedWithTheirReason) {
     return v;
   };
   std::vector<uint8_t> text;
-  for (const char* c = "This is not a module at all, just some words in a file. "; *c; ++c) text.push_back(*c);
+  for (const char* c = "This is not a module at all, just some words in a file. "; *c; ++c)
+    text.push_back(*c);
   text.insert(text.end(), text.begin(), text.end());
   std::vector<uint8_t> s3m(60, 0);
   std::copy_n("SCRM", 4, s3m.begin() + 44);
@@ -220,7 +221,8 @@ TEST_F(Player, StatusIsWhatTheListenerHearsNotWhatWasMixed) {
     const uint32_t rowBefore = uint32_t(std::max<int64_t>(0, heard - chunk) / kRowFrames);
     const uint32_t mixed = uint32_t(host_.pulled / kRowFrames);
     const uint32_t got = Status().row;
-    EXPECT_TRUE(got == row || got == rowBefore) << "heard frame " << heard << ": row " << got << ", not " << row;
+    EXPECT_TRUE(got == row || got == rowBefore)
+        << "heard frame " << heard << ": row " << got << ", not " << row;
     if (mixed != row) ++ahead;
   }
   EXPECT_GT(ahead, 10) << "the test must see the mixer ahead of the speaker";
@@ -281,7 +283,8 @@ TEST_F(Player, MusicVolumeScalesAndTheModulesOwnCommandWinsLater) {
 
 TEST_F(Player, AmplifiedMusicClipsAtTheSampleRange) {
   formats::XmModule song = MakeSong({0}, 1);
-  for (int channel = 1; channel < 4; ++channel) song.patterns[0].At(0, channel, 4) = song.patterns[0].At(0, 0, 4);
+  for (int channel = 1; channel < 4; ++channel)
+    song.patterns[0].At(0, channel, 4) = song.patterns[0].At(0, 0, 4);
   InitAudio();
   kit::Module* m = Load(song);
   ASSERT_TRUE(kit::PlayModule(m, 0));
@@ -294,7 +297,8 @@ TEST_F(Player, AmplifiedMusicClipsAtTheSampleRange) {
   // (most samples sit there), where a wrap round would scatter them.
   EXPECT_EQ(*std::max_element(loud.begin(), loud.end()), 32767);
   EXPECT_EQ(*std::min_element(loud.begin(), loud.end()), -32768);
-  const auto atLimit = std::count_if(loud.begin(), loud.end(), [](int16_t v) { return v == 32767 || v == -32768; });
+  const auto atLimit =
+      std::count_if(loud.begin(), loud.end(), [](int16_t v) { return v == 32767 || v == -32768; });
   EXPECT_GT(atLimit, static_cast<long>(loud.size() / 2));
   EXPECT_GT(kit_test::Rms(loud), kit_test::Rms(normal) * 1.5);
 }
@@ -359,7 +363,8 @@ TEST_F(PlayerThreads, AudioTimerAndPollingTogether) {
   kit::Module* m = kit::LoadModule("song.xm");
   ASSERT_NE(m, nullptr);
   static std::atomic<int> ticks{0};
-  ASSERT_TRUE(kit::SetTimerCallbacks(1'000'000, false, [] { ++ticks; }, nullptr, nullptr));
+  ASSERT_TRUE(kit::SetTimerCallbacks(
+      1'000'000, false, [] { ++ticks; }, nullptr, nullptr));
   ASSERT_TRUE(kit::PlayModule(m, 0));
   std::atomic<bool> stop{false};
   std::thread audio([&] {

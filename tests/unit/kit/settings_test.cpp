@@ -36,8 +36,8 @@ TEST_F(SettingsFile, StartupPutsTheDefaults) {
 TEST_F(SettingsFile, SavedBytesAreSevenLittleEndianValues) {
   kit::Settings() = {4, 5, 544, -1, 1, 44100, 10};
   kit::SaveConfig("PIM.CFG");
-  const std::vector<uint8_t> expected = {4, 0, 0, 0,    5, 0, 0, 0,    0x20, 2, 0, 0,     0xFF, 0xFF, 0xFF, 0xFF,
-                                         1, 0, 0, 0, 0x44, 0xAC, 0, 0, 10,   0, 0, 0};
+  const std::vector<uint8_t> expected = {4,    0,    0, 0, 5, 0, 0,    0,    0x20, 2, 0,  0, 0xFF, 0xFF,
+                                         0xFF, 0xFF, 1, 0, 0, 0, 0x44, 0xAC, 0,    0, 10, 0, 0,    0};
   EXPECT_EQ(ReadFile("PIM.CFG"), expected);
 }
 
@@ -120,8 +120,9 @@ TEST(KitErrors, TextsByNumber) {
 }
 
 TEST(KitErrors, SystemReasonsOfFileErrors) {
-  const std::pair<int, int> open[] = {{ENOENT, 23}, {ENOTDIR, 23}, {EACCES, 25}, {EMFILE, 27}, {EBADF, 24},
-                                      {ENOMEM, 2},  {EEXIST, 26},  {ENAMETOOLONG, 30}, {EIO, 1}};
+  const std::pair<int, int> open[] = {{ENOENT, 23}, {ENOTDIR, 23},      {EACCES, 25},
+                                      {EMFILE, 27}, {EBADF, 24},        {ENOMEM, 2},
+                                      {EEXIST, 26}, {ENAMETOOLONG, 30}, {EIO, 1}};
   for (auto [err, error] : open) EXPECT_EQ(kit::OpenErrorFromErrno(err), error) << err;
   EXPECT_EQ(kit::ReadErrorFromErrno(0), kit::kFileRead);
   EXPECT_EQ(kit::ReadErrorFromErrno(EIO), kit::kFileRead);

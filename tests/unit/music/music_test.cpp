@@ -4,19 +4,20 @@
 #include <unistd.h>
 
 #include "formats/xm.h"
-#include "tick/frame_tick.h"
 #include "pc/clock.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "tick/frame_tick.h"
 #include "unit/kit/kit_test_support.h"
 
 namespace {
 
 using kit_test::MakeSong;
 
-const std::vector<uint8_t> kNoSoundSetup = {5, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0xAC, 0, 0, 0, 0, 0, 0};
+const std::vector<uint8_t> kNoSoundSetup = {5,    0,    0,    0,    1,    0,    0,    0,    0xFF, 0xFF,
+                                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                            0x44, 0xAC, 0,    0,    0,    0,    0,    0};
 
 // The music control's messages go to standard output; death tests match standard
 // error, so the child sends the one to the other.
@@ -98,7 +99,8 @@ TEST_F(Music, PollsFollowTheSongAndKeepThePreviousValues) {
 
 TEST_F(Music, UnmeasurableRefreshRateFallsBack) {
   WriteFile("PIM.CFG", kNoSoundSetup);
-  pc::MapPort(0x3DA, [] { return uint8_t{0}; }, nullptr);  // no retrace ever
+  pc::MapPort(
+      0x3DA, [] { return uint8_t{0}; }, nullptr);  // no retrace ever
   MusicInit("VUNT.XM", 60000, 0);
   EXPECT_EQ(tickRate, 60000u);
   const uint32_t before = FrameTick.load();
@@ -116,11 +118,12 @@ TEST_F(Music, SetupScreenWhenTheFileIsMissingOrForced) {
 
   // Forced: shown again although the file is there, and its answers replace it.
   host_.audio = true;
-  host_.script = {pc::kBiosEnter, pc::kBiosEnter, pc::kBiosEnter, pc::kBiosEnter, pc::kBiosEnter, pc::kBiosEnter};
+  host_.script = {pc::kBiosEnter, pc::kBiosEnter, pc::kBiosEnter,
+                  pc::kBiosEnter, pc::kBiosEnter, pc::kBiosEnter};
   MusicInit("VUNT.XM", 60000, 1);
   EXPECT_EQ(host_.consoleOpens, 2);
-  const std::vector<uint8_t> blaster = {4, 0, 0, 0, 5, 0, 0, 0, 0x20, 2, 0, 0, 5, 0, 0, 0,
-                                        1, 0, 0, 0, 0x44, 0xAC, 0, 0, 10, 0, 0, 0};
+  const std::vector<uint8_t> blaster = {4, 0, 0, 0, 5, 0, 0,    0,    0x20, 2, 0,  0, 5, 0,
+                                        0, 0, 1, 0, 0, 0, 0x44, 0xAC, 0,    0, 10, 0, 0, 0};
   EXPECT_EQ(ReadFile("PIM.CFG"), blaster);
   EXPECT_EQ(kit::Settings().deviceNumber, 4);
   EXPECT_NE(host_.source, nullptr) << "the sound blaster plays through the host";
@@ -139,9 +142,10 @@ TEST_F(Music, EscInTheSetupScreenIsAUserExit) {
 
 TEST_F(Music, NoTerminalAndNoSetupFile) {
   host_.console = false;
-  EXPECT_MUSIC_EXIT(MusicInit("VUNT.XM", 60000, 0), 255,
-                    "cannot be shown: standard input is not a terminal.*> PIM.CFG.*MIDAS error: Device is not "
-                    "available\n$");
+  EXPECT_MUSIC_EXIT(
+      MusicInit("VUNT.XM", 60000, 0), 255,
+      "cannot be shown: standard input is not a terminal.*> PIM.CFG.*MIDAS error: Device is not "
+      "available\n$");
   EXPECT_FALSE(std::filesystem::exists("PIM.CFG"));
 }
 
@@ -164,7 +168,8 @@ TEST_F(Music, KitFailuresEndTheProgram) {
   for (auto [file, message] : cases) EXPECT_MUSIC_EXIT(MusicInit(file, 60000, 0), 255, message) << file;
 
   // A sound driver without an audio output.
-  WriteFile("PIM.CFG", {4, 0, 0, 0, 5, 0, 0, 0, 0x20, 2, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0, 0x44, 0xAC, 0, 0, 10, 0, 0, 0});
+  WriteFile("PIM.CFG",
+            {4, 0, 0, 0, 5, 0, 0, 0, 0x20, 2, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0, 0x44, 0xAC, 0, 0, 10, 0, 0, 0});
   EXPECT_MUSIC_EXIT(MusicInit("VUNT.XM", 60000, 0), 255, "^MIDAS error: Device is not available\n$");
 
   // The kit's own exit for the set-up file.
@@ -180,7 +185,8 @@ TEST_F(Music, FatalCleanupRunsFirst) {
   MusicStop();
   SetMusicFatalCleanup([] { std::printf("keyboard and text mode restored\n"); });
   // Stopping when nothing plays is a kit failure.
-  EXPECT_MUSIC_EXIT(MusicStop(), 255, "^keyboard and text mode restored\nMIDAS error: No module is being played\n$");
+  EXPECT_MUSIC_EXIT(MusicStop(), 255,
+                    "^keyboard and text mode restored\nMIDAS error: No module is being played\n$");
 }
 
 TEST_F(Music, ChangeModuleThenPlay) {

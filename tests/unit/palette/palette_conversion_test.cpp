@@ -44,8 +44,8 @@ TEST_F(Palette, RgbToHsvOfRegisterBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     double hue = -1, saturation = -1, value = -1;
-    palette.RgbToHsv(ByteToFraction(c.bytes[0]), ByteToFraction(c.bytes[1]),
-                     ByteToFraction(c.bytes[2]), hue, saturation, value);
+    palette.RgbToHsv(ByteToFraction(c.bytes[0]), ByteToFraction(c.bytes[1]), ByteToFraction(c.bytes[2]), hue,
+                     saturation, value);
     EXPECT_NEAR(hue, c.hue, 1e-9);
     EXPECT_NEAR(saturation, c.saturation, 5e-16);
     EXPECT_EQ(value, c.value);
@@ -99,9 +99,18 @@ TEST_F(Palette, RgbToBytesTruncatesAndHoldsToSixBits) {
     double fraction;
     uint8_t byte;
   } cases[] = {
-      {0.5, 32},  {0.999, 63}, {0.0156, 0}, {0.9999999999984375, 63}, {0.0156249999984375, 0},
+      {0.5, 32},
+      {0.999, 63},
+      {0.0156, 0},
+      {0.9999999999984375, 63},
+      {0.0156249999984375, 0},
       // Beyond what a 6-bit register holds: the nearest intensity, never a wrap.
-      {1.0, 63},  {1.5, 63},   {1e300, 63}, {-0.01, 0}, {-1e300, 0},  {kNaN, 0},
+      {1.0, 63},
+      {1.5, 63},
+      {1e300, 63},
+      {-0.01, 0},
+      {-1e300, 0},
+      {kNaN, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fraction);
@@ -153,8 +162,7 @@ TEST(PaletteAllocation, EachFailedArrayIsReportedInOrderAndLeftNull) {
 TEST(PaletteAllocation, OperationsNeedingAMissingArrayDoNothing) {
   pc::ResetMachine({.virtualTime = true});
   const PaletteBytes bytes = Varied();
-  for (const std::string missing :
-       {"Palette", "Red", "Green", "Blue", "Hue", "Saturation", "Variation"}) {
+  for (const std::string missing : {"Palette", "Red", "Green", "Blue", "Hue", "Saturation", "Variation"}) {
     SCOPED_TRACE(missing);
     RefusedBuffers refuse({missing});
     CaptureStdout();

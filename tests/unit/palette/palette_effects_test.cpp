@@ -8,8 +8,7 @@ TEST_F(Palette, DarkeningByFivePercentReachesBlackOnTheTwentiethCall) {
   PaletteBytes bytes = Uniform({63, 63, 63});
   SetEntry(bytes, 1, {63, 0, 0});
   BringIn(palette, bytes);
-  const uint8_t staircase[] = {60, 57, 54, 51, 47, 44, 41, 38, 35, 31,
-                               28, 25, 22, 19, 15, 12, 9,  6,  3,  0};
+  const uint8_t staircase[] = {60, 57, 54, 51, 47, 44, 41, 38, 35, 31, 28, 25, 22, 19, 15, 12, 9, 6, 3, 0};
   for (int call = 1; call <= 25; ++call) {
     palette.ShiftVariation(-0.05);
     const uint8_t level = call <= 20 ? staircase[call - 1] : 0;
@@ -89,11 +88,11 @@ TEST_F(Palette, HueCopyIsFoldedOneStepOnly) {
     double copy;  // the hue converted
   };
   const Step steps[] = {
-      {370, 370, true, 10},    // above 360: one turn back
-      {355, 725, false, 0},    // past 720: stays out of range, nothing changes
-      {-775, -50, true, 310},  // below 0: one turn on
+      {370, 370, true, 10},     // above 360: one turn back
+      {355, 725, false, 0},     // past 720: stays out of range, nothing changes
+      {-775, -50, true, 310},   // below 0: one turn on
       {-350, -400, true, -40},  // -420 < hue < -360: sector 0 with a negative fraction
-      {-30, -430, false, 0},   // -420 or less: nothing changes
+      {-30, -430, false, 0},    // -420 or less: nothing changes
   };
   double red = palette.Red[2], green = palette.Green[2], blue = palette.Blue[2];
   for (const Step& step : steps) {

@@ -6,9 +6,9 @@
 #include <array>
 #include <vector>
 
+#include "palette/palette_object.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
-#include "palette/palette_object.h"
 
 using Rgb6 = std::array<uint8_t, 3>;
 using PaletteBytes = std::vector<uint8_t>;
@@ -56,9 +56,7 @@ inline Rgb6 Register(int i) {
   return {table[3 * i], table[3 * i + 1], table[3 * i + 2]};
 }
 
-inline PaletteBytes Registers() {
-  return PaletteBytes(pc::ColourTable(), pc::ColourTable() + 768);
-}
+inline PaletteBytes Registers() { return PaletteBytes(pc::ColourTable(), pc::ColourTable() + 768); }
 
 class Palette : public ::testing::Test {
  protected:

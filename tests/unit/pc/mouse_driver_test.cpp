@@ -61,9 +61,9 @@ TEST(MouseDriver, WithoutADriverResetAnswersZero) {
 TEST(MouseDriverTest, ClicksBetweenStatusCallsAreSeen) {
   struct Case {
     const char* name;
-    uint8_t before;                 // held at the previous status call
-    std::vector<uint8_t> changes;   // host states inside one frame
-    std::vector<uint16_t> reads;    // BX of the next status calls
+    uint8_t before;                // held at the previous status call
+    std::vector<uint8_t> changes;  // host states inside one frame
+    std::vector<uint16_t> reads;   // BX of the next status calls
   };
   const Case cases[] = {
       {"click", 0, {1, 0}, {1, 0, 0}},
@@ -79,8 +79,7 @@ TEST(MouseDriverTest, ClicksBetweenStatusCallsAreSeen) {
     pc::SetPointer(10, 10, c.before);
     Call(3);
     for (uint8_t b : c.changes) pc::SetPointer(10, 10, b);
-    for (size_t i = 0; i < c.reads.size(); ++i)
-      EXPECT_EQ(Call(3).bx, c.reads[i]) << c.name << ", read " << i;
+    for (size_t i = 0; i < c.reads.size(); ++i) EXPECT_EQ(Call(3).bx, c.reads[i]) << c.name << ", read " << i;
   }
 }
 

@@ -31,8 +31,8 @@ TEST_F(TeletypeTest, LinesControlsAndCursor) {
       {"User exit!\n", "User exit!", "", 1, 0},
       {"abc\rX", "Xbc", "", 0, 1},
       {"abc\b\bZ", "aZc", "", 0, 2},
-      {"\b\bab", "ab", "", 0, 2},           // backspace stops at column 0
-      {"a\tb", "a       b", "", 0, 9},      // tab to the next multiple of 8
+      {"\b\bab", "ab", "", 0, 2},       // backspace stops at column 0
+      {"a\tb", "a       b", "", 0, 9},  // tab to the next multiple of 8
       {"bell\a!", "bell!", "", 0, 5},
       {"Str\xf6m\n[L\xe4s]", "Str\xf6m", "[L\xe4s]", 1, 5},  // bytes as they are
       {std::string(85, 'x'), std::string(80, 'x'), "xxxxx", 1, 5},
@@ -57,7 +57,7 @@ TEST_F(TeletypeTest, ScrollsAtTheBottomAndKeepsCellAttributes) {
   EXPECT_EQ(Row(23), "line 24");
   EXPECT_EQ(Row(24), "");
   EXPECT_EQ(pc::Text().cursorRow, 24);
-  EXPECT_EQ(pc::Text().cells[0][0] >> 8, 0x1F);  // characters keep their cell's colours
+  EXPECT_EQ(pc::Text().cells[0][0] >> 8, 0x1F);   // characters keep their cell's colours
   EXPECT_EQ(pc::Text().cells[24][0] >> 8, 0x07);  // the new line is plain grey on black
 }
 

@@ -40,10 +40,14 @@ TEST(Timer, LateWakeUpDeliversEveryDuePeriodInOrder) {
   const pc::Nanoseconds fast = pc::TimerPeriod(100000), slow = pc::TimerPeriod(40000);
   std::vector<pc::Nanoseconds> dueTimes;
   std::vector<pc::Nanoseconds> fastDue, slowDue;
-  pc::StartTimer(100000, [&] { fastDue.push_back(fast * static_cast<int64_t>(fastDue.size() + 1));
-                               dueTimes.push_back(fastDue.back()); });
-  pc::StartTimer(40000, [&] { slowDue.push_back(slow * static_cast<int64_t>(slowDue.size() + 1));
-                              dueTimes.push_back(slowDue.back()); });
+  pc::StartTimer(100000, [&] {
+    fastDue.push_back(fast * static_cast<int64_t>(fastDue.size() + 1));
+    dueTimes.push_back(fastDue.back());
+  });
+  pc::StartTimer(40000, [&] {
+    slowDue.push_back(slow * static_cast<int64_t>(slowDue.size() + 1));
+    dueTimes.push_back(slowDue.back());
+  });
   // One wake-up 95 ms late, then one more 200 ms late.
   pc::FireDueTimers(95'000'000);
   EXPECT_EQ(fastDue.size(), 9u);
@@ -113,13 +117,11 @@ TEST(Timer, IdleRunsTheDueCallbacksAndTheTimerThreadTakesOverWhenItStops) {
   const auto main = std::this_thread::get_id();
   const pc::Nanoseconds period = pc::TimerPeriod(1000000);  // 1 kHz
   const pc::Nanoseconds start = pc::Now();
-  pc::TimerId id = pc::StartTimer(1000000, [&] {
-    ++(std::this_thread::get_id() == main ? onMain : onOther);
-  });
+  pc::TimerId id =
+      pc::StartTimer(1000000, [&] { ++(std::this_thread::get_id() == main ? onMain : onOther); });
   // At least 200 ms, longer while the main thread has not yet had a turn (a very
   // busy machine).
-  while (pc::Now() - start < 200'000'000 || (onMain == 0 && pc::Now() - start < 2'000'000'000))
-    pc::Idle();
+  while (pc::Now() - start < 200'000'000 || (onMain == 0 && pc::Now() - start < 2'000'000'000)) pc::Idle();
   const int idled = onMain + onOther;
   EXPECT_NEAR(idled, (pc::Now() - start) / period, 2);
   // How many Idle runs depends on how late the main thread's wake-ups come on this

@@ -122,7 +122,6 @@ TEST_F(Vga, InputStatusHoldsTheWholeByteOnEachSideOfEachEdge) {
   }
 }
 
-
 // A waiting program wakes up late (its thread was not scheduled): each wait for an
 // edge overshoots by up to three times the 1.6 ms pulse. Counted the way the retrace
 // waits count (bit low, then high), every retrace of a second is still seen once.
@@ -131,9 +130,7 @@ TEST_F(Vga, LateWakeUpsStillSeeEveryRetraceOnce) {
   const pc::Nanoseconds lateness[] = {0, 1'700'000, 4'500'000, 300'000, 2'000'000, 3'100'000};
   int wake = 0;
   auto bit = [] { return (pc::InPort(0x3DA) & 8) != 0; };
-  auto sleep = [&] {
-    pc::AdvanceVirtualTimeTo(pc::NextRetraceEdge(pc::Now()) + lateness[wake++ % 6]);
-  };
+  auto sleep = [&] { pc::AdvanceVirtualTimeTo(pc::NextRetraceEdge(pc::Now()) + lateness[wake++ % 6]); };
   while (bit()) sleep();
   while (!bit()) sleep();
   const pc::Nanoseconds first = pc::Now();

@@ -28,8 +28,10 @@ TEST(PcxObject, FailedAllocationsPrintInOrderAndLeaveNulls) {
     bool palette, data;
   };
   const Case cases[] = {
-      {{"PCXPalette", "PCXData"}, 64,
-       "ERROR: Coludn't reserve (PCXPalette)...\nERROR: Coludn't reserve (PCXData)...\n", false,
+      {{"PCXPalette", "PCXData"},
+       64,
+       "ERROR: Coludn't reserve (PCXPalette)...\nERROR: Coludn't reserve (PCXData)...\n",
+       false,
        false},
       {{"PCXPalette"}, 64, "ERROR: Coludn't reserve (PCXPalette)...\n", false, true},
       {{"PCXData"}, 64, "ERROR: Coludn't reserve (PCXData)...\n", true, false},

@@ -12,8 +12,7 @@ namespace {
 
 // A 256-colour PCX file: 128-byte header (only the size fields matter to the
 // reader), the coded body, and optionally the marker byte and a 768-byte palette.
-Bytes PcxFile(uint16_t xMax, uint16_t yMax, const Bytes& body, const Bytes& palette,
-              uint16_t xMin = 0) {
+Bytes PcxFile(uint16_t xMax, uint16_t yMax, const Bytes& body, const Bytes& palette, uint16_t xMin = 0) {
   // Sized once and filled in place: growing it with insert() makes GCC 12 at -O3
   // report a false -Warray-bounds copy at offset 128 of the 128-byte buffer it
   // is about to reallocate (GCC bugs 106199 and 107852).
@@ -31,7 +30,8 @@ Bytes PcxFile(uint16_t xMax, uint16_t yMax, const Bytes& body, const Bytes& pale
   std::copy(body.begin(), body.end(), file.begin() + 128);
   if (!palette.empty()) {
     file[128 + body.size()] = 0x0C;
-    std::copy(palette.begin(), palette.end(), file.begin() + 128 + static_cast<std::ptrdiff_t>(body.size()) + 1);
+    std::copy(palette.begin(), palette.end(),
+              file.begin() + 128 + static_cast<std::ptrdiff_t>(body.size()) + 1);
   }
   return file;
 }
@@ -99,8 +99,7 @@ TEST(LoadPcx, LastRunIsCutAtThePixelCount) {
   PcxObject picture(8);
   Mark(picture);
   ASSERT_EQ(picture.LoadPcx(file.path()), 0);
-  EXPECT_EQ(Bytes(picture.PCXData, picture.PCXData + 8),
-            (Bytes{7, 7, 7, 7, 0xEE, 0xEE, 0xEE, 0xEE}));
+  EXPECT_EQ(Bytes(picture.PCXData, picture.PCXData + 8), (Bytes{7, 7, 7, 7, 0xEE, 0xEE, 0xEE, 0xEE}));
 }
 
 TEST(LoadPcx, BodyEndingEarlyKeepsSizeAndPixelsAndLeavesPalette) {
@@ -154,8 +153,8 @@ TEST(LoadPcx, PictureLargerThanTheBufferStoresWhatFitsAndReportsIt) {
   };
   const Case cases[] = {
       {9, 9, 100},
-      {0xFFFF, 0xFFFF, 0},              // 65536 x 65536 wraps to 0 in 32 bits
-      {0xFFFF, 0x7FFF, INT32_MIN},      // 65536 x 32768 wraps negative
+      {0xFFFF, 0xFFFF, 0},          // 65536 x 65536 wraps to 0 in 32 bits
+      {0xFFFF, 0x7FFF, INT32_MIN},  // 65536 x 32768 wraps negative
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pixelCount);

@@ -111,10 +111,10 @@ TEST(FrameScaler, YuvFollowsTheChosenMatrixAndRange) {
     YuvCoding coding;
     int y, cb, cr;
   } cases[] = {
-      {0, 0, 0, {true, false}, 16, 128, 128},      {63, 63, 63, {true, false}, 235, 128, 128},
-      {63, 0, 0, {true, false}, 63, 102, 240},     {0, 63, 0, {true, false}, 173, 42, 26},
-      {0, 0, 63, {true, false}, 32, 240, 118},     {63, 0, 0, {false, false}, 81, 90, 240},
-      {63, 63, 63, {true, true}, 255, 128, 128},   {0, 0, 0, {true, true}, 0, 128, 128},
+      {0, 0, 0, {true, false}, 16, 128, 128},    {63, 63, 63, {true, false}, 235, 128, 128},
+      {63, 0, 0, {true, false}, 63, 102, 240},   {0, 63, 0, {true, false}, 173, 42, 26},
+      {0, 0, 63, {true, false}, 32, 240, 118},   {63, 0, 0, {false, false}, 81, 90, 240},
+      {63, 63, 63, {true, true}, 255, 128, 128}, {0, 0, 0, {true, true}, 0, 128, 128},
   };
   FrameScaler scaler(kW, kH, 1920, 1080);
   for (const Case& c : cases) {

@@ -26,8 +26,12 @@ TEST(RecordOptions, ExtensionPicksContainerAndCodecs) {
       {{"clip.webm"}, "clip.webm", "libvpx-vp9", "libopus", 1920, 1080},
       {{"--lossless"}, "VUNT.mkv", "ffv1", "flac", 640, 480},
       {{"--lossless", "--size", "1280x960", "a.mkv"}, "a.mkv", "ffv1", "flac", 1280, 960},
-      {{"--size", "2560x1920", "--video-codec", "vp9", "--audio-codec", "opus", "x.mkv"}, "x.mkv", "libvpx-vp9",
-       "libopus", 2560, 1920},
+      {{"--size", "2560x1920", "--video-codec", "vp9", "--audio-codec", "opus", "x.mkv"},
+       "x.mkv",
+       "libvpx-vp9",
+       "libopus",
+       2560,
+       1920},
   };
   for (const Case& c : cases) {
     Options o;
@@ -43,8 +47,10 @@ TEST(RecordOptions, ExtensionPicksContainerAndCodecs) {
 
 TEST(RecordOptions, RefusesWhatItCannotDo) {
   const std::vector<std::vector<const char*>> bad = {
-      {"clip.avi"}, {"clip"}, {"--lossless", "clip.mp4"}, {"--size"}, {"--size", "1920"}, {"--size", "1921x1080"},
-      {"--size", "0x0"}, {"--crf", "99"}, {"--what"}, {"a.mp4", "b.mp4"},
+      {"clip.avi"},       {"clip"},           {"--lossless", "clip.mp4"},
+      {"--size"},         {"--size", "1920"}, {"--size", "1921x1080"},
+      {"--size", "0x0"},  {"--crf", "99"},    {"--what"},
+      {"a.mp4", "b.mp4"},
   };
   for (const auto& args : bad) {
     Options o;

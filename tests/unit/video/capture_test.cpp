@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "memory/mem_object.h"
 #include "palette/palette_object.h"
 #include "pc/display.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
-#include "memory/mem_object.h"
 #include "video/colour_registers.h"
 #include "video/vesa_display.h"
 
@@ -187,7 +187,8 @@ TEST_F(Capture, FileThatCannotBeCreatedIsReportedAndItsCaptureSkipped) {
       {"palette", Path("b.raw"), missing,
        "Saving Picture\nSaving palette\nError creating file" + missing + "\n", true, false},
       {"both", missing, missing,
-       "Error creating file" + missing + "\nSaving Picture\nSaving palette\nError creating file" + missing + "\n",
+       "Error creating file" + missing + "\nSaving Picture\nSaving palette\nError creating file" + missing +
+           "\n",
        false, false},
   };
   const Bytes shown = ShowPattern();

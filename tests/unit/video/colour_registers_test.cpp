@@ -6,12 +6,12 @@
 #include <array>
 #include <cmath>
 
-#include "tick/frame_tick.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
 #include "pc/timer.h"
 #include "pc/vga.h"
+#include "tick/frame_tick.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "memory/mem_object.h"
 #include "pc/display.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
-#include "memory/mem_object.h"
 
 namespace {
 
