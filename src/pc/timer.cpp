@@ -86,6 +86,21 @@ Timer* TakeDue(TimerState& s, Nanoseconds t) {
   return first;
 }
 
+// Under the lock: runs the callback of `due` and moves it on by one period. The
+// lock is let go while the callback runs (interrupt level: to completion; it may
+// stop timers, this one too) and `running` says which one it is meanwhile.
+void RunDue(TimerState& s, std::unique_lock<std::mutex>& lock, Timer* due) {
+  Timer fired = *due;
+  due->due += fired.period;
+  s.running = fired.id;
+  s.runningOn = std::this_thread::get_id();
+  lock.unlock();
+  (*fired.callback)();
+  lock.lock();
+  s.running = 0;
+  if (auto hook = g_lockedHook.load()) hook();
+}
+
 void RealTimeLoop() {
   TimerState& s = State();
   std::unique_lock lock(s.mutex);
@@ -110,15 +125,7 @@ void RealTimeLoop() {
       continue;
     }
     // A late wake-up comes round this loop once per period that has passed.
-    Timer fired = *due;
-    due->due += fired.period;
-    s.running = fired.id;
-    s.runningOn = std::this_thread::get_id();
-    lock.unlock();
-    (*fired.callback)();  // interrupt level: runs to completion
-    lock.lock();
-    s.running = 0;
-    if (auto hook = g_lockedHook.load()) hook();
+    RunDue(s, lock, due);
     ++s.wakeCount;
     s.wake.notify_all();
     s.changed.notify_all();
@@ -239,15 +246,7 @@ void RunDueTimersFromIdle(Nanoseconds t) {
   while (s.running == 0) {
     Timer* due = TakeDue(s, t);
     if (due == nullptr) break;
-    Timer fired = *due;
-    due->due += fired.period;
-    s.running = fired.id;
-    s.runningOn = std::this_thread::get_id();
-    lock.unlock();
-    (*fired.callback)();  // interrupt level: runs to completion
-    lock.lock();
-    s.running = 0;
-    if (auto hook = g_lockedHook.load()) hook();
+    RunDue(s, lock, due);
     // Only a stop waits for this; the timer thread is asleep until its own deadline
     // and must not be woken for nothing.
     if (s.stopWaiters > 0) s.changed.notify_all();
