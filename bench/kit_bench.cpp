@@ -134,49 +134,65 @@ void BM_MixOneSecondVuntXm(benchmark::State& state) {
 }
 BENCHMARK(BM_MixOneSecondVuntXm)->Unit(benchmark::kMillisecond);
 
+// How far the reported row trails the speaker: fed the speaker's position (frames
+// played), it notes for each new row the time from the row's start to the first
+// report of it.
+struct RowGapMeter {
+  double rowFrames;
+  double maxGapMs = 0, sumGapMs = 0;
+  int64_t rowsSeen = 0;
+  int64_t lastRowIndex = 0, rowStartedAt = 0;
+  bool caught = true;
+
+  void Feed(int64_t played) {
+    const int64_t rowIndex = static_cast<int64_t>(played / rowFrames);
+    if (rowIndex != lastRowIndex) {
+      lastRowIndex = rowIndex;
+      rowStartedAt = static_cast<int64_t>(std::ceil(rowIndex * rowFrames));
+      caught = false;
+    }
+    kit::PlayStatus s{};
+    kit::GetPlayStatus(&s);
+    if (!caught && s.row == uint32_t(rowIndex % 64)) {
+      const double gapMs = (played - rowStartedAt) * 1000.0 / 44100;
+      maxGapMs = std::max(maxGapMs, gapMs);
+      sumGapMs += gapMs;
+      ++rowsSeen;
+      caught = true;
+    }
+  }
+
+  void Report(benchmark::State& state) const {
+    state.counters["max_gap_ms"] = maxGapMs;
+    state.counters["mean_gap_ms"] = rowsSeen ? sumGapMs / rowsSeen : 0;
+    state.counters["rows"] = double(rowsSeen);
+  }
+};
+
 // The speaker moves 16 frames at a time through 20 s of song while the device
 // pulls 1024-frame blocks ahead of it (latency 2048 frames); each step compares
 // the reported row with the row whose start the speaker has passed.
 void BM_ReportedRowGap(benchmark::State& state) {
   const uint16_t speed = static_cast<uint16_t>(state.range(0)), tempo = static_cast<uint16_t>(state.range(1));
-  const double rowFrames = speed * 2.5 / tempo * 44100;  // exact for these tempos
-  double maxGapMs = 0, sumGapMs = 0;
-  int64_t rowsSeen = 0;
+  RowGapMeter meter{speed * 2.5 / tempo * 44100};  // exact for these tempos
   for (auto _ : state) {
     BenchHost host;
     StartKit(host, WriteSong(BusySong(4, speed, tempo), "kit_bench_gap.xm"));
     std::vector<int16_t> block(1024 * 2);
     int64_t pulled = 0;
-    int64_t lastRowIndex = 0;
-    int64_t rowStartedAt = 0;
-    bool caught = true;
+    meter.lastRowIndex = 0;
+    meter.caught = true;
     for (host.played = 0; host.played < 20 * 44100; host.played += 16) {
       while (pulled < host.played + 2048) {
         host.source->Render(block.data(), 1024);
         pulled += 1024;
       }
-      const int64_t rowIndex = static_cast<int64_t>(host.played / rowFrames);
-      if (rowIndex != lastRowIndex) {
-        lastRowIndex = rowIndex;
-        rowStartedAt = static_cast<int64_t>(std::ceil(rowIndex * rowFrames));
-        caught = false;
-      }
-      kit::PlayStatus s{};
-      kit::GetPlayStatus(&s);
-      if (!caught && s.row == uint32_t(rowIndex % 64)) {
-        const double gapMs = (host.played - rowStartedAt) * 1000.0 / 44100;
-        maxGapMs = std::max(maxGapMs, gapMs);
-        sumGapMs += gapMs;
-        ++rowsSeen;
-        caught = true;
-      }
+      meter.Feed(host.played);
     }
     kit::Close();
     pc::InstallHost(nullptr);
   }
-  state.counters["max_gap_ms"] = maxGapMs;
-  state.counters["mean_gap_ms"] = rowsSeen ? sumGapMs / rowsSeen : 0;
-  state.counters["rows"] = double(rowsSeen);
+  meter.Report(state);
 }
 BENCHMARK(BM_ReportedRowGap)->Args({6, 125})->Args({3, 150})->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -185,41 +201,22 @@ BENCHMARK(BM_ReportedRowGap)->Args({6, 125})->Args({3, 150})->Iterations(1)->Uni
 // as played (AudioFramesPlayed), as the intro sees it. Eight seconds of song.
 void BM_ReportedRowGapSdlHost(benchmark::State& state) {
   const uint16_t speed = static_cast<uint16_t>(state.range(0)), tempo = static_cast<uint16_t>(state.range(1));
-  const double rowFrames = speed * 2.5 / tempo * 44100;
-  double maxGapMs = 0, sumGapMs = 0;
-  int64_t rowsSeen = 0;
+  RowGapMeter meter{speed * 2.5 / tempo * 44100};
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   for (auto _ : state) {
     host::SdlHost host;  // audio only: no window is opened
     StartKit(host, WriteSong(BusySong(4, speed, tempo), "kit_bench_gap_sdl.xm"), false);
-    int64_t lastRowIndex = 0, rowStartedAt = 0;
-    bool caught = true;
+    meter.lastRowIndex = 0;
+    meter.caught = true;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     while (std::chrono::steady_clock::now() < end) {
-      const int64_t played = host.AudioFramesPlayed();
-      const int64_t rowIndex = static_cast<int64_t>(played / rowFrames);
-      if (rowIndex != lastRowIndex) {
-        lastRowIndex = rowIndex;
-        rowStartedAt = static_cast<int64_t>(std::ceil(rowIndex * rowFrames));
-        caught = false;
-      }
-      kit::PlayStatus s{};
-      kit::GetPlayStatus(&s);
-      if (!caught && s.row == uint32_t(rowIndex % 64)) {
-        const double gapMs = (played - rowStartedAt) * 1000.0 / 44100;
-        maxGapMs = std::max(maxGapMs, gapMs);
-        sumGapMs += gapMs;
-        ++rowsSeen;
-        caught = true;
-      }
+      meter.Feed(host.AudioFramesPlayed());
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     kit::Close();
     pc::InstallHost(nullptr);
   }
-  state.counters["max_gap_ms"] = maxGapMs;
-  state.counters["mean_gap_ms"] = rowsSeen ? sumGapMs / rowsSeen : 0;
-  state.counters["rows"] = double(rowsSeen);
+  meter.Report(state);
 }
 BENCHMARK(BM_ReportedRowGapSdlHost)->Args({6, 125})->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -50,6 +50,17 @@ class SafeWrite : public ::testing::Test {
     waitpid(pid, &status, 0);
     return status;
   }
+  // A child that opens a safe write of the target, writes part of it and is killed
+  // before the rename; its wait status.
+  int KillHalfWayThroughAWrite() const {
+    return InChild([&] {
+      pc::SafeFile file;
+      if (!file.Open(Target().c_str())) _exit(1);
+      std::fputs("half", file.File());
+      std::fflush(file.File());
+      raise(SIGKILL);
+    });
+  }
   fs::path dir_;
 };
 
@@ -82,13 +93,7 @@ TEST_F(SafeWrite, AWriteThatFailsPartWayKeepsTheOldFile) {
 TEST_F(SafeWrite, AKillBeforeTheRenameKeepsTheOldFileOrNone) {
   for (bool existing : {true, false}) {
     if (!existing) fs::remove(Target());
-    const int status = InChild([&] {
-      pc::SafeFile file;
-      if (!file.Open(Target().c_str())) _exit(1);
-      std::fputs("half", file.File());
-      std::fflush(file.File());
-      raise(SIGKILL);
-    });
+    const int status = KillHalfWayThroughAWrite();
     ASSERT_TRUE(WIFSIGNALED(status));
     if (existing)
       EXPECT_EQ(ReadAll(Target()), "the old settings");
@@ -116,13 +121,7 @@ void Age(const fs::path& name, int seconds) {
 // What a kill half-way leaves is removed by the next write of the same file, once
 // it is over a minute old; the programs write by relative name.
 TEST_F(SafeWrite, TheNextWriteRemovesWhatAKilledWriteLeft) {
-  const int status = InChild([&] {
-    pc::SafeFile file;
-    if (!file.Open(Target().c_str())) _exit(1);
-    std::fputs("half", file.File());
-    std::fflush(file.File());
-    raise(SIGKILL);
-  });
+  const int status = KillHalfWayThroughAWrite();
   ASSERT_TRUE(WIFSIGNALED(status));
   std::vector<std::string> names = Names();
   ASSERT_EQ(names.size(), 2u);
