@@ -1,9 +1,11 @@
 #include "pc/display.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
 
+#include "pc/machine.h"
 #include "pc/vga_internal.h"
 
 namespace {
@@ -24,27 +26,50 @@ std::atomic<uint32_t> g_changes{0};
 
 bool BankExists(uint16_t bank) { return size_t(bank) * kWindowSize < kDisplayMemorySize; }
 
-}  // namespace
-
-uint16_t WindowBank() { return g_bank; }
-
-void FlushWindow() {
-  // A window past the end of display memory shows nothing and keeps nothing.
-  if (!BankExists(g_bank)) return;
-  uint8_t* bank = Memory().data() + size_t(g_bank) * kWindowSize;
-  if (std::memcmp(bank, g_window, kWindowSize) != 0) {
-    std::memcpy(bank, g_window, kWindowSize);
+// Stores a bank's worth (or less) of new content, counting a change only when it differs.
+void StoreInBank(uint16_t bank, const uint8_t* source, size_t bytes) {
+  if (!BankExists(bank)) return;  // open bus keeps nothing
+  uint8_t* destination = Memory().data() + size_t(bank) * kWindowSize;
+  if (std::memcmp(destination, source, bytes) != 0) {
+    std::memcpy(destination, source, bytes);
     ++g_changes;
   }
 }
 
-void SelectBank(uint16_t bank) {
-  FlushWindow();
+void LoadWindow(uint16_t bank) {
   g_bank = bank;
   if (BankExists(bank))
     std::memcpy(g_window, Memory().data() + size_t(bank) * kWindowSize, kWindowSize);
   else
     std::memset(g_window, 0xFF, kWindowSize);  // open bus
+}
+
+}  // namespace
+
+uint16_t WindowBank() { return g_bank; }
+
+void FlushWindow() { StoreInBank(g_bank, g_window, kWindowSize); }
+
+void SelectBank(uint16_t bank) {
+  FlushWindow();
+  LoadWindow(bank);
+}
+
+void CopyThroughBanks(uint16_t firstBank, const uint8_t* source, size_t bytes) {
+  EnsurePoweredOn("the video BIOS (SetVideoMode or PresentBackBuffer)");
+  if (bytes == 0) return;
+  FlushWindow();
+  uint16_t bank = firstBank;
+  size_t done = 0, part = 0;
+  for (;; ++bank) {
+    part = std::min(kWindowSize, bytes - done);
+    StoreInBank(bank, source + done, part);
+    if (done + part == bytes) break;
+    done += part;
+  }
+  LoadWindow(bank);
+  // Past display memory the window still holds what was last written into it.
+  if (!BankExists(bank)) std::memcpy(g_window, source + done, part);
 }
 
 const uint8_t* DisplayMemory() { return Memory().data(); }

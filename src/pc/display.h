@@ -29,6 +29,11 @@ uint16_t WindowBank();
 void SelectBank(uint16_t bank);
 /// Writes the window back, so that DisplayMemory() is current.
 void FlushWindow();
+/// Copies bytes from source into display memory from the start of bank firstBank on,
+/// leaving the window at the bank of the last byte: the same memory, window and
+/// change count as moving the window to each bank in turn and copying into it, but
+/// no bank is loaded into the window only to be overwritten.
+void CopyThroughBanks(uint16_t firstBank, const uint8_t* source, size_t bytes);
 /// All 1 MiB of display memory, read-only; call FlushWindow first for the window's
 /// latest writes.
 const uint8_t* DisplayMemory();

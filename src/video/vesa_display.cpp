@@ -33,9 +33,7 @@ void SetWindow(uint16_t position) {
 void PresentBackBuffer(const MemObject* backBuffer) {
   // A buffer that could not be allocated has nothing to show.
   if (backBuffer == nullptr || backBuffer->MEMData == nullptr || backBuffer->Size < kScreenBytes) return;
-  const uint8_t* source = backBuffer->MEMData;
-  ForEachScreenBank(
-      0, [source](uint32_t offset, uint32_t bytes) { std::memcpy(ScreenWindow, source + offset, bytes); });
+  pc::CopyThroughBanks(0, backBuffer->MEMData, kScreenBytes);
 }
 
 void ClearScreen(uint8_t* window) { ClearScreenAt(window, 0); }

@@ -30,8 +30,8 @@ void ForEachScreenBank(uint32_t firstBank, Visit visit) {
   }
 }
 /// Copies a 640 x 480 back buffer (307200 bytes, one colour number per pixel) to the
-/// screen through the window, bank by bank. A null buffer, a missing block or one
-/// smaller than 307200 bytes shows nothing.
+/// screen through the window, bank by bank, and leaves the window at bank 4. A null
+/// buffer, a missing block or one smaller than 307200 bytes shows nothing.
 void PresentBackBuffer(const MemObject* backBuffer);
 /// Sets the whole screen to colour 0 through window (ScreenWindow).
 void ClearScreen(uint8_t* window);

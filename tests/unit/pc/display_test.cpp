@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "pc/display.h"
 #include "pc/interrupts.h"
@@ -62,6 +64,71 @@ TEST_F(Display, WindowPastDisplayMemoryKeepsNothing) {
   EXPECT_EQ(pc::DisplayMemory()[0], 0);
   SetBank(300);
   EXPECT_EQ(ScreenWindow[0], 0xFF);  // open bus
+}
+
+// What CopyThroughBanks leaves behind, against the same copy made by moving the
+// window over each bank and writing into it.
+struct DisplayState {
+  std::vector<uint8_t> memory, window;
+  uint16_t bank;
+  uint32_t changes;
+  bool operator==(const DisplayState&) const = default;
+};
+
+DisplayState CopyAfterSetUp(uint16_t startBank, uint16_t firstBank, const std::vector<uint8_t>& source,
+                            bool throughTheWindow) {
+  pc::ResetMachine({.virtualTime = true});
+  SetMode(0x0101);
+  for (uint16_t bank = 0; bank < 16; ++bank) {  // old content everywhere
+    SetBank(bank);
+    std::memset(ScreenWindow, 0x30 + bank, 65536);
+  }
+  SetBank(startBank);
+  ScreenWindow[100] = 0xEE;  // not yet written back
+  const uint32_t before = pc::DisplayMemoryChanges();
+  if (throughTheWindow) {
+    for (size_t done = 0, k = 0; done < source.size(); done += 65536, ++k) {
+      SetBank(static_cast<uint16_t>(firstBank + k));
+      std::memcpy(ScreenWindow, source.data() + done, std::min<size_t>(65536, source.size() - done));
+    }
+  } else {
+    pc::CopyThroughBanks(firstBank, source.data(), source.size());
+  }
+  DisplayState state;
+  state.window.assign(ScreenWindow, ScreenWindow + 65536);
+  state.bank = pc::WindowBank();
+  pc::FlushWindow();
+  state.changes = pc::DisplayMemoryChanges() - before;
+  state.memory.assign(pc::DisplayMemory(), pc::DisplayMemory() + pc::kDisplayMemorySize);
+  return state;
+}
+
+TEST(DisplayCopy, CopyThroughBanksLeavesWhatTheWindowWalkLeaves) {
+  struct Case {
+    uint16_t startBank, firstBank;
+    size_t bytes;
+    uint8_t fill;  // 0 copies each bank's old content back: nothing changes
+  };
+  const Case cases[] = {
+      {0, 0, 307200, 0x11},    // a whole screen, window dirty on its first bank
+      {4, 0, 307200, 0x11},    // window dirty on the last bank, beyond the screen too
+      {9, 5, 307200, 0x22},    // a second screen, window elsewhere
+      {2, 13, 200000, 0x33},   // runs past the last bank into open bus
+      {3, 1, 65536, 0x44},     // exactly one bank
+      {0, 0, 307200, 0},       // the same content again: no change counted
+      {7, 20, 70000, 0x55},    // wholly past display memory
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> source(c.bytes);
+    for (size_t i = 0; i < c.bytes; ++i)
+      source[i] = c.fill != 0 ? uint8_t(c.fill + i * 7 + i / 640) : uint8_t(0x30 + c.firstBank + i / 65536);
+    const DisplayState walked = CopyAfterSetUp(c.startBank, c.firstBank, source, true);
+    const DisplayState copied = CopyAfterSetUp(c.startBank, c.firstBank, source, false);
+    EXPECT_EQ(copied.bank, walked.bank) << c.firstBank;
+    EXPECT_EQ(copied.changes, walked.changes) << c.firstBank;
+    EXPECT_TRUE(copied.window == walked.window) << c.firstBank;
+    EXPECT_TRUE(copied.memory == walked.memory) << c.firstBank;
+  }
 }
 
 TEST_F(Display, UnknownModeFailsAndKeepsTheMode) {
