@@ -43,12 +43,12 @@ check "the intro plays" wait_for 15 window_size_is "$id" 640x480
 sleep 1
 xdotool key Escape
 check "the closing message waits in the window" wait_for 10 window_size_is "$id" 720x400
-# The mode switch comes before the message and the wait for a key: give the program
-# time to reach its wait, as a reader would.
-sleep 1
+# At once, as an impatient reader would: a key typed once text mode is back counts,
+# also while the program is still on its way to its wait.
 focus_window "$id"
 xdotool key space
 check "a key ends it, exit code 0" wait_for 10 bash -c "[ \"\$(cat '$work/rc' 2>/dev/null)\" = 0 ]"
+[ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || { echo "exit code: $(cat "$work/rc" 2>/dev/null || echo none)"; cat "$work/err"; }
 
 check "uninstall succeeds" sh "$install_sh" uninstall "$prefix"
 check "nothing is left in the prefix" [ -z "$(find "$prefix" -mindepth 1)" ]

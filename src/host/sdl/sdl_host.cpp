@@ -298,7 +298,10 @@ void SdlHost::ApplyModeLayout() {
 void SdlHost::ModeSet(uint16_t mode) {
   const bool wasText = textMode_;
   textMode_ = mode == 0x0003;
-  if (textMode_) printedInText_ = false;
+  if (textMode_) {
+    printedInText_ = false;
+    textSinceTicks_ = SDL_GetTicks();
+  }
   if (textMode_ && !textInWindow_) {
     CloseWindow();
     return;
@@ -658,8 +661,10 @@ void SdlHost::Finish() {
   // A person reads what the program printed last before the window goes; a quit
   // through the close button or a signal asked for the window to go at once.
   if (!window_ || !textMode_ || !printedInText_ || pc::QuitRequested() || DisplayLost()) return;
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEBUTTONUP);  // nothing typed before counts
+  // A key or click from before text mode came back was meant for the graphics (the
+  // Esc that ended them, say) and does not count; one since does, also when it came
+  // in while the program was still on its way out, before this wait began.
+  auto sinceText = [this](Uint32 timestamp) { return SDL_TICKS_PASSED(timestamp, textSinceTicks_); };
   forcePresent_ = true;
   for (;;) {
     PresentText();
@@ -669,10 +674,12 @@ void SdlHost::Finish() {
       continue;
     }
     switch (event.type) {
-      case SDL_QUIT:
-      case SDL_MOUSEBUTTONDOWN: return;
+      case SDL_QUIT: return;
+      case SDL_MOUSEBUTTONDOWN:
+        if (sinceText(event.button.timestamp)) return;
+        break;
       case SDL_KEYDOWN:
-        if (!event.key.repeat) return;
+        if (!event.key.repeat && sinceText(event.key.timestamp)) return;
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
