@@ -1,6 +1,7 @@
 #include "host/sdl/sdl_host.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <immintrin.h>
 #endif
 #if !defined(__EMSCRIPTEN__) && __has_include(<X11/Xlib.h>)
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <dlfcn.h>
@@ -29,6 +31,8 @@
 
 namespace host {
 namespace {
+
+void DestroyWindow(SDL_Window* window);  // notes the X window as closed first
 
 // Keys and the pointer are taken in at least this often while a wait sleeps.
 constexpr pc::Nanoseconds kInputPoll = 5'000'000;
@@ -59,7 +63,7 @@ bool OnlySoftwareOpenGl() {
     }
     SDL_GL_DeleteContext(context);
   }
-  SDL_DestroyWindow(probe);
+  DestroyWindow(probe);
   return software;
 }
 
@@ -82,14 +86,33 @@ SDL_Rect PictureRect(int w, int h, int width, int height) {
 }
 
 #ifdef PIM_X11_ERRORS
-// SDL wakes its own event wait by sending a message to its window over a second
-// connection to the X server. When a key ends the program, the key's event makes
-// such a message and the program closes the window right after; the server may
-// take the close first and answer the message with BadWindow, which Xlib's default
-// error handler turns into exit(1) at the next call on that connection (SDL_Quit).
-// That message has nobody to wake any more: its error is dropped, every other error
-// goes to the handler that was there before.
+// Requests about a window can reach the X server after the window is gone: SDL
+// wakes its own event wait by sending a message to its window over a second
+// connection, and looks up window positions for events still queued. The server
+// answers those with BadWindow, which Xlib's default error handler turns into
+// exit(1) at the next call on that connection, often SDL_Quit. A BadWindow about a
+// window this program has closed is dropped; every other error goes to the handler
+// that was there before. The error can arrive as SDL_Quit closes its connections,
+// after SDL has put back the handler it found at SDL_Init: so ours is set before
+// SDL_Init, and that is the one SDL puts back.
 XErrorHandler g_previousXErrorHandler = nullptr;
+// The X ids of the windows closed so far (a program closes a few at most).
+std::array<std::atomic<XID>, 16> g_closedWindows{};
+std::atomic<size_t> g_closedCount{0};
+
+void NoteWindowClosing(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    g_closedWindows[g_closedCount++ % g_closedWindows.size()] = info.info.x11.window;
+}
+
+bool WasClosed(XID id) {
+  const size_t known = std::min(g_closedCount.load(), g_closedWindows.size());
+  for (size_t i = 0; i < known; ++i)
+    if (g_closedWindows[i] == id) return true;
+  return false;
+}
 
 // The X server went away (the session ended, the server was killed). Xlib ends
 // the process once this handler returns; the exit handlers then must not ask SDL
@@ -105,15 +128,17 @@ int NoteLostDisplay(Display* display) {
 }
 
 int DropLateWakeUpErrors(Display* display, XErrorEvent* event) {
-  if (event->error_code == BadWindow && event->request_code == X_SendEvent) return 0;
+  if (event->error_code == BadWindow && WasClosed(event->resourceid)) return 0;
   return g_previousXErrorHandler ? g_previousXErrorHandler(display, event) : 0;
 }
 
-// SDL loads Xlib itself (at run time): the handler is set in that same library.
+// SDL loads Xlib itself (at run time): the handlers are set in that same library,
+// loaded here first and kept loaded. Only when there is an X display to talk to.
 void InstallXErrorHandler() {
   static bool installed = false;
-  if (installed) return;
-  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  const char* display = std::getenv("DISPLAY");
+  if (installed || display == nullptr || *display == '\0') return;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW);
   if (xlib == nullptr) return;
   using SetHandler = XErrorHandler (*)(XErrorHandler);
   auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
@@ -124,9 +149,15 @@ void InstallXErrorHandler() {
   using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
   if (auto setIo = reinterpret_cast<SetIoHandler>(dlsym(xlib, "XSetIOErrorHandler")))
     g_previousXIoErrorHandler = setIo(NoteLostDisplay);
-  dlclose(xlib);  // SDL still holds it
 }
 #endif
+
+void DestroyWindow(SDL_Window* window) {
+#ifdef PIM_X11_ERRORS
+  NoteWindowClosing(window);
+#endif
+  SDL_DestroyWindow(window);
+}
 
 bool DisplayLost() {
 #ifdef PIM_X11_ERRORS
@@ -139,6 +170,9 @@ bool DisplayLost() {
 }  // namespace
 
 bool SdlHost::Start(std::string* error) {
+#ifdef PIM_X11_ERRORS
+  InstallXErrorHandler();
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot start SDL: ") + SDL_GetError();
     return false;
@@ -150,9 +184,6 @@ bool SdlHost::Start(std::string* error) {
     SDL_Quit();
     return false;
   }
-#ifdef PIM_X11_ERRORS
-  if (std::strcmp(driver, "x11") == 0) InstallXErrorHandler();
-#endif
   TextChoice choice;
   if (!ChooseTextPlace(&choice, error)) {
     SDL_Quit();
@@ -260,7 +291,7 @@ void SdlHost::CloseWindow() {
   textTexture_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
+  if (window_) DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
