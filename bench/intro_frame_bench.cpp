@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "glitch_phase.h"
 #include "intro/globals.h"
 #include "intro/timeline.h"
 #include "music/music.h"
@@ -48,20 +49,7 @@ void LoadOrMakePicture() {
 void SetUpGlitchFrame() {
   pc::ResetMachine();
   LoadOrMakePicture();
-  SetVideoMode(0x101);
-  Picture->ApplyPalette();
-  ScreenPalette->SetPalette(Picture->PCXPalette);
-  ScreenPalette->PaletteToRgb();
-  ScreenPalette->RgbToHsvAll();
-  std::memset(BackBuffer->MEMData, 0, kPictureBytes);
-  currentStatus.position = 2;
-  currentStatus.row = 40;
-  Stage = 2;
-  PreviousStage = 2;
-  RevealStep = 4;
-  GlitchOn = false;
-  RandomState = 1;
-  IntroDone = 0;
+  EnterGlitchPhase();
 }
 
 // Keeps the darkening where a real glitch phase has it: it starts again from the

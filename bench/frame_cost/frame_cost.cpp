@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../glitch_phase.h"
 #include "app/gallery/scenes.h"
 #include "assets/picture.h"
 #include "formats/pcx.h"
@@ -87,19 +88,7 @@ void IntroGlitch() {
     std::printf("intro glitch: the generated picture does not load\n");
     return;
   }
-  SetVideoMode(0x101);
-  Picture->ApplyPalette();
-  ScreenPalette->SetPalette(Picture->PCXPalette);
-  ScreenPalette->PaletteToRgb();
-  std::memset(BackBuffer->MEMData, 0, kPictureBytes);
-  currentStatus.position = 2;
-  currentStatus.row = 40;
-  Stage = 2;
-  PreviousStage = 2;
-  RevealStep = 4;
-  GlitchOn = false;
-  RandomState = 1;
-  IntroDone = 0;
+  EnterGlitchPhase();
   // The darkening starts again from the picture's colours before each batch, as
   // each glitch phase does.
   const double us = FastestBatch(
