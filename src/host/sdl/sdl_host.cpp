@@ -127,7 +127,7 @@ int NoteLostDisplay(Display* display) {
   return g_previousXIoErrorHandler ? g_previousXIoErrorHandler(display) : 0;
 }
 
-int DropLateWakeUpErrors(Display* display, XErrorEvent* event) {
+int DropErrorsAboutClosedWindows(Display* display, XErrorEvent* event) {
   if (event->error_code == BadWindow && WasClosed(event->resourceid)) return 0;
   return g_previousXErrorHandler ? g_previousXErrorHandler(display, event) : 0;
 }
@@ -143,7 +143,7 @@ void InstallXErrorHandler() {
   using SetHandler = XErrorHandler (*)(XErrorHandler);
   auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
   if (set != nullptr) {
-    g_previousXErrorHandler = set(DropLateWakeUpErrors);
+    g_previousXErrorHandler = set(DropErrorsAboutClosedWindows);
     installed = true;
   }
   using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);

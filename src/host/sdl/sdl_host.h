@@ -119,7 +119,7 @@ class SdlHost : public pc::Host {
   bool textInWindow_ = false;
   bool textMode_ = true;        // mode 3 is set (the PC starts in it)
   bool printedInText_ = false;  // console output landed on the text screen since mode 3
-  Uint32 textSinceTicks_ = 0;    // SDL_GetTicks() when text mode last came back
+  Uint32 textSinceTicks_ = 0;   // SDL_GetTicks() when text mode last came back
   TextGlyphs glyphs_;
   std::unique_ptr<TextRenderer> textRenderer_;
   SDL_Texture* textTexture_ = nullptr;
