@@ -1,7 +1,7 @@
 // The intro's per-frame cost in a glitch frame (music position 2, row 40, all six
 // reveals done): TimelineStep (redraws every reveal), GlitchStep (280 streaks and a
 // palette darkening through the colour registers) and PresentBackBuffer (five banks
-// through the window). BM_GlitchFrame times the three together and reports the
+// into display memory). BM_GlitchFrame times the three together and reports the
 // share of each as counters (CPU ns per frame, the same clock as the headline CPU
 // column); the per-step benchmarks time each alone. The streaks are timed on the
 // path this processor takes (AVX2 when it has it) and on the one-pixel loop.

@@ -1,5 +1,5 @@
 // The present path against its peers, side by side in one run, per 640x480 frame:
-//  - OurPresent: PresentBackBuffer (five banks through the 64 KB window) and then
+//  - OurPresent: PresentBackBuffer (five banks into display memory) and then
 //    what the SDL host does on each present: flush the window, read display memory
 //    and convert it through the colour table into ARGB pixels (ConvertFrame);
 //  - the two halves of it alone (PresentBackBuffer, ConvertFrame), the conversion

@@ -72,7 +72,6 @@ struct DisplayState {
   std::vector<uint8_t> memory, window;
   uint16_t bank;
   uint32_t changes;
-  bool operator==(const DisplayState&) const = default;
 };
 
 DisplayState CopyAfterSetUp(uint16_t startBank, uint16_t firstBank, const std::vector<uint8_t>& source,
@@ -110,13 +109,13 @@ TEST(DisplayCopy, CopyThroughBanksLeavesWhatTheWindowWalkLeaves) {
     uint8_t fill;  // 0 copies each bank's old content back: nothing changes
   };
   const Case cases[] = {
-      {0, 0, 307200, 0x11},    // a whole screen, window dirty on its first bank
-      {4, 0, 307200, 0x11},    // window dirty on the last bank, beyond the screen too
-      {9, 5, 307200, 0x22},    // a second screen, window elsewhere
-      {2, 13, 200000, 0x33},   // runs past the last bank into open bus
-      {3, 1, 65536, 0x44},     // exactly one bank
-      {0, 0, 307200, 0},       // the same content again: no change counted
-      {7, 20, 70000, 0x55},    // wholly past display memory
+      {0, 0, 307200, 0x11},   // a whole screen, window dirty on its first bank
+      {4, 0, 307200, 0x11},   // window dirty on the last bank, beyond the screen too
+      {9, 5, 307200, 0x22},   // a second screen, window elsewhere
+      {2, 13, 200000, 0x33},  // runs past the last bank into open bus
+      {3, 1, 65536, 0x44},    // exactly one bank
+      {0, 0, 307200, 0},      // the same content again: no change counted
+      {7, 20, 70000, 0x55},   // wholly past display memory
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> source(c.bytes);
