@@ -11,7 +11,7 @@
 
 # What building and running need; the tests, benchmarks, fuzzing, documentation and
 # the desktop install add their own.
-RUN_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libopenmpt-dev libncurses-dev \
+RUN_PACKAGES := cmake ninja-build ccache g++ pkg-config libsdl2-dev libopenmpt-dev libncurses-dev \
                 libpng-dev zlib1g-dev console-setup-linux \
                 libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libswscale-dev
 TEST_PACKAGES := googletest libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick tmux \
@@ -21,6 +21,16 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 INSTALL_PACKAGES := desktop-file-utils
 DOCS_PACKAGES := doxygen
 WEB_PACKAGES := emscripten dpkg-dev chromium python3
+# A compiler cache shared by every clone of the machine: a second clone, or the next
+# `make test`, compiles only what changed. CMake reads these when a build folder is
+# first configured; the page's build (emcc) goes without.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+export CMAKE_C_COMPILER_LAUNCHER ?= $(CCACHE)
+export CMAKE_CXX_COMPILER_LAUNCHER ?= $(CCACHE)
+# paths below the clone are hashed relative to it
+export CCACHE_BASEDIR ?= $(CURDIR)
+endif
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 RUN_DIR := build/run
@@ -101,12 +111,14 @@ release-tests: deps-test
 	cmake --build --preset release-tests -j $(JOBS)
 
 # The browser build: SDL2, libopenmpt and zlib from Debian's source packages, built
-# once for WebAssembly under build/webdeps; the page's folder is build/web.
+# once per machine for WebAssembly into ~/.cache/vunt (build/webdeps/prefix links
+# there); the page's folder is build/web.
 # Debian's emscripten needs Debian's JavaScript modules whatever node is first.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 web: deps-web
 	$(WEB_ENV) JOBS=$(JOBS) tools/web/build_deps.sh
-	$(WEB_ENV) emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(WEB_ENV) env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER \
+	  emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	$(WEB_ENV) cmake --build build/wasm -j $(JOBS)
 
 # The page's test runs alone after the others (it is timed against the clock and

@@ -1,8 +1,14 @@
 #!/bin/sh
 # Builds the WebAssembly libraries the browser build links: SDL2, libopenmpt and
 # zlib, compiled with Debian's emscripten from Debian's own source packages (the
-# same versions the native build uses). Everything lands under $OUT (default
-# build/webdeps); a finished library is not built again.
+# same versions the native build uses).
+#
+# They are built once per machine into a cache outside the tree, keyed by the
+# source packages' versions, emscripten's version and this script, so that every
+# clone (and CI on the same machine) reuses them: $OUT defaults to
+# ${XDG_CACHE_HOME:-~/.cache}/vunt/webdeps-KEY. build/webdeps/prefix in the tree
+# is a link to the cache's prefix. A finished library is not built again; a lock
+# keeps two clones from building the same cache at once.
 #
 # The source packages are fetched with apt through a private configuration: a
 # deb-src copy of the machine's own archive entries, lists kept under $OUT, so
@@ -10,17 +16,79 @@
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-OUT=${OUT:-$ROOT/build/webdeps}
 JOBS=${JOBS:-2}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 # emscripten's port downloads stay off: every library comes from here.
 export EMCC_SKIP_SANITY_CHECK=1
 
+installed_version() { dpkg-query -W -f '${Version}' "$1" 2>/dev/null; }
+
+SDL_VER=$(installed_version libsdl2-dev)
+OPENMPT_VER=$(installed_version libopenmpt-dev)
+ZLIB_VER=$(installed_version zlib1g-dev)
+EMSCRIPTEN_VER=$(installed_version emscripten)
+for v in "$SDL_VER" "$OPENMPT_VER" "$ZLIB_VER"; do
+  [ -n "$v" ] || { echo "webdeps: libsdl2-dev, libopenmpt-dev and zlib1g-dev must be installed (make deps)" >&2; exit 1; }
+done
+
+# Bump RECIPE when a library's build options below change, so that caches built
+# the old way are not used.
+RECIPE=1
+KEY=$(printf '%s\n' "$SDL_VER" "$OPENMPT_VER" "$ZLIB_VER" "$EMSCRIPTEN_VER" "$RECIPE" |
+      sha256sum | cut -c1-16)
+CACHE=${VUNT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vunt}
+OUT=${OUT:-$CACHE/webdeps-$KEY}
+
 PREFIX=$OUT/prefix
 SRC=$OUT/src
 mkdir -p "$PREFIX" "$SRC" "$OUT/apt/lists/partial" "$OUT/apt/cache/archives/partial"
 
-log() { printf '[webdeps] %s\n' "$*"; }
+START=$(date +%s)
+elapsed() { s=$(( $(date +%s) - START )); printf '%d:%02d' $((s / 60)) $((s % 60)); }
+log() { printf '[webdeps %s] %s\n' "$(elapsed)" "$*"; }
+
+# One builder per cache: a second clone waits here for the first one's libraries.
+exec 9>"$OUT/lock"
+if ! flock -n 9; then
+  log "another build of these libraries is running; waiting for it ($OUT)"
+  flock 9
+fi
+
+# link_prefix: the tree's build/webdeps/prefix points at the cache.
+link_prefix() {
+  if [ "${OUT}" != "$ROOT/build/webdeps" ]; then
+    mkdir -p "$ROOT/build/webdeps"
+    ln -sfn "$PREFIX" "$ROOT/build/webdeps/prefix.tmp" &&
+      mv -T "$ROOT/build/webdeps/prefix.tmp" "$ROOT/build/webdeps/prefix"
+  fi
+}
+
+# run_step NAME LOG CMD...: runs a long step with its output in LOG, and says every
+# 30 s how far it is (the last progress line the tool wrote), so that no stage sits
+# silent for minutes.
+run_step() {
+  name=$1 logfile=$2; shift 2
+  log "$name"
+  "$@" >"$logfile" 2>&1 &
+  pid=$!
+  (
+    while sleep 30; do
+      kill -0 "$pid" 2>/dev/null || exit 0
+      last=$(tr '\r' '\n' <"$logfile" | grep -v '^[[:space:]]*$' | tail -n 1 | cut -c1-90)
+      log "  ... $name: ${last:-working}"
+    done
+  ) &
+  ticker=$!
+  rc=0
+  wait "$pid" || rc=$?
+  kill "$ticker" 2>/dev/null || true
+  wait "$ticker" 2>/dev/null || true
+  if [ "$rc" != 0 ]; then
+    tail -30 "$logfile" >&2
+    log "$name failed (the whole log: $logfile)"
+    exit 1
+  fi
+}
 
 # --- the deb-src entries: the machine's own archives, as source ---------------
 APT_SOURCES=$OUT/apt/sources.list
@@ -59,13 +127,28 @@ if [ ! -s "$APT_SOURCES" ]; then
   mv "$APT_SOURCES.tmp" "$APT_SOURCES"
 fi
 
+# As root, apt would hand the download to its _apt user, which may not write into
+# the cache: download as the caller instead (no sandbox warning either).
+APT_SANDBOX=
+[ "$(id -u)" = 0 ] && APT_SANDBOX="-o APT::Sandbox::User=root"
+
 apt_private() {
-  apt-get -q \
+  # shellcheck disable=SC2086
+  apt-get -q $APT_SANDBOX \
     -o Dir::Etc::SourceList="$APT_SOURCES" \
     -o Dir::Etc::SourceParts=/nonexistent \
     -o Dir::State::Lists="$OUT/apt/lists" \
     -o Dir::Cache="$OUT/apt/cache" \
     -o Debug::NoLocking=1 \
+    "$@"
+}
+
+apt_cache_private() {
+  apt-cache \
+    -o Dir::Etc::SourceList="$APT_SOURCES" \
+    -o Dir::Etc::SourceParts=/nonexistent \
+    -o Dir::State::Lists="$OUT/apt/lists" \
+    -o Dir::Cache="$OUT/apt/cache" \
     "$@"
 }
 
@@ -79,27 +162,44 @@ fetch() {
     apt_private update >/dev/null
     touch "$OUT/apt/updated"
   fi
-  log "fetching the source of $name $version"
-  rm -rf "$SRC/tmp" && mkdir -p "$SRC/tmp"
-  (cd "$SRC/tmp" && apt_private source --download-only "$name=$version" >/dev/null &&
-     dpkg-source --no-check -x ./*.dsc unpacked >/dev/null)
+  # The exact version first; when the archive lists it but cannot serve it (a
+  # security update whose source is not mirrored, say), another Debian revision
+  # of the same upstream release.
+  upstream=${version%-*}
+  tried=
+  for v in "$version" $(apt_cache_private showsrc "$name" 2>/dev/null |
+                         sed -n 's/^Version: //p' | sort -u -r -V); do
+    case " $tried " in *" $v "*) continue ;; esac
+    tried="$tried $v"
+    case $v in "$upstream"-*|"$upstream") ;; *) continue ;; esac
+    log "fetching the source of $name $v"
+    rm -rf "$SRC/tmp" && mkdir -p "$SRC/tmp"
+    if (cd "$SRC/tmp" && apt_private source --download-only "$name=$v" >"$SRC/tmp.log" 2>&1 &&
+        dpkg-source --no-check -x ./*.dsc unpacked >/dev/null); then
+      [ "$v" = "$version" ] || log "the source of $name $version could not be had: using $v"
+      break
+    fi
+  done
+  if [ ! -d "$SRC/tmp/unpacked" ]; then
+    grep '^E:' "$SRC/tmp.log" >&2 || cat "$SRC/tmp.log" >&2
+    log "no source package of $name $upstream could be fetched"
+    exit 1
+  fi
   mv "$SRC/tmp/unpacked" "$SRC/$name"
   rm -rf "$SRC/tmp"
 }
 
-installed_version() { dpkg-query -W -f '${Version}' "$1" 2>/dev/null; }
-
-SDL_VER=$(installed_version libsdl2-dev)
-OPENMPT_VER=$(installed_version libopenmpt-dev)
-ZLIB_VER=$(installed_version zlib1g-dev)
-for v in "$SDL_VER" "$OPENMPT_VER" "$ZLIB_VER"; do
-  [ -n "$v" ] || { echo "webdeps: libsdl2-dev, libopenmpt-dev and zlib1g-dev must be installed (make deps)" >&2; exit 1; }
-done
+if [ -f "$PREFIX/lib/libz.a" ] && [ -f "$PREFIX/lib/libSDL2.a" ] && [ -f "$PREFIX/lib/libopenmpt.a" ]; then
+  link_prefix
+  log "cached in $PREFIX"
+  exit 0
+fi
+log "building the page's libraries once for this machine into $OUT"
 
 # --- zlib ----------------------------------------------------------------------
 if [ ! -f "$PREFIX/lib/libz.a" ]; then
   fetch zlib "$ZLIB_VER"
-  log "building zlib"
+  log "zlib: compile"
   rm -rf "$OUT/zlib-build" && mkdir -p "$OUT/zlib-build"
   Z=$SRC/zlib
   # as zlib's configure does on a Unix: unistd.h is there
@@ -118,9 +218,9 @@ fi
 # --- SDL2: video (canvas), events, audio (Web Audio), timers; nothing else ------
 if [ ! -f "$PREFIX/lib/libSDL2.a" ]; then
   fetch libsdl2 "$SDL_VER"
-  log "building SDL2"
   rm -rf "$OUT/sdl-build"
-  emcmake cmake -S "$SRC/libsdl2" -B "$OUT/sdl-build" -G Ninja \
+  run_step "SDL2: configure (1 of 2)" "$OUT/sdl-configure.log" \
+    emcmake cmake -S "$SRC/libsdl2" -B "$OUT/sdl-build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
     -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
@@ -128,10 +228,9 @@ if [ ! -f "$PREFIX/lib/libSDL2.a" ]; then
     -DSDL_POWER=OFF -DSDL_FILESYSTEM=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF \
     -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_CPUINFO=ON \
     -DSDL_VIDEO=ON -DSDL_RENDER=ON -DSDL_EVENTS=ON -DSDL_AUDIO=ON -DSDL_TIMERS=ON \
-    -DSDL_LOADSO=OFF -DSDL_FILE=ON \
-    >"$OUT/sdl-configure.log" 2>&1 || { tail -30 "$OUT/sdl-configure.log" >&2; exit 1; }
-  cmake --build "$OUT/sdl-build" -j "$JOBS" >"$OUT/sdl-build.log" 2>&1 ||
-    { tail -30 "$OUT/sdl-build.log" >&2; exit 1; }
+    -DSDL_LOADSO=OFF -DSDL_FILE=ON
+  run_step "SDL2: compile (2 of 2)" "$OUT/sdl-build.log" \
+    cmake --build "$OUT/sdl-build" -j "$JOBS"
   cmake --install "$OUT/sdl-build" >/dev/null
 fi
 
@@ -140,20 +239,20 @@ fi
 # module by throwing, and the kit catches that.
 if [ ! -f "$PREFIX/lib/libopenmpt.a" ]; then
   fetch libopenmpt "$OPENMPT_VER"
-  log "building libopenmpt"
   rm -rf "$OUT/openmpt-build" && mkdir -p "$OUT/openmpt-build"
-  (cd "$OUT/openmpt-build" &&
-    CFLAGS="-O2" CXXFLAGS="-O2 -fexceptions" LDFLAGS="-fexceptions" \
-    emconfigure "$SRC/libopenmpt/configure" --host=wasm32 \
+  # shellcheck disable=SC2016
+  run_step "libopenmpt: configure (1 of 2)" "$OUT/openmpt-configure.log" \
+    sh -c 'cd "$1" && shift && CFLAGS="-O2" CXXFLAGS="-O2 -fexceptions" LDFLAGS="-fexceptions" \
+      emconfigure "$@"' configure "$OUT/openmpt-build" "$SRC/libopenmpt/configure" --host=wasm32 \
       --prefix="$PREFIX" --disable-shared --enable-static \
       --disable-openmpt123 --disable-examples --disable-tests --disable-doxygen-doc \
       --without-zlib --without-mpg123 --without-ogg --without-vorbis --without-vorbisfile \
       --without-pulseaudio --without-portaudio --without-portaudiocpp --without-sndfile \
-      --without-flac >"$OUT/openmpt-configure.log" 2>&1) ||
-    { tail -30 "$OUT/openmpt-configure.log" >&2; exit 1; }
-  emmake make -C "$OUT/openmpt-build" -j "$JOBS" >"$OUT/openmpt-build.log" 2>&1 ||
-    { tail -30 "$OUT/openmpt-build.log" >&2; exit 1; }
+      --without-flac
+  run_step "libopenmpt: compile (2 of 2)" "$OUT/openmpt-build.log" \
+    emmake make -C "$OUT/openmpt-build" -j "$JOBS"
   make -C "$OUT/openmpt-build" install >/dev/null 2>&1
 fi
 
+link_prefix
 log "ready in $PREFIX"
