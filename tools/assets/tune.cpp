@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -439,13 +440,15 @@ void Pads(Sheet& s, int row, const Chord& c, int volume, uint8_t ins = kPad) {
   for (int v = 0; v < 3; ++v) s.Note(row, cPad1 + v, N(c.pad[static_cast<size_t>(v)]), ins, volume);
 }
 
-// Eighth-note arpeggio up and down the chord over one bar.
-void Arp(Sheet& s, int bar, const Chord& c, int volumeFrom, int volumeTo) {
+// Eighth-note arpeggio up and down the chord that sounds at each eighth, from `from`
+// for `rows` rows, its volume moving from `volumeFrom` to `volumeTo`.
+void Arp(Sheet& s, int from, int rows, const std::function<const Chord&(int row)>& chordAt, int volumeFrom,
+         int volumeTo) {
   static constexpr int kOrder[8] = {0, 1, 2, 3, 4, 3, 2, 1};
-  for (int i = 0; i < 8; ++i) {
-    const int row = bar * 16 + i * 2;
-    const int v = volumeFrom + (volumeTo - volumeFrom) * row / 63;
-    s.Note(row, cArp, N(c.arp[static_cast<size_t>(kOrder[i])]), kPluck, i % 2 ? v - 6 : v);
+  for (int i = 0; i * 2 < rows; ++i) {
+    const int row = from + i * 2;
+    const int v = volumeFrom + (volumeTo - volumeFrom) * i * 2 / std::max(1, rows - 1);
+    s.Note(row, cArp, N(chordAt(row).arp[static_cast<size_t>(kOrder[i % 8])]), kPluck, i % 2 ? v - 6 : v);
   }
 }
 
@@ -453,104 +456,108 @@ void Melody(Sheet& s, const std::vector<MelodyNote>& notes, int volume) {
   for (const MelodyNote& m : notes) s.Note(m.row, cLead, N(m.note), kLead, volume);
 }
 
-// The band's groove over four bars: kick, snare, hats, pulsing bass, pads, arpeggio.
-void Band(Sheet& s, const std::array<Chord, 4>& chords, bool sixteenthHats) {
+// The band's groove, one bar per 16 rows of the sheet: kick, snare, hats, pulsing
+// bass, pads, arpeggio. The chords change every `rowsPerChord` rows; the last bar
+// leaves its second half to a snare fill into the next pattern.
+void Band(Sheet& s, const std::vector<Chord>& chords, int rowsPerChord, bool sixteenthHats) {
+  const int bars = s.Rows() / 16, last = bars - 1;
+  auto chordAt = [&](int row) -> const Chord& { return chords[static_cast<size_t>(row / rowsPerChord)]; };
   s.Note(0, cFx, N("C-4"), kCrash, 48);
-  for (int bar = 0; bar < 4; ++bar) {
+  for (int bar = 0; bar < bars; ++bar) {
     const int r = bar * 16;
-    const Chord& c = chords[static_cast<size_t>(bar)];
     s.Note(r, cKick, N("C-4"), kKick, 64);
     s.Note(r + 8, cKick, N("C-4"), kKick, 58);
-    if (bar != 3) s.Note(r + 10, cKick, N("C-4"), kKick, 40);
+    if (bar != last) s.Note(r + 10, cKick, N("C-4"), kKick, 40);
     s.Note(r + 4, cSnare, N("C-4"), kSnare, 56);
-    if (bar != 3) s.Note(r + 12, cSnare, N("C-4"), kSnare, 56);
+    if (bar != last) s.Note(r + 12, cSnare, N("C-4"), kSnare, 56);
     for (int i = 0; i < 16; i += sixteenthHats ? 1 : 2) {
-      if (bar == 3 && i >= 8) break;
+      if (bar == last && i >= 8) break;
       const bool open = i == 14 && bar % 2 == 0;
       const int v = open ? 44 : (i % 4 == 2 ? 44 : (i % 2 ? 24 : 32));
       s.Note(r + i, cHat, N("C-4"), open ? kOpenHat : kHat, v);
     }
     // Shaker on the sixteenths between the hats, accented on the off-beats.
     for (int i = 0; i < 16; ++i) {
-      if (bar == 3 && i >= 8) break;
+      if (bar == last && i >= 8) break;
       s.Note(r + i, cShaker, N("C-4"), kShaker, i % 4 == 2 ? 40 : (i % 2 ? 30 : 20));
     }
     s.Note(r + 4, cFx2, N("C-4"), kClap, 36);
-    if (bar != 3) s.Note(r + 12, cFx2, N("C-4"), kClap, 36);
+    if (bar != last) s.Note(r + 12, cFx2, N("C-4"), kClap, 36);
     // Bass: root, root, octave, root | root, octave, root, fifth — in eighths.
     static constexpr int kBassSteps[8] = {0, 0, 12, 0, 0, 12, 0, 7};
     static constexpr int kBassVol[8] = {64, 44, 54, 44, 60, 50, 44, 52};
     for (int i = 0; i < 8; ++i)
-      s.Note(r + i * 2, cBass, Transpose(N(c.bass), kBassSteps[i]), kBass, kBassVol[i]);
-    Pads(s, r, c, 30);
-    Arp(s, bar, c, 30, 30);
+      s.Note(r + i * 2, cBass, Transpose(N(chordAt(r + i * 2).bass), kBassSteps[i]), kBass, kBassVol[i]);
   }
+  for (int row = 0; row < s.Rows(); row += rowsPerChord) Pads(s, row, chordAt(row), 30);
+  Arp(s, 0, s.Rows(), chordAt, 30, 30);
   // Fill into the next pattern: snare sixteenths, rising.
-  for (int i = 0; i < 8; ++i) s.Note(56 + i, cSnare, N("C-4"), kSnare, 26 + i * 5);
-  s.Note(56, cKick, N("C-4"), kKick, 60);
+  const int fill = s.Rows() - 8;
+  for (int i = 0; i < 8; ++i) s.Note(fill + i, cSnare, N("C-4"), kSnare, 26 + i * 5);
+  s.Note(fill, cKick, N("C-4"), kKick, 60);
   s.Echo(cArp, cArpEcho, 3, 0.45);
 }
 
-// Over the black screen the band assembles itself bar by bar: pads and a heartbeat
-// kick, then ticking hats and a pulsing bass, then the backbeat, then a snare roll,
-// a riser and a reverse crash that all land on the band's first downbeat.
+// Over the black screen the band assembles itself in two bars: pads, a heartbeat kick
+// and a soft arpeggio, then hats, a pulsing bass and the backbeat, a snare roll, a
+// riser and a reverse crash that all land on the band's first downbeat.
 XmPattern Opening() {
-  Sheet s;
-  const std::array<Chord, 4> chords = {kAm, kF, kDm, kE};
-  for (int bar = 0; bar < 4; ++bar) {
-    const Chord& c = chords[static_cast<size_t>(bar)];
-    const int r = bar * 16;
-    Pads(s, r, c, 14 + bar * 6);
-    // The bass pulses ever faster: one note, then quarters, then eighths.
-    const int step = bar == 0 ? 16 : bar == 1 ? 4 : 2;
-    for (int i = 0; i < 16; i += step)
-      s.Note(r + i, cBass, Transpose(N(c.bass), i % 8 == 6 ? 12 : 0), kBass, 28 + bar * 7 + (i % 4 ? -6 : 0));
-    // Kick: a heartbeat, halves, quarters, then a run into the downbeat.
-    static constexpr int kKicks[4][6] = {
-        {0, 3, -1}, {0, 3, 8, 11, -1}, {0, 4, 8, 12, -1}, {0, 4, 8, 10, 12, 13}};
-    for (int k : kKicks[bar])
-      if (k >= 0) s.Note(r + k, cKick, N("C-4"), kKick, 38 + bar * 7 + (k % 4 ? -10 : 0));
-    // Shaker off-beats from the start, sixteenths from the third bar.
-    for (int i = bar < 2 ? 2 : 1; i < 16; i += bar < 2 ? 4 : 2)
-      s.Note(r + i, cShaker, N("C-4"), kShaker, 18 + bar * 6 + (i % 4 == 2 ? 8 : 0));
+  Sheet s(32);
+  const std::vector<Chord> chords = {kAm, kF, kDm, kE};
+  auto chordAt = [&](int row) -> const Chord& { return chords[static_cast<size_t>(row / 8)]; };
+  for (int half = 0; half < 4; ++half) {
+    const int r = half * 8;
+    const Chord& c = chords[static_cast<size_t>(half)];
+    Pads(s, r, c, 16 + half * 6);
+    // The bass pulses ever faster: one note, quarters, then eighths.
+    const int step = half < 1 ? 8 : half < 2 ? 4 : 2;
+    for (int i = 0; i < 8; i += step)
+      s.Note(r + i, cBass, Transpose(N(c.bass), i == 6 ? 12 : 0), kBass, 30 + half * 6 + (i % 4 ? -6 : 0));
   }
-  Arp(s, 0, kAm, 16, 40);
-  Arp(s, 1, kF, 16, 40);
-  Arp(s, 2, kDm, 16, 40);
-  Arp(s, 3, kE, 16, 40);
-  // Hats: eighths from the second bar, sixteenths rising through the last.
-  for (int row = 16; row < 48; row += 2)
-    s.Note(row, cHat, N("C-4"), kHat, 18 + (row - 16) / 2 + (row % 4 ? 0 : 6));
-  for (int row = 48; row < 62; ++row) s.Note(row, cHat, N("C-4"), kHat, 18 + (row - 48) * 2);
-  // Backbeat in the third bar, then a roll: eighths, sixteenths, and a breath.
-  s.Note(36, cSnare, N("C-4"), kSnare, 26);
-  s.Note(44, cSnare, N("C-4"), kSnare, 30);
-  for (int row = 48; row < 56; row += 2) s.Note(row, cSnare, N("C-4"), kSnare, 24 + (row - 48) * 2);
-  for (int row = 56; row < 62; ++row) s.Note(row, cSnare, N("C-4"), kSnare, 28 + (row - 56) * 4);
-  s.Note(48, cFx, N("C-4"), kRiserShort, 44);
-  s.Note(56, cFx2, N("C-4"), kReverseCrash, 40);
-  // Rows 62-63: everything holds its breath except the swell, which is cut half a row
+  // Kick: a heartbeat, then quarters, then a run into the downbeat.
+  static constexpr int kKicks[] = {0, 3, 8, 11, 16, 20, 24, 26, 28, 29};
+  for (int k : kKicks) s.Note(k, cKick, N("C-4"), kKick, 40 + k / 2 + (k % 4 ? -8 : 0));
+  Arp(s, 0, 32, chordAt, 16, 40);
+  // Shaker off-beats from the start, sixteenths in the second bar.
+  for (int row = 2; row < 16; row += 4) s.Note(row, cShaker, N("C-4"), kShaker, 22 + row / 2);
+  for (int row = 16; row < 30; ++row)
+    s.Note(row, cShaker, N("C-4"), kShaker, (row % 4 == 2 ? 38 : 26) + (row - 16) / 2);
+  // Hats: eighths from the second half of the first bar, sixteenths rising through the second.
+  for (int row = 8; row < 16; row += 2) s.Note(row, cHat, N("C-4"), kHat, 20 + (row % 4 ? 0 : 6));
+  for (int row = 16; row < 30; ++row)
+    s.Note(row, cHat, N("C-4"), kHat, 20 + (row - 16) * 2 + (row % 4 ? 0 : 6));
+  // Backbeat, then a roll: eighths, sixteenths, and a breath.
+  s.Note(12, cSnare, N("C-4"), kSnare, 24);
+  s.Note(20, cSnare, N("C-4"), kSnare, 34);
+  s.Note(20, cFx2, N("C-4"), kClap, 30);
+  for (int row = 22; row < 26; row += 2) s.Note(row, cSnare, N("C-4"), kSnare, 26 + (row - 22) * 2);
+  for (int row = 26; row < 30; ++row) s.Note(row, cSnare, N("C-4"), kSnare, 32 + (row - 26) * 6);
+  s.Note(16, cFx, N("C-4"), kRiserShort, 44);
+  s.Note(24, cFx2, N("C-4"), kReverseCrash, 40);
+  // Rows 30-31: everything holds its breath except the swell, which is cut half a row
   // before the downbeat so that the band lands in a moment of silence.
-  for (int ch : {cKick, cSnare, cHat, cShaker, cBass}) s.Fx(62, ch, XmEffect('E'), 0xC0);
+  for (int ch : {cKick, cSnare, cHat, cShaker, cBass}) s.Fx(30, ch, XmEffect('E'), 0xC0);
   s.Echo(cArp, cArpEcho, 3, 0.45);
   for (int ch : {cFx, cFx2, cPad1, cPad2, cPad3, cArp, cArpEcho}) {
-    s.Cell(63, ch) = XmCell{};
-    s.Fx(63, ch, XmEffect('E'), 0xC3);
+    s.Cell(31, ch) = XmCell{};
+    s.Fx(31, ch, XmEffect('E'), 0xC3);
   }
   return s.Take();
 }
 
-const std::vector<MelodyNote> kThemeA = {
-    {0, "A-4"},  {6, "C-5"},  {8, "E-5"},  {12, "D-5"}, {14, "C-5"},  // Am
-    {16, "F-5"}, {22, "E-5"}, {24, "C-5"}, {28, "A-4"}, {30, "C-5"},  // F
-    {32, "D-5"}, {38, "F-5"}, {40, "A-5"}, {44, "G-5"}, {46, "F-5"},  // Dm
-    {48, "E-5"}, {56, "G#5"}, {60, "B-5"},                            // E
+// The theme in two bars, a chord every half bar; it climbs to the leading tone and
+// settles on E, a half step under the first hit's F.
+const std::vector<MelodyNote> kThemeShort = {
+    {0, "A-4"},  {3, "C-5"},  {4, "E-5"},  {6, "D-5"},   // Am
+    {8, "F-5"},  {11, "E-5"}, {12, "C-5"}, {14, "A-4"},  // F
+    {16, "D-5"}, {19, "F-5"}, {20, "A-5"}, {22, "G-5"},  // Dm
+    {24, "G#5"}, {27, "B-5"}, {28, "E-5"},               // E
 };
 
 XmPattern BandEnters() {
-  Sheet s;
-  Band(s, {kAm, kF, kDm, kE}, false);
-  Melody(s, kThemeA, 40);
+  Sheet s(32);
+  Band(s, {kAm, kF, kDm, kE}, 8, false);
+  Melody(s, kThemeShort, 40);
   s.Echo(cLead, cLeadEcho, 3, 0.4);
   return s.Take();
 }
@@ -605,56 +612,68 @@ XmPattern RevealAndBreak() {
   // 6 on the break, 7 where the song has died away.
   for (int i = 0; i < 5; ++i) s.Fx(hits[i].row, cKick, XmEffect('W'), static_cast<uint8_t>(i + 1));
 
-  // Row 30: the break.
+  // Row 30: the break, and the ending in one bar of 4/4 at twice the row rate (eight
+  // rows a beat, so row 62 is the next downbeat, 2.4 s on): the picture blacks out to a
+  // tape stop, a dominant chord swells in the dark, and the home chord lands on the
+  // last beat and dies away just as row 62 comes.
   s.Note(30, cKick, N("C-4"), kKick, 64);
   s.Note(30, cFx, N("C-4"), kImpact, 64);
   s.Note(30, cArpEcho, N("C-4"), kCrash, 60);  // where the reverse crash has swelled to
   s.Off(30, cHat);
-  s.Off(30, cSnare);
+  s.Note(kEndingRow, cSnare, formats::kXmKeyOff, 0, -1, XmEffect('F'), kEndingSpeed);
   Pads(s, 30, kAm, 44);
   s.Note(30, cBass, N("A-2"), kBass, 60);
-  s.Note(30, cArp, N("A-2"), kGlitch, 40);
-  // Tape stop: pads and bass slide down ever faster, then stop dead.
-  for (int row = 31; row < 39; ++row) {
-    const auto speed = static_cast<uint8_t>(4 + (row - 31) * 6);
+  s.Note(30, cArp, N("A-2"), kGlitch, 40, XmEffect('E'), 0x92);
+  // Tape stop over the beat the screen darkens in: pads and bass slide down ever
+  // faster, then stop dead.
+  for (int row = 31; row < 38; ++row) {
+    const auto speed = static_cast<uint8_t>(8 + (row - 31) * 14);
     for (int ch : {cPad1, cPad2, cPad3, cBass}) s.Fx(row, ch, XmEffect('2'), speed);
   }
-  for (int ch : {cPad1, cPad2, cPad3, cBass}) s.Fx(39, ch, XmEffect('E'), 0xC0);
+  for (int ch : {cPad1, cPad2, cPad3, cBass}) s.Fx(38, ch, XmEffect('E'), 0xC0);
   // The lead sticks on its note and stutters faster and faster.
-  s.Note(30, cLead, N("A-5"), kLead, 44, XmEffect('E'), 0x93);
-  for (int row = 31; row < 38; ++row) {
-    s.Fx(row, cLead, XmEffect('E'), row < 34 ? 0x93 : (row < 36 ? 0x92 : 0x91));
-    s.Volume(row, cLead, 44 - (row - 30) * 3);
+  s.Note(30, cLead, N("A-5"), kLead, 44, XmEffect('E'), 0x92);
+  for (int row = 31; row < 37; ++row) {
+    s.Fx(row, cLead, XmEffect('E'), row < 34 ? 0x92 : 0x91);
+    s.Volume(row, cLead, 44 - (row - 30) * 5);
   }
-  s.Fx(38, cLead, XmEffect('E'), 0xC0);
-  // Skipping-buffer blips, a couple of snare stutters, a last hat burst.
+  s.Fx(37, cLead, XmEffect('E'), 0xC0);
+  // Skipping-buffer blips and a snare stutter.
   const struct {
     int row;
     const char* note;
-    uint8_t retrig;
-  } blips[] = {{33, "E-3", 0x92}, {35, "C-4", 0x93}, {36, "G-2", 0x91}, {41, "A-3", 0x92}, {43, "D-3", 0x93}};
-  for (const auto& b : blips) s.Note(b.row, cArp, N(b.note), kGlitch, 36, XmEffect('E'), b.retrig);
-  s.Fx(45, cArp, XmEffect('E'), 0xC0);
-  s.Note(34, cSnare, N("C-4"), kSnare, 40, XmEffect('E'), 0x93);
-  s.Note(38, cSnare, N("C-4"), kSnare, 30, XmEffect('E'), 0x92);
-  s.Fx(39, cSnare, XmEffect('E'), 0xC0);
-  for (int row = 40; row < 45; ++row)
-    s.Note(row, cHat, N("C-4"), kHat, 30 - (row - 40) * 5, XmEffect('E'), 0x92);
+  } blips[] = {{32, "E-3"}, {34, "C-4"}, {35, "G-2"}};
+  for (const auto& b : blips) s.Note(b.row, cArp, N(b.note), kGlitch, 34, XmEffect('E'), 0x91);
+  s.Fx(37, cArp, XmEffect('E'), 0xC0);
+  s.Note(33, cSnare, N("C-4"), kSnare, 36, XmEffect('E'), 0x91);
+  s.Fx(35, cSnare, XmEffect('E'), 0xC0);
 
-  // Row 46: the last boom and a fading chord; silence by row 62.
-  s.Note(46, cFx, N("C-4"), kImpact, 50);
-  s.Note(46, cKick, N("C-4"), kKick, 56);
-  Pads(s, 46, kAm, 34);
-  s.Note(46, cBass, N("A-2"), kBass, 40);
-  for (int row = 47; row < 60; row += 2)
-    for (int ch : {cPad1, cPad2, cPad3, cBass}) s.Fx(row, ch, XmEffect('A'), 0x01);
-  for (int ch : {cPad1, cPad2, cPad3, cBass}) s.Off(60, ch);
+  // Beats 2 and 3: in the dark, the dominant chord swells under a reverse crash that
+  // peaks on beat 4; the arpeggio steps down through it.
+  Pads(s, 38, kE, 30);
+  s.Note(38, cBass, N("E-2"), kBass, 34);
+  s.Note(38, cFx2, N("C-4"), kReverseCrash, 40);
   const struct {
     int row;
     const char* note;
     int volume;
-  } tail[] = {{46, "A-4", 36}, {50, "E-4", 28}, {54, "C-4", 20}, {58, "A-3", 14}};
-  for (const auto& t : tail) s.Note(t.row, cArp, N(t.note), kPluck, t.volume);
+  } steps[] = {{40, "B-4", 30}, {43, "G#4", 28}, {46, "E-4", 28}, {49, "B-3", 26}, {52, "G#4", 24}};
+  for (const auto& t : steps) s.Note(t.row, cArp, N(t.note), kPluck, t.volume);
+  s.Note(46, cLead, N("B-4"), kLead, 24);
+  s.Note(50, cLead, N("G#4"), kLead, 28);
+
+  // Beat 4: home. A low boom, the tonic chord as a stab with its top in the lead, and
+  // everything fades to nothing by row 61.
+  s.Note(54, cKick, N("C-4"), kKick, 60);
+  s.Note(54, cFx, N("C-4"), kImpact, 44);
+  s.Note(54, cArpEcho, N("C-4"), kCrash, 34);
+  Pads(s, 54, kAm, 44, kStab);
+  s.Note(54, cBass, N("A-2"), kBass, 52);
+  s.Note(54, cLead, N("A-4"), kLead, 34);
+  s.Note(54, cArp, N("E-5"), kPluck, 34);
+  for (int row = 55; row < 61; ++row)
+    for (int ch = 0; ch < kTuneChannels; ++ch)
+      if (ch != cSnare && ch != cHat && ch != cShaker) s.Fx(row, ch, XmEffect('A'), 0x04);
   for (int ch = 0; ch < kTuneChannels; ++ch) s.Fx(61, ch, XmEffect('E'), 0xC0);
   s.Fx(30, cKick, XmEffect('W'), 6);
   s.Fx(62, cKick, XmEffect('W'), 7);
@@ -677,15 +696,16 @@ const std::vector<MelodyNote> kThemeB = {
 
 XmPattern GrooveA() {
   Sheet s;
-  Band(s, {kAm, kF, kDm, kE}, false);
+  Band(s, {kAm, kF, kDm, kE}, 16, false);
   Melody(s, kThemeA2, 40);
   s.Echo(cLead, cLeadEcho, 3, 0.4);
+  s.Fx(0, cKick, XmEffect('F'), kTuneSpeed);  // back to the song's row rate after the ending
   return s.Take();
 }
 
 XmPattern GrooveB() {
   Sheet s;
-  Band(s, {kC, kG, kF, kE}, true);
+  Band(s, {kC, kG, kF, kE}, 16, true);
   Melody(s, kThemeB, 40);
   s.Echo(cLead, cLeadEcho, 3, 0.4);
   return s.Take();

@@ -1,9 +1,10 @@
 // The intro's music, composed and synthesised in code.
 //
-// Song layout (the intro's picture follows it): order 0 is a calm opening, order 1
-// brings in the band, order 2 hits on rows 0, 6, 12, 18 and 24, breaks into a glitch
-// on row 30 and has died away by row 62; orders 3 and 4 are the groove the song
-// loops on (restart position 3).
+// Song layout (the intro's picture follows it): order 0 is a two-bar build over the
+// black screen, order 1 brings in the band for two bars, order 2 hits on rows 0, 6,
+// 12, 18 and 24, breaks into a glitch on row 30 and from there plays a one-bar ending
+// at twice the row rate that has died away by row 62; orders 3 and 4 are the groove
+// the song loops on (restart position 3).
 #pragma once
 #include "formats/xm.h"
 
@@ -15,6 +16,10 @@ inline constexpr uint16_t kTuneSpeed = 6;  // ticks per row
 // so that the rendered timing does not drift from the song's.
 inline constexpr uint16_t kTuneTempo = 98;
 inline constexpr uint16_t kTuneRestart = 3;
+// Ticks per row from row 30 of order 2 until order 3 sets kTuneSpeed again: the
+// ending after the break takes 32 rows of 3 ticks, 2.4 s.
+inline constexpr uint16_t kEndingSpeed = 3;
+inline constexpr int kEndingRow = 30;
 
 formats::XmModule ComposeTune();
 

@@ -52,7 +52,8 @@ TEST_F(GeneratedTune, LoadsWithoutMessagesInTheLayoutTheIntroFollows) {
   EXPECT_EQ(mod.get_num_orders(), static_cast<int>(module_->orders.size()));
   EXPECT_GE(mod.get_pattern_num_rows(mod.get_order_pattern(2)), 62);
   for (int o = 0; o < mod.get_num_orders(); ++o)
-    EXPECT_EQ(mod.get_pattern_num_rows(mod.get_order_pattern(o)), 64) << "order " << o;
+    EXPECT_EQ(mod.get_pattern_num_rows(mod.get_order_pattern(o)) % 16, 0)
+        << "order " << o << " in whole bars";
   EXPECT_GE(mod.get_num_channels(), 4);
   EXPECT_EQ(mod.get_num_channels(), kTuneChannels);
   ASSERT_EQ(mod.get_num_instruments(), static_cast<int>(module_->instruments.size()));
@@ -75,9 +76,15 @@ TEST_F(GeneratedTune, TimelineFitsTheIntro) {
     EXPECT_GT(t, previous);
     previous = t;
   }
+  // The black screen of order 0 is short, and so is the ending from the break at
+  // row 30 to the closing text at row 62.
+  EXPECT_LE(m.order1, 5.0);
+  EXPECT_GE(m.order1, 3.0);
+  EXPECT_LE(m.rows[5] - m.rows[4], 3.0);
+  EXPECT_GE(m.rows[5] - m.rows[4], 1.5);
   // The whole intro: orders 0 and 1, then order 2 up to its row 62.
-  EXPECT_GE(m.rows[5], 25.0);
-  EXPECT_LE(m.rows[5], 40.0);
+  EXPECT_GE(m.rows[5], 12.0);
+  EXPECT_LE(m.rows[5], 25.0);
 }
 
 TEST_F(GeneratedTune, NeverClipsAndLoopsFromTheRestartPosition) {
@@ -118,14 +125,36 @@ TEST_F(GeneratedTune, RevealRowsCarryAccents) {
   }
 }
 
+// The ending resolves in the dark: music still plays a second before row 62 (the
+// screen is black by then), and it has died away when row 62 ends the intro, so the
+// stop is not heard as a cut.
+TEST_F(GeneratedTune, EndingDiesAwayAtTheLastRow) {
+  const TuneMeasure m = MeasureTune(*bytes_, 0.0);
+  openmpt::module mod(*bytes_, std::clog);
+  mod.ctl_set_integer("dither", 0);
+  const size_t frames = static_cast<size_t>((m.rows[5] + 0.01) * 44100);
+  std::vector<float> pcm(frames * 2);
+  for (size_t done = 0; done < frames;)
+    done += mod.read_interleaved_stereo(44100, std::min<size_t>(4096, frames - done), pcm.data() + 2 * done);
+  auto peak = [&](double from, double to) {
+    float p = 0;
+    for (size_t i = 2 * static_cast<size_t>(from * 44100); i < 2 * static_cast<size_t>(to * 44100); ++i)
+      p = std::max(p, std::fabs(pcm[i]));
+    return p;
+  };
+  EXPECT_GT(peak(m.rows[5] - 1.0, m.rows[5] - 0.5), 0.1f);
+  EXPECT_LT(peak(m.rows[5] - 0.06, m.rows[5]), 0.01f);
+}
+
 TEST_F(GeneratedTune, PassesTheKitsStructureChecks) {
   EXPECT_EQ(kit::ClassifyModule(bytes_->data()), kit::ModuleKind::kXm);
   EXPECT_EQ(kit::CheckModule(kit::ModuleKind::kXm, bytes_->data(), bytes_->size()), kit::kOk);
 }
 
-// The picture follows orders 0, 1, 2 and rows 6, 12, 18, 24, 30 and 62 of order 2: those
-// must come at the song's steady pace, with nothing that jumps, breaks or re-times the
-// rows before them, and the hits carry their sync marks.
+// The picture follows orders 0, 1, 2 and rows 6, 12, 18, 24, 30 and 62 of order 2: up
+// to row 30 those must come at the song's steady pace, with nothing that jumps, breaks
+// or re-times the rows before them; only the ending after the break runs faster, and
+// nothing jumps or breaks before row 62 either. The hits carry their sync marks.
 TEST_F(GeneratedTune, KeepsThePositionsAndRowsThePictureFollows) {
   ASSERT_GE(module_->orders.size(), 3u);
   EXPECT_EQ(std::vector<uint8_t>(module_->orders.begin(), module_->orders.begin() + 3),
@@ -135,9 +164,12 @@ TEST_F(GeneratedTune, KeepsThePositionsAndRowsThePictureFollows) {
     for (int row = 0; row < p.rows; ++row)
       for (int ch = 0; ch < module_->channels; ++ch) {
         const formats::XmCell& c = p.At(row, ch, module_->channels);
-        for (char fx : {'B', 'D', 'F'})  // jump, pattern break, speed/tempo
+        const bool ending = order == 2 && row >= kEndingRow;
+        for (char fx : {'B', 'D', 'F'}) {  // jump, pattern break, speed/tempo
+          if (fx == 'F' && ending) continue;
           EXPECT_NE(c.effect, formats::XmEffect(fx))
               << "order " << order << " row " << row << " channel " << ch;
+        }
         EXPECT_FALSE(c.effect == formats::XmEffect('E') && (c.param >> 4) == 0xE)
             << "pattern delay at row " << row;
       }
@@ -153,13 +185,17 @@ TEST_F(GeneratedTune, KeepsThePositionsAndRowsThePictureFollows) {
     }
     EXPECT_TRUE(found) << "sync mark " << i + 1 << " at row " << marks[i];
   }
-  // As heard: every row lasts 2.5 * speed / tempo seconds (within one render block).
-  const double row = 2.5 * kTuneSpeed / kTuneTempo;
+  // As heard: every row lasts 2.5 * speed / tempo seconds (within one render block),
+  // at the song's speed up to row 30 and at the ending's from there.
+  const double row = 2.5 * kTuneSpeed / kTuneTempo, endingRow = 2.5 * kEndingSpeed / kTuneTempo;
+  const int before1 = module_->patterns[module_->orders[0]].rows;
+  const int before2 = before1 + module_->patterns[module_->orders[1]].rows;
   const TuneMeasure m = MeasureTune(*bytes_, 0.0);
-  EXPECT_NEAR(m.order1, 64 * row, 0.002);
-  EXPECT_NEAR(m.order2, 128 * row, 0.002);
-  for (int i = 0; i < 6; ++i)
-    EXPECT_NEAR(m.rows[i], (128 + kMarkRows[i]) * row, 0.002) << "row " << kMarkRows[i];
+  EXPECT_NEAR(m.order1, before1 * row, 0.002);
+  EXPECT_NEAR(m.order2, before2 * row, 0.002);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_NEAR(m.rows[i], (before2 + kMarkRows[i]) * row, 0.002) << "row " << kMarkRows[i];
+  EXPECT_NEAR(m.rows[5], (before2 + kEndingRow) * row + (62 - kEndingRow) * endingRow, 0.002);
 }
 
 // How the tune sounds: bright and wide, never clipping or clicking, and an opening
@@ -177,11 +213,13 @@ TEST_F(GeneratedTune, SoundsBrightWideAndBuildsUpToTheBand) {
     EXPECT_GE(s.figures.high, 0.08) << s.name;
     EXPECT_LE(s.figures.correlation, 0.8) << s.name;
   }
-  ASSERT_GE(r.bars.size(), 5u);
-  ASSERT_EQ(r.bars[4].name, "order 1 bar 1");
-  for (int bar = 1; bar < 4; ++bar)
+  // The opening's bars: every one louder than the one before, the band louder still.
+  size_t opening = 0;
+  while (opening < r.bars.size() && r.bars[opening].name.rfind("order 0 ", 0) == 0) ++opening;
+  ASSERT_GE(opening, 2u);
+  for (size_t bar = 1; bar < opening; ++bar)
     EXPECT_GT(r.bars[bar].figures.loudness, r.bars[bar - 1].figures.loudness + 1.0) << r.bars[bar].name;
-  EXPECT_GT(r.orders[1].figures.loudness, r.bars[3].figures.loudness)
+  EXPECT_GT(r.orders[1].figures.loudness, r.bars[opening - 1].figures.loudness)
       << "the band is louder than its build-up";
 }
 
