@@ -209,8 +209,9 @@ def intro_first_visit(browser, base, run_dir, glyphs):
         diff = differing_pixels(canvas, dump)
         check(f"canvas equals headless frame {frame} ({where})", len(canvas) == len(dump) and diff == 0,
               f"{diff} pixels differ")
-    # Let the streaks run a while: the heaviest frames.
-    browser.wait_for("Module.pimFrame.glitch && Module.pimBusy.glitch.frames > 150", 60)
+    # Let the streaks run a while (the ending gives them about 170 frames): the
+    # heaviest frames.
+    browser.wait_for("Module.pimFrame.glitch && Module.pimBusy.glitch.frames > 100", 60)
     for phase, stats in browser.eval("Module.pimBusy").items():
         if stats["frames"]:
             figures[f"intro {phase} frames in the page: mean / max ms"] = (
