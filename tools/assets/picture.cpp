@@ -136,42 +136,56 @@ std::vector<Letter> TitleLetters() {
   };
 }
 
+// The band's layout: the title sits over the five panels below it (columns 0-400),
+// the sun over the black to their right, so that the band on its own and the band
+// with the panels under it both balance around the middle of the screen.
+constexpr int kHorizon = 160;
+constexpr double kSunX = 520, kSunR = 46;
+constexpr double kTitleCentre = 200;
+
+// Sun rows: bright at the top to deep at the horizon, with slits widening downwards.
+// `h` is 1 at the top of the disc and 0 on the horizon; false where a slit is.
+bool SunRow(double h, int rowsAboveHorizon, int scale) {
+  return !(h < 0.55 && (rowsAboveHorizon % (2 * scale)) < (5 - static_cast<int>(h * 9)) * scale / 4);
+}
+
 void PaintTitleBand(Canvas& c) {
   const PictureRect& band = kTitleBand;
-  constexpr int kHorizon = 160;
-  constexpr double kSunX = 320, kSunY = kHorizon, kSunR = 50;
   Noise stars(0xC0FFEE);
   std::vector<std::pair<int, int>> starAt;
-  for (int i = 0; i < 90; ++i) {
+  for (int i = 0; i < 110; ++i) {
     const int x = static_cast<int>((stars.Next() + 1) / 2 * 639);
-    const int y = band.top + 1 + static_cast<int>((stars.Next() + 1) / 2 * (kHorizon - band.top - 12));
+    const int y = band.top + 2 + static_cast<int>((stars.Next() + 1) / 2 * (kHorizon - band.top - 12));
     starAt.push_back({x, y});
   }
 
-  // Sky, sun and floor first; the letters' tubes and glow go over them.
+  // Sky, sun and floor first; the letters' tubes and glow go over them. The sky
+  // starts from black at the band's top edge, so the band grows out of the dark.
   Paint(band, [&](int x, int y, int, int) {
     if (y < kHorizon) {
-      const double sky = 0.08 + 0.42 * std::pow((y - band.top) / double(kHorizon - band.top), 2.2);
-      const double d = std::hypot(x - kSunX, y - kSunY);
+      const double sky = 0.47 * std::pow((y - band.top) / double(kHorizon - band.top), 2.0);
+      const double d = std::hypot(x - kSunX, y - kHorizon);
       if (d <= kSunR) {
-        // Sun: yellow at the top to deep orange at the horizon, with slits widening downwards.
-        const double h = (kSunY - y) / kSunR;  // 1 at the top, 0 at the horizon
-        const int fromBottom = kHorizon - y;
-        const bool slit = h < 0.55 && (fromBottom % 8) < (5 - static_cast<int>(h * 9));
-        if (!slit) {
+        const double h = (kHorizon - y) / kSunR;
+        if (SunRow(h, kHorizon - y, 4)) {
           c.Level(x, y, kFire, 0.55 + 0.38 * h);
           return;
         }
       }
-      const double halo = 0.3 * (1 - Smooth(kSunR, kSunR + 28, d));
+      const double halo = 0.32 * (1 - Smooth(kSunR, kSunR + 34, d));
       c.Level(x, y, kNight, std::min(0.75, sky + halo));
       return;
     }
-    // Floor: a perspective grid running to the sun's centre.
+    // Floor: a perspective grid, with the sun's reflection shimmering on it.
     const int depth = y - kHorizon;  // 0 .. 23
     const double near = depth / 23.0;
     bool line = depth == 0;
     for (int lineDepth : {2, 5, 9, 14, 20}) line = line || depth == lineDepth;
+    const double across = std::abs(x - kSunX) / (kSunR * (0.7 + 0.5 * near));
+    if (!line && across < 1 && depth % 3 != 1) {
+      c.Level(x, y, kFire, (0.62 - 0.3 * near) * (1 - across * across));
+      return;
+    }
     if (line)
       c.Level(x, y, kMagenta, depth == 0 ? 0.92 : 0.45 + 0.4 * near);
     else
@@ -179,7 +193,9 @@ void PaintTitleBand(Canvas& c) {
   });
   // The floor's lines that run towards the sun: 60 px apart on the bottom row, meeting
   // a little above the horizon.
-  for (int k = -12; k <= 12; ++k) {
+  // Lines further left would lie almost flat and break into steps: the floor under
+  // the title keeps only its cross lines.
+  for (int k = -5; k <= 3; ++k) {
     const double xTop = kSunX + k * 60.0 * 6.0 / 27.0, xBottom = kSunX + k * 60.0;
     const int steps = static_cast<int>(std::abs(xBottom - xTop) + (band.bottom - kHorizon)) * 2 + 1;
     for (int i = 0; i <= steps; ++i) {
@@ -190,8 +206,10 @@ void PaintTitleBand(Canvas& c) {
     }
   }
   for (auto [x, y] : starAt) {
-    if (std::hypot(x - kSunX, y - kSunY) < kSunR + 18) continue;
-    const double twinkle = 0.7 + 0.3 * ((x * 7 + y * 13) % 5) / 4.0;
+    if (std::hypot(x - kSunX, y - kHorizon) < kSunR + 22) continue;
+    // Stars fade in from the top edge, like the sky.
+    const double fade = std::min(1.0, 0.45 + (y - band.top) / 20.0);
+    const double twinkle = (0.7 + 0.3 * ((x * 7 + y * 13) % 5) / 4.0) * fade;
     c.Level(x, y, kNight, twinkle);
     if ((x + y) % 4 == 0) {  // a few bigger stars with a cross
       c.Level(x - 1, y, kNight, twinkle * 0.75);
@@ -203,7 +221,7 @@ void PaintTitleBand(Canvas& c) {
 
   const std::vector<Letter> letters = TitleLetters();
   constexpr double kLetterW = 62, kGap = 26, kTop = 97;
-  const double left = 320 - (4 * kLetterW + 3 * kGap) / 2;
+  const double left = kTitleCentre - (4 * kLetterW + 3 * kGap) / 2;
   for (size_t i = 0; i < letters.size(); ++i) {
     const double ox = left + i * (kLetterW + kGap);
     for (int y = band.top; y <= kHorizon + 8; ++y) {
@@ -217,7 +235,7 @@ void PaintTitleBand(Canvas& c) {
         } else if (d <= 5.5) {
           c.Level(x, y, kCyan, 0.93 - 0.2 * (d - 1.6) / 3.9);
         } else if (d <= 6.5) {
-          c.Set(x, y, 0);  // a dark rim makes the tube stand off the sun
+          c.Set(x, y, 0);  // a dark rim makes the tube stand off the sky
         } else if (d <= 15) {
           const double glow = 0.5 * std::exp(-(d - 6.5) / 3.0);
           if (glow > 0.09) c.Level(x, y, kCyan, glow);
@@ -228,184 +246,88 @@ void PaintTitleBand(Canvas& c) {
 }
 
 // --- The five panels ------------------------------------------------------------------
+//
+// One view seen five times, like the frames of a film: a small horizon at the same
+// height in every panel, on which the sun rises step by step until, in the last
+// panel, it stands half over the horizon as the band's sun does. Each panel is a card
+// of its own (a black margin, a thin frame), so the row is finished after any of them.
 
-void Frame(Canvas& c, const PictureRect& r, Ramp ramp) {
-  for (int x = r.left; x <= r.right; ++x) {
-    c.Set(x, r.top, Colour(ramp, 0.55));
-    c.Set(x, r.bottom, Colour(ramp, 0.55));
-  }
-  for (int y = r.top; y <= r.bottom; ++y) {
-    c.Set(r.left, y, Colour(ramp, 0.55));
-    c.Set(r.right, y, Colour(ramp, 0.55));
-  }
-}
+constexpr int kPanelHorizon = 252;
+constexpr double kPanelSunR = 19;
 
-PictureRect Inside(const PictureRect& r) { return {r.top + 1, r.bottom - 1, r.left + 1, r.right - 1}; }
-
-// 1: a tunnel of checkered rings spiralling into the dark.
-void PaintTunnel(Canvas& c, const PictureRect& r) {
-  const double cx = (r.right - r.left) / 2.0, cy = (r.bottom - r.top) / 2.0 - 6;
-  Paint(Inside(r), [&](int x, int y, int u, int v) {
-    const double dx = u - cx, dy = (v - cy) * 1.1;
-    const double dist = std::max(1.0, std::hypot(dx, dy));
-    const double depth = 900.0 / dist;
-    const double angle = std::atan2(dy, dx) / (2 * kPi) + depth * 0.004;
-    const int check =
-        (static_cast<int>(std::floor(depth / 6)) + static_cast<int>(std::floor(angle * 16 + 16))) & 1;
-    const double light = Smooth(4, 70, dist);
-    c.Level(x, y, kNight, light * (check ? 0.95 : 0.52));
-  });
-  Frame(c, r, kNight);
-}
-
-// Accumulates lines additively, then shows the sum through one ramp.
-class LightBuffer {
- public:
-  LightBuffer(int w, int h) : w_(w), h_(h), v_(static_cast<size_t>(w * h), 0.0) {}
-  void Add(double x, double y, double amount) {
-    const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
-    const double fx = x - ix, fy = y - iy;
-    Put(ix, iy, amount * (1 - fx) * (1 - fy));
-    Put(ix + 1, iy, amount * fx * (1 - fy));
-    Put(ix, iy + 1, amount * (1 - fx) * fy);
-    Put(ix + 1, iy + 1, amount * fx * fy);
-  }
-  void Line(double x0, double y0, double x1, double y1, double amount) {
-    const int steps = static_cast<int>(std::ceil(std::max(std::abs(x1 - x0), std::abs(y1 - y0)) * 2)) + 1;
-    for (int i = 0; i <= steps; ++i) {
-      const double t = static_cast<double>(i) / steps;
-      Add(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, amount * 0.5);
+void PaintDawnPanel(Canvas& c, const PictureRect& r, int step) {
+  const double dawn = step / 4.0;  // 0: before sunrise, 1: the band's sun
+  const PictureRect card = {r.top + 4, r.bottom - 4, r.left + 3, r.right - 3};
+  const PictureRect in = {card.top + 1, card.bottom - 1, card.left + 1, card.right - 1};
+  const double cx = (in.left + in.right) / 2.0;
+  // How far the sun's centre is under the horizon, step by step.
+  static constexpr double kSunDepth[5] = {kPanelSunR + 9, kPanelSunR - 4, kPanelSunR * 0.55,
+                                          kPanelSunR * 0.25, 0};
+  const double sunY = kPanelHorizon + kSunDepth[step];
+  const int H = kPanelHorizon;
+  Noise stars(0x5EED + static_cast<uint32_t>(step));
+  Paint(in, [&](int x, int y, int, int) {
+    const double d = std::hypot(x - cx, y - sunY);
+    // Where two ramps meet, an ordered dither mixes them instead of a hard edge.
+    const double mix = (Dither(x, y) * (kRampLength - 1) + 0.47) * 0.12 - 0.06;
+    if (y < H) {
+      const double t = (H - y) / double(H - in.top);  // 0 at the horizon, 1 at the top
+      if (d <= kPanelSunR) {
+        const double h = (sunY - y) / kPanelSunR;
+        if (SunRow(std::max(0.0, h), H - y, 2)) {
+          c.Level(x, y, kFire, 0.55 + 0.38 * std::clamp(h, 0.0, 1.0) + 0.05 * dawn);
+          return;
+        }
+      }
+      const double night = 0.05 + 0.2 * (1 - t) * (1 - t) + 0.18 * dawn * (1 - t * t);
+      const double glow = (0.3 + 0.3 * dawn) * std::pow(1 - t, 3.0 - 1.9 * dawn) *
+                          (0.6 + 0.4 * std::exp(-std::pow((x - cx) / 24.0, 2)));
+      const double halo =
+          (0.16 + 0.34 * dawn) * std::pow(1 - Smooth(kPanelSunR - 2, kPanelSunR + 20, d), 1.5);
+      if (halo > 0.1 && halo + mix >= std::max(glow, night)) {
+        c.Level(x, y, kFire, halo);
+      } else if (glow + mix > night) {
+        c.Level(x, y, kMagenta, glow);
+      } else {
+        c.Level(x, y, kNight, night);
+      }
+      return;
     }
-  }
-  double At(int x, int y) const { return v_[static_cast<size_t>(y * w_ + x)]; }
-
- private:
-  void Put(int x, int y, double a) {
-    if (x >= 0 && x < w_ && y >= 0 && y < h_) v_[static_cast<size_t>(y * w_ + x)] += a;
-  }
-  int w_, h_;
-  std::vector<double> v_;
-};
-
-// 2: a spinning wire cube leaving fading copies of itself as it falls.
-void PaintVectorCube(Canvas& c, const PictureRect& r) {
-  const PictureRect in = Inside(r);
-  const int w = in.right - in.left + 1, h = in.bottom - in.top + 1;
-  LightBuffer light(w, h);
-  static constexpr int kEdges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
-                                        {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-  constexpr int kCopies = 3;
-  for (int copy = 0; copy < kCopies; ++copy) {
-    const double a = 0.55 + copy * 0.45, b = 0.35 + copy * 0.3;
-    const double cx = w / 2.0, cy = 21 + copy * (h - 42) / (kCopies - 1.0);
-    double px[8], py[8];
-    for (int i = 0; i < 8; ++i) {
-      double x = i & 1 ? 1 : -1, y = i & 2 ? 1 : -1, z = i & 4 ? 1 : -1;
-      const double x1 = x * std::cos(a) - z * std::sin(a), z1 = x * std::sin(a) + z * std::cos(a);
-      const double y2 = y * std::cos(b) - z1 * std::sin(b), z2 = y * std::sin(b) + z1 * std::cos(b);
-      const double scale = (11.0 + 3 * copy) / (1 + z2 * 0.2);
-      px[i] = cx + x1 * scale;
-      py[i] = cy + y2 * scale;
+    // Floor: a grid that lights up as the sun rises, and the sun's reflection on it.
+    const int depth = y - H;
+    const double near = std::min(1.0, depth / 40.0);
+    const double gx = (x - cx) * 10.0 / std::max(1, depth);
+    const double toLine = std::abs(gx - 16.0 * std::round(gx / 16.0)) * depth / 10.0;
+    bool line = depth == 0 || (depth >= 8 && toLine < 0.55);
+    for (int lineDepth : {3, 7, 12, 18, 25, 33, 42}) line = line || depth == lineDepth;
+    // The reflection: dashes on the water, narrowing towards the viewer.
+    const double across = std::abs(x - cx) / (kPanelSunR * (0.95 - 0.8 * near));
+    const double shine = (0.15 + 0.65 * dawn) * (1 - across * across) * std::exp(-depth / 22.0);
+    if (across < 1 && depth % 3 == 1 && shine > 0.1) {
+      c.Level(x, y, kFire, shine + 0.12);
+    } else if (line) {
+      c.Level(x, y, kMagenta, (depth == 0 ? 0.5 : 0.22 + 0.3 * near) + 0.35 * dawn);
+    } else {
+      c.Level(x, y, kNight, 0.1 + 0.06 * (1 - near));
     }
-    // Older copies fade: the trail of a cube falling through the panel.
-    const double amount = 0.35 + 0.65 * copy / (kCopies - 1.0);
-    for (const auto& e : kEdges) light.Line(px[e[0]], py[e[0]], px[e[1]], py[e[1]], amount);
-  }
-  // A soft halo around the lines.
-  std::vector<double> halo(static_cast<size_t>(w * h), 0.0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      double sum = 0;
-      for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx)
-          if (x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h) sum += light.At(x + dx, y + dy);
-      halo[static_cast<size_t>(y * w + x)] = sum / 25.0;
-    }
-  Paint(in, [&](int x, int y, int u, int v) {
-    const double grid = (u % 8 == 3 && v % 8 == 3) ? 0.22 : 0.0;
-    const double glow = std::min(1.0, light.At(u, v) + 1.6 * halo[static_cast<size_t>(v * w + u)]);
-    c.Level(x, y, kCyan, std::max(grid, glow * 0.97));
   });
-  Frame(c, r, kCyan);
-}
-
-// 3: a plasma of interfering waves.
-void PaintPlasma(Canvas& c, const PictureRect& r) {
-  Paint(Inside(r), [&](int x, int y, int u, int v) {
-    const double p = std::sin(u / 9.0) + std::sin(v / 13.0 + 1) + std::sin((u + v) / 17.0) +
-                     std::sin(std::hypot(u - 40.0, v - 70.0) / 7.0);
-    c.Level(x, y, kMagenta, 0.2 + 0.75 * (0.5 + 0.5 * std::sin(p * 1.6)));
-  });
-  Frame(c, r, kMagenta);
-}
-
-// 4: a tiled emblem, rotated and zoomed.
-void PaintRotozoom(Canvas& c, const PictureRect& r) {
-  const double angle = 0.47, zoom = 0.55;
-  const double ca = std::cos(angle) * zoom, sa = std::sin(angle) * zoom;
-  const PictureRect in = Inside(r);
-  const double cx = (in.right - in.left) / 2.0, cy = (in.bottom - in.top) / 2.0;
-  Paint(in, [&](int x, int y, int u, int v) {
-    const double du = u - cx, dv = v - cy;
-    const double tu = du * ca - dv * sa + 100, tv = du * sa + dv * ca + 100;
-    const double fu = tu / 16 - std::floor(tu / 16), fv = tv / 16 - std::floor(tv / 16);
-    // The tile: a diamond inside a square border, on a two-tone check.
-    const bool check =
-        ((static_cast<int>(std::floor(tu / 16)) + static_cast<int>(std::floor(tv / 16))) & 1) != 0;
-    const double diamond = std::abs(fu - 0.5) + std::abs(fv - 0.5);
-    double level = check ? 0.42 : 0.34;
-    if (diamond < 0.28) level = 0.78 - diamond;
-    if (fu < 0.08 || fv < 0.08) level = 0.62;
-    const double vignette = 1 - 0.45 * Smooth(20, 60, std::hypot(du, dv * 0.8));
-    c.Level(x, y, kFire, level * vignette);
-  });
-  Frame(c, r, kFire);
-}
-
-// Smooth value noise on a lattice, summed over octaves: 0..1.
-class ValueNoise {
- public:
-  explicit ValueNoise(uint32_t seed) {
-    Noise n(seed);
-    for (double& v : lattice_) v = (n.Next() + 1) / 2;
+  // Stars in the dark panels, fewer as the sky brightens.
+  const int count = (in.right - in.left) * (4 - step) / 12;
+  for (int i = 0; i < count; ++i) {
+    const int x = in.left + 1 + static_cast<int>((stars.Next() + 1) / 2 * (in.right - in.left - 2));
+    const int y = in.top + 1 + static_cast<int>((stars.Next() + 1) / 2 * (H - in.top - 30));
+    c.Level(x, y, kNight, 0.6 + 0.1 * ((x + y) % 4));
   }
-  double At(double x, double y) const {
-    const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
-    const double fx = Smooth(0, 1, x - ix), fy = Smooth(0, 1, y - iy);
-    const double a = Get(ix, iy), b = Get(ix + 1, iy), c = Get(ix, iy + 1), d = Get(ix + 1, iy + 1);
-    return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
+  // The card's frame brightens with the morning.
+  const uint8_t frame = Colour(kMagenta, 0.35 + 0.3 * dawn);
+  for (int x = card.left; x <= card.right; ++x) {
+    c.Set(x, card.top, frame);
+    c.Set(x, card.bottom, frame);
   }
-  double Fractal(double x, double y) const {
-    double sum = 0, weight = 0, scale = 1;
-    for (int o = 0; o < 4; ++o, scale *= 2) {
-      sum += At(x * scale + o * 17.3, y * scale) / scale;
-      weight += 1 / scale;
-    }
-    return sum / weight;
+  for (int y = card.top; y <= card.bottom; ++y) {
+    c.Set(card.left, y, frame);
+    c.Set(card.right, y, frame);
   }
-
- private:
-  double Get(int x, int y) const { return lattice_[static_cast<size_t>((x & 63) + 64 * (y & 63))]; }
-  std::array<double, 64 * 64> lattice_{};
-};
-
-// 5: flames: tongues of uneven height, licked sideways by turbulence.
-void PaintFire(Canvas& c, const PictureRect& r) {
-  const PictureRect in = Inside(r);
-  const double h = in.bottom - in.top + 1;
-  const ValueNoise noise(0xF1AE);
-  Paint(in, [&](int x, int y, int u, int v) {
-    const double up = (h - v) / h;  // 0 at the bottom, 1 at the top
-    const double sway = u + 14 * (noise.Fractal(u / 20.0, v / 14.0) - 0.5) * up;
-    const double tongues = 0.42 + 0.22 * std::sin(sway / 6.5) + 0.18 * std::sin(sway / 2.9 + 1.3) +
-                           0.25 * (noise.At(sway / 9.0, 3.0) - 0.5);
-    const double flicker = 0.35 * (noise.Fractal(u / 7.0, v / 5.0 + 40) - 0.5);
-    double heat = 1.0 - up / std::max(0.15, tongues) + flicker;
-    heat = std::clamp(heat, 0.0, 1.0);
-    const double embers = 0.22 * std::pow(1 - up, 1.5);  // a dull glow behind the flames
-    c.Level(x, y, kFire, std::max(embers, std::pow(heat, 0.75) * (0.85 + 0.15 * (1 - up))));
-  });
-  Frame(c, r, kFire);
 }
 
 }  // namespace
@@ -413,11 +335,7 @@ void PaintFire(Canvas& c, const PictureRect& r) {
 Picture PaintPicture() {
   Canvas c;
   PaintTitleBand(c);
-  PaintTunnel(c, kPanels[0]);
-  PaintVectorCube(c, kPanels[1]);
-  PaintPlasma(c, kPanels[2]);
-  PaintRotozoom(c, kPanels[3]);
-  PaintFire(c, kPanels[4]);
+  for (int step = 0; step < 5; ++step) PaintDawnPanel(c, kPanels[step], step);
   Picture p;
   p.pixels = c.Take();
   p.palette = MakePalette();

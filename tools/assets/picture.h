@@ -1,5 +1,7 @@
-// The intro's picture, drawn in code: a 640x480, 256-colour title band and five
-// panels, over a palette of four ramps that run from black to bright.
+// The intro's picture, drawn in code for exactly the parts the intro shows, on black:
+// a title band across the screen (the title over the panels, the sun to the right)
+// and under it five panels, a sunrise in five steps that ends as the band's sun.
+// A palette of four ramps that run from black to bright.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -305,6 +305,18 @@ TEST_F(GeneratedPicture, OnlyTheShownPartsArePainted) {
   }
 }
 
+// Each panel is a card with a black margin at its sides and top, so the row of panels
+// looks finished after any of them, and no two of them run into each other.
+TEST_F(GeneratedPicture, PanelsAreCardsWithBlackMargins) {
+  for (const PictureRect& r : kPanels) {
+    SCOPED_TRACE("panel at column " + std::to_string(r.left));
+    for (int y = r.top; y <= r.bottom; ++y)
+      for (int x : {r.left, r.left + 1, r.right - 1, r.right}) ASSERT_EQ(At(x, y), 0) << x << "," << y;
+    for (int x = r.left; x <= r.right; ++x) ASSERT_EQ(At(x, r.top), 0) << x;
+    EXPECT_NE(At((r.left + r.right) / 2, (r.top + r.bottom) / 2), 0);
+  }
+}
+
 double Luma(const Picture& p, int colour) {
   const size_t at = static_cast<size_t>(colour) * 3;
   return 0.299 * p.palette[at] + 0.587 * p.palette[at + 1] + 0.114 * p.palette[at + 2];
