@@ -252,8 +252,8 @@ void PaintTitleBand(Canvas& c) {
 // panel, it stands half over the horizon as the band's sun does. Each panel is a card
 // of its own (a black margin, a thin frame), so the row is finished after any of them.
 
-constexpr int kPanelHorizon = 252;
-constexpr double kPanelSunR = 19;
+constexpr int kPanelHorizon = 248;
+constexpr double kPanelSunR = 21;
 
 void PaintDawnPanel(Canvas& c, const PictureRect& r, int step) {
   const double dawn = step / 4.0;  // 0: before sunrise, 1: the band's sun
@@ -279,8 +279,8 @@ void PaintDawnPanel(Canvas& c, const PictureRect& r, int step) {
           return;
         }
       }
-      const double night = 0.05 + 0.2 * (1 - t) * (1 - t) + 0.18 * dawn * (1 - t * t);
-      const double glow = (0.3 + 0.3 * dawn) * std::pow(1 - t, 3.0 - 1.9 * dawn) *
+      const double night = 0.07 + 0.22 * (1 - t) * (1 - t) + 0.2 * dawn * (1 - t * t);
+      const double glow = (0.4 + 0.3 * dawn) * std::pow(1 - t, 2.6 - 1.6 * dawn) *
                           (0.6 + 0.4 * std::exp(-std::pow((x - cx) / 24.0, 2)));
       const double halo =
           (0.16 + 0.34 * dawn) * std::pow(1 - Smooth(kPanelSunR - 2, kPanelSunR + 20, d), 1.5);
@@ -319,7 +319,7 @@ void PaintDawnPanel(Canvas& c, const PictureRect& r, int step) {
     c.Level(x, y, kNight, 0.6 + 0.1 * ((x + y) % 4));
   }
   // The card's frame brightens with the morning.
-  const uint8_t frame = Colour(kMagenta, 0.35 + 0.3 * dawn);
+  const uint8_t frame = Colour(kMagenta, 0.45 + 0.35 * dawn);
   for (int x = card.left; x <= card.right; ++x) {
     c.Set(x, card.top, frame);
     c.Set(x, card.bottom, frame);
