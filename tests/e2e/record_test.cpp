@@ -162,12 +162,13 @@ TEST_F(Recorder, LosslessFramesAreExactlyWhatTheDisplayShowedAtEachRetrace) {
 }
 
 // Frames where the picture changes after standing still for a while: the reveals.
-// change[f] is the mean luma change from frame f - 1 to frame f.
+// change[f] is the mean luma change from frame f - 1 to frame f. The narrowest, darkest
+// panel changes the mean by about a quarter of a level; a still picture by nothing.
 std::vector<int64_t> RevealFrames(const std::vector<double>& change) {
   std::vector<int64_t> found;
   int64_t still = 0;
   for (size_t f = 1; f < change.size(); ++f) {
-    if (change[f] > 0.5) {
+    if (change[f] > 0.1) {
       if (still >= 20) found.push_back(static_cast<int64_t>(f));
       still = 0;
     } else {

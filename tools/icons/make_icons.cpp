@@ -1,6 +1,7 @@
 // make_icons PICTURE OUTDIR: the program's icon drawn from its picture, a square
-// around the title band and the tiles below it, as OUTDIR/vunt-<size>.png at 48,
-// 128 and 256 pixels (each pixel the average of the picture pixels it covers).
+// around the title and the five panels below it (the left 404 columns), as
+// OUTDIR/vunt-<size>.png at 48, 128 and 256 pixels (each pixel the average of the
+// picture pixels it covers).
 #include <png.h>
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int kCropX = 148, kCropY = 60, kCropSize = 344;
+constexpr int kCropX = 0, kCropY = 0, kCropSize = 404;
 constexpr int kSizes[] = {48, 128, 256};
 
 uint8_t Eight(uint8_t six) { return static_cast<uint8_t>((six << 2) | (six >> 4)); }
