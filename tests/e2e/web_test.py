@@ -247,6 +247,9 @@ def intro_second_visit(browser, base):
     except TimeoutError:
         ok = False
     check("second load: started by the click made while loading, PIM.CFG from storage, no set-up screen", ok)
+    icon = browser.eval("""fetch(document.querySelector('link[rel=icon]').href)
+                             .then(r => r.ok && r.headers.get('content-type')).catch(() => '')""")
+    check("the page's icon is there", bool(icon) and "svg" in icon, str(icon))
     if ok:
         t = browser.eval("Module.pimTiming")
         figures["click to first frame, ms"] = round(t["firstFrame"] - t["click"])
