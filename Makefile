@@ -99,7 +99,7 @@ gallery: $(RUN_DIR)
 	cd $(RUN_DIR) && ../release/src/app/gallery
 
 # The intro as a video file: build/run/VUNT.mp4, 1920x1080 H.264 + AAC, rendered
-# in virtual time (sound settings from build/run/PIM.CFG when it is there).
+# in virtual time, with the music whatever card build/run/PIM.CFG names.
 video: $(RUN_DIR)
 	cd $(RUN_DIR) && ../release/src/app/record VUNT.mp4
 

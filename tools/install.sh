@@ -92,6 +92,7 @@ SCRIPT
 launcher vunt pim VUNT.XM ZOK.PCX
 launcher vunt-gallery gallery ZOK.PCX CURSOR.PCX
 
+# The intro is a show to watch, not a game: menus list it under Sound & Video.
 cat >"$stage/share/applications/vunt.desktop" <<ENTRY
 [Desktop Entry]
 Type=Application
@@ -102,7 +103,7 @@ Comment=A short audiovisual intro: music, a picture revealed in time with it, an
 Exec="$prefix/bin/vunt"
 Icon=$icon
 Terminal=false
-Categories=Game;ActionGame;
+Categories=AudioVideo;Video;
 Keywords=demo;intro;music;
 ENTRY
 cat >"$stage/share/applications/vunt-gallery.desktop" <<ENTRY

@@ -266,7 +266,8 @@ bool Init() {
   d.values = v;
   // The mixer takes 8..192 kHz; a rate typed outside that is brought to the nearest.
   d.rate = std::clamp<int32_t>(s.mixingRate, kMinRate, kMaxRate);
-  if (driver == kNoSoundDriver) {
+  const SoundChoice choice = CurrentSoundChoice();
+  if (choice == SoundChoice::kNever || (driver == kNoSoundDriver && choice == SoundChoice::kSettings)) {
     d.noSound = true;
     d.startTime = pc::Now();
     d.open = true;
@@ -276,7 +277,10 @@ bool Init() {
     return true;
   }
 
-  const int mode = s.outputMode;
+  // Mixed whatever the card: "No Sound" has no output modes of its own, so the
+  // music is mixed in the default stereo 16-bit.
+  const bool forced = driver == kNoSoundDriver;
+  const int mode = forced ? 0 : s.outputMode;
   if (mode & ~DriverInfo(driver).modes) return Fail(kUnsupportedOutputMode);
   d.noSound = false;
   // Mode 0, or one that names no channel layout or sample size: stereo, 16-bit.

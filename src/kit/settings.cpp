@@ -11,6 +11,7 @@ namespace kit {
 namespace {
 SoundSetup g_settings;
 bool g_unattended = false;
+SoundChoice g_soundChoice = SoundChoice::kSettings;
 
 // The file's seven fields in their order, four bytes each, least significant first.
 constexpr int32_t SoundSetup::*kFileFields[] = {
@@ -25,6 +26,9 @@ SoundSetup& Settings() { return g_settings; }
 
 void SetUnattended(bool on) { g_unattended = on; }
 bool Unattended() { return g_unattended; }
+
+void SetSoundChoice(SoundChoice choice) { g_soundChoice = choice; }
+SoundChoice CurrentSoundChoice() { return g_soundChoice; }
 
 void EncodeSetup(const SoundSetup& setup, uint8_t (&bytes)[kSetupFileSize]) {
   for (size_t i = 0; i < std::size(kFileFields); ++i) {

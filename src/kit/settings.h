@@ -39,6 +39,15 @@ void SetUnattended(bool on);
 /// Whether SetUnattended(true) is in force.
 bool Unattended();
 
+/// Whether the music is mixed: as the settings' card says, or always or never
+/// whatever card they name. A recording wants its sound track whether or not the
+/// live runs have a sound card, so the recorder chooses kAlways (or kNever when
+/// asked for no sound); the card's mixing rate and output mode do not matter there,
+/// as the recording's host takes 48 kHz stereo 16-bit in any case.
+enum class SoundChoice { kSettings, kAlways, kNever };
+void SetSoundChoice(SoundChoice choice);
+SoundChoice CurrentSoundChoice();
+
 /// @{
 /// Write Settings() to the file, or read the file into Settings(). Both end the
 /// process through the kit's error exit ("MIDAS Error: <text>" on standard error,

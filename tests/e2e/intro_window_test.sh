@@ -25,6 +25,14 @@ region_matches() {  # region_matches SHOT GEOMETRY: the picture shows in that pa
   [ "$ae" = "0" ]
 }
 
+# No display at all: the program's own one-line message, and no library's noise
+# before it (libwayland complains when it has no XDG_RUNTIME_DIR to look in).
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "$pim" >/dev/null 2>"$work/err"; echo $? >"$work/rc")
+check "no display: exit code 3" [ "$(cat "$work/rc")" = 3 ]
+check "no display: only the program's message" [ "$(cat "$work/err")" = \
+  "VUNT: no display found (set DISPLAY or WAYLAND_DISPLAY, or run with PIM_HOST=headless)" ]
+rm -f "$work/rc" "$work/err"
+
 (cd "$work" && "$pim" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
 id=$(wait_for_window VUNT) || { echo "FAILED: no window"; cat "$work/err"; exit 1; }
 

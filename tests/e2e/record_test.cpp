@@ -110,7 +110,9 @@ TEST_F(Recorder, LosslessFramesAreExactlyWhatTheDisplayShowedAtEachRetrace) {
   }
   ASSERT_GT(log.size(), 1700u);
 
-  e2e::Result rec = Record(dir, {"--lossless", "out.mkv"});
+  // Without the music mixed the kit keeps its time exactly as the headless run's
+  // "No Sound" does, so every frame must match.
+  e2e::Result rec = Record(dir, {"--lossless", "--no-sound", "out.mkv"});
   ASSERT_EQ(rec.exitCode, 0) << rec.err;
   EXPECT_EQ(rec.err, "");  // no progress bar when standard error is not a terminal
   std::map<uint32_t, std::vector<uint8_t>> dumped;
@@ -150,7 +152,7 @@ TEST_F(Recorder, LosslessFramesAreExactlyWhatTheDisplayShowedAtEachRetrace) {
   EXPECT_EQ(hashMismatches, 0u);
   EXPECT_TRUE(ordered);
 
-  // "No Sound" still gives a sound track, silent, exactly as long as the pictures.
+  // --no-sound: a silent sound track, exactly as long as the pictures.
   std::vector<float> sound;
   int rate = 0;
   ASSERT_TRUE(e2e::ReadSound(dir + "/out.mkv", &sound, &rate, &error)) << error;
@@ -159,6 +161,26 @@ TEST_F(Recorder, LosslessFramesAreExactlyWhatTheDisplayShowedAtEachRetrace) {
   float peak = 0;
   for (float s : sound) peak = std::max(peak, std::fabs(s));
   EXPECT_EQ(peak, 0.0f);
+}
+
+TEST_F(Recorder, NoSoundCardForLiveRunsStillRecordsTheMusic) {
+  const std::string dir = Workdir(/*noSound=*/true);
+  e2e::Result rec = Record(dir, {"--lossless", "--size", "160x120", "music.mkv"});
+  ASSERT_EQ(rec.exitCode, 0) << rec.err;
+  e2e::VideoInfo info;
+  std::string error;
+  size_t frames = 0;
+  ASSERT_TRUE(e2e::ReadVideo(
+      dir + "/music.mkv", &info, [&](const e2e::Picture&) { ++frames; }, &error))
+      << error;
+  std::vector<float> sound;
+  int rate = 0;
+  ASSERT_TRUE(e2e::ReadSound(dir + "/music.mkv", &sound, &rate, &error)) << error;
+  EXPECT_GT(frames, 1000u);
+  EXPECT_NEAR(static_cast<double>(sound.size() / 2), frames * kFrameSeconds * 48000, 2.0);
+  float peak = 0;
+  for (float s : sound) peak = std::max(peak, std::fabs(s));
+  EXPECT_GT(peak, 0.1f);
 }
 
 // Frames where the picture changes after standing still for a while: the reveals.

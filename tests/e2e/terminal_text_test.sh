@@ -3,11 +3,14 @@
 # the closing message shows the code page 437 glyphs the PC drew for its bytes F6h
 # and E4h; through a pipe the bytes stay as they are. With an audio library that
 # complains on standard error (ALSA without a sound card), the set-up screen's title
-# row stays intact and the complaints appear once the terminal is given back.
-#   terminal_text_test.sh PIM MAKE_ASSETS
+# row stays intact and the complaints appear once the terminal is given back. The
+# recorder's progress bar ends before the closing message, which it shows as the
+# intro does.
+#   terminal_text_test.sh PIM MAKE_ASSETS RECORD
 set -u
 pim=$(realpath "$1")
 make_assets=$(realpath "$2")
+record=$(realpath "$3")
 . "$(dirname "$0")/xvfb_lib.sh"
 socket="pim_text_$$"
 work=$(mktemp -d)
@@ -36,6 +39,17 @@ check "E4h shows as capital sigma" bash -c "tmux -L '$socket' capture-pane -p -t
 (cd "$work" && LANG=C.UTF-8 PIM_HOST=headless PIM_VIRTUAL_TIME=1 "$pim" | cat >"$work/piped")
 printf 'Om 5 Minuter Kommer Str\xf6mmen Tillbaka...\n[L\xe4s 5 timmar]...\nDAVEVAR - [Blorvak]\n' >"$work/expected"
 check "piped, the closing message byte for byte" cmp -s "$work/piped" "$work/expected"
+
+# The recorder in a terminal: the bar's last state on a line of its own, then the
+# closing message converted as the intro's own run shows it.
+in_terminal "'$record' --lossless --size 160x120 out.mkv"
+check "the recording ends" wait_for 240 test -s "$work/rc"
+check "recorder: exit code 0" [ "$(cat "$work/rc" 2>/dev/null)" = 0 ]
+check "recorder: the finished bar on its own line" bash -c \
+  "tmux -L '$socket' capture-pane -p -t pim | grep -Eq '^\[#{30}\] ([0-9]+)/\1 frames .* left\$'"
+check "recorder: the closing message on its own lines, F6h as the division sign" bash -c \
+  "tmux -L '$socket' capture-pane -p -t pim | grep -qx 'Om 5 Minuter Kommer Str÷mmen Tillbaka...'"
+check "recorder: E4h as capital sigma" bash -c "tmux -L '$socket' capture-pane -p -t pim | grep -qx '\[LΣs 5 timmar\]...'"
 
 # The set-up screen with ALSA and no sound card: its complaints must not paint over it.
 start_xvfb || exit 1

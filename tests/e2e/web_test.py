@@ -216,9 +216,13 @@ def intro_first_visit(browser, base, run_dir, glyphs):
         if stats["frames"]:
             figures[f"intro {phase} frames in the page: mean / max ms"] = (
                 round(stats["totalMs"] / stats["frames"], 3), round(stats["maxMs"], 2))
+    picture_box = browser.eval("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.width, r.height]; })()")
     browser.key("Escape")
     code = browser.wait_for("Module.pimExitCode !== undefined && String(Module.pimExitCode)", 20)
     check("Esc ends the intro with code 0", code == "0", code)
+    text_box = browser.eval("(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.width, r.height]; })()")
+    check("the closing message is shown as large as the picture was", text_box == picture_box,
+          f"picture {picture_box}, text {text_box}")
     out = browser.eval("document.getElementById('output').textContent")
     check("the closing message is in the text box", "DAVEVAR" in out, out[-80:])
     lines = canvas_text(browser, glyphs)
@@ -226,14 +230,27 @@ def intro_first_visit(browser, base, run_dir, glyphs):
 
 
 def intro_second_visit(browser, base):
-    load(browser, base + "/index.html")
-    start(browser)
+    # The program's code is held back while the visitor clicks: the click made
+    # during "Loading…" must start the program once it is there, with no second one.
+    browser.call("Fetch.enable", {"patterns": [{"urlPattern": "*pim.wasm"}]})
+    browser.navigate(base + "/index.html")
+    paused = browser.wait_event("Fetch.requestPaused", 30)
+    x, y = browser.eval("""(() => { const r = document.getElementById('overlay').getBoundingClientRect();
+                                    return [r.left + r.width / 2, r.top + r.height / 2]; })()""")
+    browser.click(x, y)
+    note = browser.eval("document.getElementById('overlay').textContent")
+    check("a click while loading is taken", "starts by itself" in note, note)
+    browser.call("Fetch.continueRequest", {"requestId": paused["params"]["requestId"]})
+    browser.call("Fetch.disable")
     try:
-        browser.wait_for("Module.pimFrame", 15)
+        browser.wait_for("Module.pimFrame", 30)
         ok = True
     except TimeoutError:
         ok = False
-    check("second load: PIM.CFG from storage, no set-up screen", ok)
+    check("second load: started by the click made while loading, PIM.CFG from storage, no set-up screen", ok)
+    icon = browser.eval("""fetch(document.querySelector('link[rel=icon]').href)
+                             .then(r => r.ok && r.headers.get('content-type')).catch(() => '')""")
+    check("the page's icon is there", bool(icon) and "svg" in icon, str(icon))
     if ok:
         t = browser.eval("Module.pimTiming")
         figures["click to first frame, ms"] = round(t["firstFrame"] - t["click"])

@@ -219,8 +219,17 @@ fi
 if [ ! -f "$PREFIX/lib/libSDL2.a" ]; then
   fetch libsdl2 "$SDL_VER"
   rm -rf "$OUT/sdl-build"
+  # SDL's probes of the C library, answered once for these versions: skipped.
+  PROBES=$ROOT/tools/web/sdl2_probes.cmake
+  PRELOAD=
+  if grep -q "emscripten $EMSCRIPTEN_VER answers them for" "$PROBES" &&
+     grep -q "libsdl2 $SDL_VER\." "$PROBES"; then
+    PRELOAD=1
+  else
+    log "SDL2: no stored probe answers for these versions; it probes (slow)"
+  fi
   run_step "SDL2: configure (1 of 2)" "$OUT/sdl-configure.log" \
-    emcmake cmake -S "$SRC/libsdl2" -B "$OUT/sdl-build" -G Ninja \
+    emcmake cmake ${PRELOAD:+-C} ${PRELOAD:+"$PROBES"} -S "$SRC/libsdl2" -B "$OUT/sdl-build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
     -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \

@@ -44,9 +44,9 @@ bool ParseSize(const char* text, int* width, int* height) {
 
 const char* UsageText() {
   return "Usage: record [options] [OUTPUT]\n"
-         "Renders the intro (VUNT.XM and ZOK.PCX from the working directory, sound\n"
-         "settings from PIM.CFG when it is there) into a video file, frame by frame as a\n"
-         "monitor shows it, with its sound, faster than it plays.\n"
+         "Renders the intro (VUNT.XM and ZOK.PCX from the working directory) into a\n"
+         "video file, frame by frame as a monitor shows it, with its music, faster\n"
+         "than it plays.\n"
          "\n"
          "  OUTPUT               the file to write (default VUNT.mp4; VUNT.mkv with\n"
          "                       --lossless). The extension picks the container:\n"
@@ -59,6 +59,8 @@ const char* UsageText() {
          "                       frame decodes to exactly what the display showed\n"
          "  --video-codec NAME   h264, vp9, ffv1 or another FFmpeg encoder name\n"
          "  --audio-codec NAME   aac, opus, flac or another FFmpeg encoder name\n"
+         "  --no-sound           a silent sound track (the music is mixed otherwise,\n"
+         "                       also when PIM.CFG chose \"No Sound\" for live runs)\n"
          "  --crf N              quality of H.264/VP9, lower is better (default 18)\n"
          "  --preset NAME        H.264 speed preset (default veryfast)\n"
          "  --stats              print where the time went (intro, conversion, encoding)\n"
@@ -87,6 +89,8 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
       o.help = true;
     } else if (arg == "--stats") {
       o.stats = true;
+    } else if (arg == "--no-sound") {
+      o.sound = false;
     } else if (arg == "--lossless") {
       o.lossless = true;
     } else if (arg == "--size") {

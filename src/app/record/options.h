@@ -11,6 +11,7 @@ struct Options {
   bool lossless = false;
   bool help = false;
   bool stats = false;  // print where the time went
+  bool sound = true;   // mix the music whatever card PIM.CFG names
   int crf = 18;
   std::string preset = "veryfast";
 };

@@ -40,7 +40,7 @@ std::string ProgressLine(int64_t done, int64_t total, double seconds, double fra
 Progress::Progress(bool show) : show_(show), start_(std::chrono::steady_clock::now()), last_(start_) {}
 
 void Progress::Update(int64_t done) {
-  if (!show_) return;
+  if (!show_ || finished_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_ < std::chrono::milliseconds(100)) return;
   last_ = now;
@@ -50,7 +50,8 @@ void Progress::Update(int64_t done) {
 }
 
 void Progress::Finish(int64_t done) {
-  if (!show_) return;
+  if (!show_ || finished_) return;
+  finished_ = true;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   std::fprintf(stderr, "\r%s\x1b[K\n", ProgressLine(done, done, seconds, 60000.0 / 1001.0).c_str());
 }

@@ -17,11 +17,14 @@ class Progress {
   void SetTotal(int64_t total) { total_ = total; }
   // At most every 100 ms of real time.
   void Update(int64_t done);
+  // The last line, ended: what is printed after it starts on a line of its own.
+  // Only the first call prints.
   void Finish(int64_t done);
   bool Shown() const { return show_; }
 
  private:
   bool show_;
+  bool finished_ = false;
   int64_t total_ = 0;
   std::chrono::steady_clock::time_point start_, last_;
 };

@@ -14,6 +14,7 @@
 #include "app/record/options.h"
 #include "app/record/progress.h"
 #include "app/record/recorder.h"
+#include "host/console_relay.h"
 #include "host/record/record_host.h"
 #include "intro/intro_driver.h"
 #include "kit/settings.h"
@@ -50,6 +51,7 @@ class StopOnSignal : public record::RecordSink {
     next_->Frame(pixels, dac, changed);
   }
   void Sound(const int16_t* samples, int frames) override { next_->Sound(samples, frames); }
+  void Ended() override { next_->Ended(); }
 
  private:
   record::RecordSink* next_;
@@ -64,7 +66,7 @@ class FrameCounter : public record::RecordSink {
 // The number of frames a whole run makes, for the progress bar: a run without
 // encoding takes about a second, done in a child process so this one starts fresh.
 // 0 when it cannot be found out.
-int64_t CountFrames() {
+int64_t CountFrames(const record::Options& options) {
   int fds[2];
   if (pipe(fds) != 0) return 0;
   std::fflush(nullptr);
@@ -81,6 +83,7 @@ int64_t CountFrames() {
     record::RecordHost host(&counter);
     pc::InstallHost(&host);
     kit::SetUnattended(true);
+    kit::SetSoundChoice(options.sound ? kit::SoundChoice::kAlways : kit::SoundChoice::kNever);
     const int code = IntroMain();
     int64_t frames = code == 0 ? host.Frames() : 0;
     ssize_t written = write(fds[1], &frames, sizeof frames);
@@ -112,7 +115,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 
   record::Progress progress(isatty(STDERR_FILENO) == 1);
-  if (progress.Shown()) progress.SetTotal(CountFrames());
+  if (progress.Shown()) progress.SetTotal(CountFrames(options));
   const auto started = std::chrono::steady_clock::now();
 
   record::Recorder recorder(options, &progress);
@@ -131,12 +134,20 @@ int main(int argc, char** argv) {
   record::RecordHost host(&sink);
   pc::InstallHost(&host);
   kit::SetUnattended(true);
+  kit::SetSoundChoice(options.sound ? kit::SoundChoice::kAlways : kit::SoundChoice::kNever);
+  // What the intro prints (its closing message, errors) reaches a terminal the way
+  // the intro's own run shows it: code page 437 in the terminal's characters.
+  if (isatty(STDOUT_FILENO) == 1) {
+    host::StartStdoutRelay({.terminalCharset = true});
+    std::atexit(host::FinishStdoutRelay);
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGHUP, OnSignal);
 
   const int code = IntroMain();
   pc::InstallHost(nullptr);
+  host::FinishStdoutRelay();
   if (code != kExitNormal) {
     recorder.Abort();
     return code;  // the intro has said why

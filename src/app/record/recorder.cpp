@@ -68,6 +68,10 @@ void Recorder::Sound(const int16_t* samples, int frames) {
   timings_.sound += Since(t0);
 }
 
+void Recorder::Ended() {
+  if (progress_) progress_->Finish(encoder_.FramesWritten());
+}
+
 bool Recorder::Finish(std::string* error) {
   if (!error_.empty()) {
     *error = error_;

@@ -27,6 +27,8 @@ class Recorder : public RecordSink {
   bool Open(std::string* error);
   void Frame(const uint8_t* pixels, const uint8_t* dac, bool changed) override;
   void Sound(const int16_t* samples, int frames) override;
+  // Ends the progress line, so that the closing message starts on a line of its own.
+  void Ended() override;
   // The first error met while recording (the run is asked to stop then).
   const std::string& Error() const { return error_; }
   bool Finish(std::string* error);

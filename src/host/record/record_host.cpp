@@ -112,6 +112,7 @@ void RecordHost::ModeSet(uint16_t mode) {
   for (int64_t left = missing; left > 0; left -= 4096)
     Deliver(buffer_.data(), static_cast<int>(std::min<int64_t>(left, 4096)));
   ended_ = true;
+  sink_->Ended();
 }
 
 }  // namespace record

@@ -21,6 +21,9 @@ class RecordSink {
   virtual void Frame(const uint8_t* pixels, const uint8_t* dac, bool changed) = 0;
   // Stereo samples for the time since the previous call, from the first frame on.
   virtual void Sound(const int16_t* samples, int frames) = 0;
+  // The graphics mode is over: no frame follows, and what the program prints next
+  // is its text-mode output.
+  virtual void Ended() {}
 };
 
 class RecordHost : public pc::Host {

@@ -19,6 +19,7 @@
 #endif
 
 #include "host/console_relay.h"
+#include "host/sdl/driver_choice.h"
 #include "host/sdl/scancodes.h"
 #include "host/sdl/text_choice.h"
 #include "host/terminal/terminal_console.h"
@@ -173,6 +174,7 @@ bool SdlHost::Start(std::string* error) {
 #ifdef PIM_X11_ERRORS
   InstallXErrorHandler();
 #endif
+  SkipUnreachableVideoDrivers();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot start SDL: ") + SDL_GetError();
     return false;

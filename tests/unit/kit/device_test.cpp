@@ -7,6 +7,7 @@
 
 #include "kit/drivers.h"
 #include "kit/kit.h"
+#include "kit/settings.h"
 #include "pc/clock.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
@@ -103,6 +104,43 @@ TEST_F(Device, InitTakesTheSettingsUp) {
     kit::Close();
     EXPECT_EQ(host_.source, nullptr) << "close gives the audio device back";
   }
+}
+
+TEST_F(Device, SoundChoiceOverridesTheCardForARecording) {
+  struct Case {
+    const char* name;
+    kit::SoundChoice choice;
+    kit::SoundSetup setup;
+    bool opensAudio;
+    pc::AudioFormat format;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"always: No Sound still mixes, in stereo 16-bit at the file's rate", kit::SoundChoice::kAlways,
+       {5, 1, -1, -1, -1, 22050, 5}, true, {22050, 2, 16}},
+      {"always: a sound card keeps its output mode", kit::SoundChoice::kAlways,
+       {4, 5, 0x220, 5, 1, 44100, 9}, true, {44100, 1, 16}},
+      {"never: a sound card stays silent", kit::SoundChoice::kNever, {4, 5, 0x220, 5, 1, 44100, 10}, false, {}},
+      {"settings: No Sound is silent", kit::SoundChoice::kSettings, {5, 1, -1, -1, -1, 44100, 0}, false, {}},
+  };
+  // clang-format on
+  host_.audio = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::Startup();
+    host_.source = nullptr;
+    kit::SetSoundChoice(c.choice);
+    kit::Settings() = c.setup;
+    EXPECT_TRUE(kit::Init());
+    EXPECT_EQ(host_.source != nullptr, c.opensAudio);
+    if (c.opensAudio) {
+      EXPECT_EQ(host_.format.rate, c.format.rate);
+      EXPECT_EQ(host_.format.channels, c.format.channels);
+      EXPECT_EQ(host_.format.bits, c.format.bits);
+    }
+    kit::Close();
+  }
+  kit::SetSoundChoice(kit::SoundChoice::kSettings);
 }
 
 TEST_F(Device, AudioDeviceThatWillNotOpen) {

@@ -24,18 +24,19 @@
     overlay.style.cursor = 'default';
   }
 
-  // Whole factors of the canvas's own size (720x400 in text mode, 640x480 in
-  // graphics; the program sets it) while they fit; a smaller window still shows
-  // everything, the aspect kept.
+  // The picture's 4:3 box: whole factors of 640x480 while they fit, else the
+  // largest 4:3 box that fits. The canvas fills that box whatever its own size
+  // (640x480 in graphics, 720x400 in text mode; the program sets it), as a PC
+  // monitor showed both modes at the same size: the closing message appears as
+  // large as the picture was.
   function fit() {
     const stage = document.getElementById('stage');
-    const cw = canvas.width, ch = canvas.height;
-    if (!cw || !ch) return;
+    if (!canvas.width || !canvas.height) return;
     const w = stage.clientWidth, h = stage.clientHeight;
-    let scale = Math.min(w / cw, h / ch);
+    let scale = Math.min(w / 640, h / 480);
     if (scale >= 1) scale = Math.floor(scale);
-    canvas.style.width = Math.floor(cw * scale) + 'px';
-    canvas.style.height = Math.floor(ch * scale) + 'px';
+    canvas.style.width = Math.floor(640 * scale) + 'px';
+    canvas.style.height = Math.floor(480 * scale) + 'px';
   }
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
@@ -97,7 +98,9 @@
     return;
   }
 
-  let ready = false, started = false;
+  // A click or key while the program still loads is remembered: it starts as soon
+  // as it is ready (the click has already allowed the sound).
+  let ready = false, started = false, wanted = false;
   const timing = { click: 0, firstFrame: 0 };
   const Module = {
     canvas: canvas,
@@ -123,6 +126,7 @@
     onRuntimeInitialized: () => {
       ready = true;
       overlay.textContent = 'Click or press a key to start (with sound)';
+      if (wanted) start(null);
     },
     onAbort: (what) => { stop('The program stopped: ' + what); },
     onExit: (code) => {
@@ -158,12 +162,18 @@
   window.Module = Module;
 
   function start(event) {
-    if (!ready || started) return;
+    if (started) return;
     if (event) event.preventDefault();
+    if (!ready) {
+      if (!wanted && !overlay.classList.contains('problem')) overlay.textContent = 'Loading… it starts by itself when ready';
+      if (!wanted) timing.click = performance.now();
+      wanted = true;
+      return;
+    }
     started = true;
     overlay.classList.add('hidden');
     canvas.focus();
-    timing.click = performance.now();
+    if (!wanted) timing.click = performance.now();
     Module.callMain([]);
   }
   overlay.addEventListener('click', start);
