@@ -23,7 +23,8 @@ DOCS_PACKAGES := doxygen
 WEB_PACKAGES := emscripten dpkg-dev chromium python3
 # A compiler cache shared by every clone of the machine: a second clone, or the next
 # `make test`, compiles only what changed. CMake reads these when a build folder is
-# first configured; the page's build (emcc) goes without.
+# first configured; the page's build (emcc) uses it as well (its output is the same
+# byte for byte with and without).
 CCACHE := $(shell command -v ccache 2>/dev/null)
 ifneq ($(CCACHE),)
 export CMAKE_C_COMPILER_LAUNCHER ?= $(CCACHE)
@@ -119,8 +120,8 @@ release-tests: deps-test
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 web: deps-web
 	$(WEB_ENV) JOBS=$(JOBS) tools/web/build_deps.sh
-	$(WEB_ENV) env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER \
-	  emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(WEB_ENV) emcmake cmake $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)) \
+	  -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	$(WEB_ENV) cmake --build build/wasm -j $(JOBS)
 
 # The page's test runs alone after the others (it is timed against the clock and
