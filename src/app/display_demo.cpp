@@ -1,7 +1,7 @@
 // A small display check: the five bank bands in a colour ramp until Esc, then a fade.
-#include "app/start.h"
 #include "input/keyboard.h"
 #include "pc/host.h"
+#include "start/start.h"
 #include "video/colour_registers.h"
 #include "video/vesa_display.h"
 

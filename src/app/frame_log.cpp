@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "app/frame_dumps.h"
 #include "intro/intro_driver.h"
 #include "intro/timeline.h"
 #include "music/music.h"
 #include "pc/display.h"
 #include "pc/vga.h"
+#include "start/frame_dumps.h"
 #include "tick/frame_tick.h"
 
 namespace app {

@@ -1,7 +1,7 @@
 // Deterministic-run diagnostics of the intro, chosen by environment variables:
 //   PIM_FRAME_LOG=<file>     one line per frame: frame FrameTick position pattern row
 //                            Stage RevealStep GlitchOn
-//   PIM_DUMP_FRAMES, PIM_DUMP_DIR   frames saved as pictures (app/frame_dumps.h),
+//   PIM_DUMP_FRAMES, PIM_DUMP_DIR   frames saved as pictures (start/frame_dumps.h),
 //                            numbered as the intro counts its frames
 //   PIM_RETRACE_LOG=<file>   one line per vertical retrace of the graphics mode (what
 //                            a monitor showed, virtual time only): retrace time_ns

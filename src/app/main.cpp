@@ -1,8 +1,8 @@
 // The intro program: picks the host, then runs the intro.
 #include "app/frame_log.h"
-#include "app/start.h"
 #include "app/web_page.h"
 #include "intro/intro_driver.h"
+#include "start/start.h"
 
 int main() {
   vunt::Start("VUNT", {.frameRate = 0});  // the music paces the intro

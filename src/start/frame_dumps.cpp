@@ -1,4 +1,4 @@
-#include "app/frame_dumps.h"
+#include "start/frame_dumps.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,6 @@
 #include <functional>
 #include <string>
 
-#include "app/start.h"
 #include "effects/lines.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
@@ -17,6 +16,7 @@
 #include "palette/palette_object.h"
 #include "pc/host.h"
 #include "pc/timer.h"
+#include "start/start.h"
 #include "video/colour_registers.h"
 #include "video/vesa_display.h"
 

@@ -1,4 +1,4 @@
-#include "app/start.h"
+#include "start/start.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +11,9 @@
 #ifdef __EMSCRIPTEN__
 #include "app/web_page.h"
 #else
-#include "app/frame_dumps.h"
 #include "host/console_relay.h"
 #include "host/stop_signals.h"
+#include "start/frame_dumps.h"
 #endif
 #include "input/keyboard.h"
 #include "pc/host.h"
