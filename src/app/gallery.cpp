@@ -12,7 +12,7 @@
 #include "app/gallery/font.h"
 #include "app/gallery/menu.h"
 #include "app/gallery/scenes.h"
-#include "app/gallery/ui_colours.h"
+#include "assets/gallery_colours.h"
 #include "diag/fps_counter.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"

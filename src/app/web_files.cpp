@@ -6,7 +6,7 @@
 
 #include "app/web_page.h"
 #include "assets/asset_files.h"
-#include "gallery_assets/cursor_image.h"
+#include "assets/cursor_image.h"
 #include "host/web/web_host.h"
 
 namespace app {

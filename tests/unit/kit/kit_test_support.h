@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/xm.h"
+#include "assets/formats/xm.h"
 #include "kit/kit.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"

@@ -5,7 +5,7 @@
 // on row 30 and has died away by row 62; orders 3 and 4 are the groove the song
 // loops on (restart position 3).
 #pragma once
-#include "formats/xm.h"
+#include "assets/formats/xm.h"
 
 namespace assets {
 

@@ -1,4 +1,4 @@
-#include "formats/xm.h"
+#include "assets/formats/xm.h"
 
 #include <algorithm>
 #include <cmath>

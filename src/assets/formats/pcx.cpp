@@ -1,4 +1,4 @@
-#include "formats/pcx.h"
+#include "assets/formats/pcx.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -14,15 +14,15 @@
 #include <set>
 #include <sstream>
 
+#include "assets/formats/pcx.h"
+#include "assets/formats/xm.h"
 #include "assets/measure.h"
 #include "assets/picture.h"
 #include "assets/sound_report.h"
 #include "assets/tune.h"
-#include "formats/pcx.h"
-#include "formats/xm.h"
 #include "kit/errors.h"
 #include "kit/module_check.h"
-#include "unit/formats/pcx_decode.h"
+#include "unit/assets/pcx_decode.h"
 
 namespace assets {
 namespace {

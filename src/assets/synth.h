@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "formats/xm.h"
+#include "assets/formats/xm.h"
 
 namespace assets {
 

@@ -1,11 +1,11 @@
-#include "formats/pcx.h"
+#include "assets/formats/pcx.h"
 
 #include <gtest/gtest.h>
 
 #include <numeric>
 #include <stdexcept>
 
-#include "unit/formats/pcx_decode.h"
+#include "unit/assets/pcx_decode.h"
 
 namespace formats {
 namespace {

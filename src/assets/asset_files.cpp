@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "assets/formats/pcx.h"
+#include "assets/formats/xm.h"
 #include "assets/picture.h"
 #include "assets/tune.h"
-#include "formats/pcx.h"
-#include "formats/xm.h"
 
 namespace assets {
 namespace {

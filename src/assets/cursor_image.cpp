@@ -1,7 +1,7 @@
-#include "gallery_assets/cursor_image.h"
+#include "assets/cursor_image.h"
 
-#include "app/gallery/ui_colours.h"
-#include "formats/pcx.h"
+#include "assets/formats/pcx.h"
+#include "assets/gallery_colours.h"
 
 namespace gallery_assets {
 namespace {
