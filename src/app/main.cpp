@@ -1,6 +1,6 @@
 // The intro program: picks the host, then runs the intro.
 #include "app/frame_log.h"
-#include "app/web_page.h"
+#include "start/web_files.h"
 #include "intro/intro_driver.h"
 #include "start/start.h"
 

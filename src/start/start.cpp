@@ -9,7 +9,7 @@
 
 #include "host/host_select.h"
 #ifdef __EMSCRIPTEN__
-#include "app/web_page.h"
+#include "start/web_files.h"
 #else
 #include "host/console_relay.h"
 #include "host/stop_signals.h"

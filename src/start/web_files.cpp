@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/web_page.h"
+#include "start/web_files.h"
 #include "assets/asset_files.h"
 #include "assets/cursor_image.h"
 #include "host/web/web_host.h"
