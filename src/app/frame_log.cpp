@@ -1,4 +1,4 @@
-#include "app/frame_log.h"
+#include "app/intro_frames.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +52,7 @@ void OnRetrace(pc::Nanoseconds t) {
 
 }  // namespace
 
-void SetUpFrameLog() {
+void WatchIntroFrames() {
   // A variable set to nothing (`PIM_FRAME_LOG= make run`) counts as not set.
   const char* log = std::getenv("PIM_FRAME_LOG");
   if (log && *log == '\0') log = nullptr;

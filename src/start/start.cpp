@@ -5,20 +5,12 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "host/host_select.h"
-#ifdef __EMSCRIPTEN__
-#include "start/web_files.h"
-#else
-#include "host/console_relay.h"
-#include "host/stop_signals.h"
-#include "start/frame_dumps.h"
-#endif
 #include "input/keyboard.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/timer.h"
+#include "start/platform.h"
 #include "tick/frame_tick.h"
 
 namespace vunt {
@@ -28,9 +20,6 @@ std::string g_name;  // empty until Start
 std::unique_ptr<pc::Host> g_host;
 pc::TimerId g_frameTimer = 0;
 uint32_t g_frame = 0;
-#ifndef __EMSCRIPTEN__
-std::unique_ptr<app::FrameDumps> g_dumps;
-#endif
 
 // Linked in only by programs that call Start: from then on a use of the machine
 // before the start is a mistake in the program, and a silent power-on without a host
@@ -52,9 +41,7 @@ void Shutdown() {
   g_frameTimer = 0;
   // A program may end in graphics mode: the window goes with the host all the same.
   if (g_host) g_host->Finish();
-#ifndef __EMSCRIPTEN__
-  host::FinishStdoutRelay();
-#endif
+  platform::Finishing();
   pc::InstallHost(nullptr);
   g_host.reset();
 }
@@ -76,22 +63,12 @@ void Start(const char* programName, const StartOptions& options) {
     std::exit(kExitNoHost);
   }
   pc::InstallHost(g_host.get());
-  // What the program prints shows as the PC showed it: code page 437 in the
-  // terminal's characters, and on the window's text screen when text mode is there.
-#ifndef __EMSCRIPTEN__
-  host::StartStdoutRelay(
-      {.terminalCharset = isatty(STDOUT_FILENO) == 1, .forTextScreen = g_host->ShowsTextInWindow()});
-#endif
+  platform::HostInstalled(*g_host);
   // Powered on before the exit handler is registered, so that the machine's state
   // is made before it and therefore still there when the handler runs.
   pc::EnsurePoweredOn("vunt::Start");
   std::atexit(Shutdown);
-#ifdef __EMSCRIPTEN__
-  app::PrepareWebFiles(g_name.c_str());  // a page has no files and gets no signals
-#else
-  host::CatchStopSignals();
-  g_dumps = std::make_unique<app::FrameDumps>();
-#endif
+  platform::Started(g_name.c_str());
   if (options.frameRate > 0) g_frameTimer = pc::StartTimer(options.frameRate, FrameTickCallback);
 }
 
@@ -99,9 +76,7 @@ bool Started() { return !g_name.empty(); }
 
 bool NextFrame() {
   ++g_frame;
-#ifndef __EMSCRIPTEN__
-  if (g_dumps) g_dumps->Frame(g_frame, g_name.c_str());
-#endif
+  platform::FrameEnded(g_frame, g_name.c_str());
   if (g_frameTimer) WaitForTick();
   return KeyState[1] == 0 && !pc::QuitRequested();
 }

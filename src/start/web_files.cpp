@@ -1,13 +1,12 @@
-#include <emscripten.h>
+#include "start/web_files.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "start/web_files.h"
 #include "assets/asset_files.h"
 #include "assets/cursor_image.h"
-#include "host/web/web_host.h"
+#include "host/web/web_page.h"
 
 namespace app {
 namespace {
@@ -29,12 +28,7 @@ void PrepareWebFiles(const char* programName) {
     std::fprintf(stderr, "%s: cannot write the generated files in the page's memory\n", programName);
     std::exit(3);
   }
-  // clang-format off
-  EM_ASM({
-    var saved = UTF8ToString($0) + '/PIM.CFG';
-    if (FS.analyzePath(saved).exists) FS.writeFile('PIM.CFG', FS.readFile(saved));
-  }, host::kSavedDir);
-  // clang-format on
+  host::RestoreSavedSettings();
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 
 #include "host/console_relay.h"
 #include "host/terminal/terminal_console.h"
+#include "pc/machine.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -22,6 +23,8 @@ constexpr pc::Nanoseconds kLongestYield = 16'000'000;
 std::unique_ptr<TextConsole> MakeTerminalConsole() { return nullptr; }
 
 bool WebHost::Start(std::string* error) {
+  // A page has one thread: the timer's callbacks run inside Idle().
+  pc::ResetMachine({.timerThread = false});
   // emscripten's file system starts with a umask of 0777: a file written with the
   // mode "as fopen would give it" would then be unreadable to the program itself.
   umask(022);

@@ -34,8 +34,7 @@ class WebHost : public SdlHost {
   void CloseTextConsole() override;
   void Finish() override;
 
-  // Machine time when the last wait ended: what came after it was the program's work.
-  pc::Nanoseconds LastWakeTime() const { return lastWake_; }
+  pc::Nanoseconds LastWakeTime() const override { return lastWake_; }
 
  private:
   void SaveSettings();

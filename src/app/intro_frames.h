@@ -1,4 +1,7 @@
-// Deterministic-run diagnostics of the intro, chosen by environment variables:
+// What watches the intro's frames; CMake builds one of the two files. In the page
+// (web_frames.cpp) each frame is reported to the page, which may hold it. On the
+// desktop (frame_log.cpp), deterministic-run diagnostics chosen by environment
+// variables:
 //   PIM_FRAME_LOG=<file>     one line per frame: frame FrameTick position pattern row
 //                            Stage RevealStep GlitchOn
 //   PIM_DUMP_FRAMES, PIM_DUMP_DIR   frames saved as pictures (start/frame_dumps.h),
@@ -12,5 +15,5 @@
 #pragma once
 
 namespace app {
-void SetUpFrameLog();
+void WatchIntroFrames();
 }
