@@ -69,7 +69,7 @@ void DrawHelp(uint8_t* screen, bool paused) {
 }  // namespace
 
 int main() {
-  vunt::Start("gallery", {.frameRate = kFrameRate});
+  vunt::Start("gallery", {.frameRateMillihertz = kFrameRate});
 
   MouseObject mouse;  // ends the program when there is no mouse driver
   switch (mouse.LoadCursorPcx(kCursorFile)) {

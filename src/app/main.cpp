@@ -4,7 +4,7 @@
 #include "start/start.h"
 
 int main() {
-  vunt::Start("VUNT", {.frameRate = 0});  // the music paces the intro
+  vunt::Start("VUNT", {.frameRateMillihertz = 0});  // the music paces the intro
   app::WatchIntroFrames();
   return IntroMain();
 }

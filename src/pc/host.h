@@ -42,8 +42,8 @@ class Host {
   virtual Nanoseconds LastWakeTime() const { return 0; }
 
   /// Interactive text screen (the set-up dialogue). False when there is none,
-  /// with the reason in *why.
-  virtual bool OpenTextConsole(std::string* why);
+  /// with the reason in *error.
+  virtual bool OpenTextConsole(std::string* error);
   /// Gives the text screen back (the terminal restored).
   virtual void CloseTextConsole() {}
   /// True when the text screen is drawn in the host's window (not in a terminal).

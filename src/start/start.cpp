@@ -69,7 +69,8 @@ void Start(const char* programName, const StartOptions& options) {
   pc::EnsurePoweredOn("vunt::Start");
   std::atexit(Shutdown);
   platform::Started(g_name.c_str());
-  if (options.frameRate > 0) g_frameTimer = pc::StartTimer(options.frameRate, FrameTickCallback);
+  if (options.frameRateMillihertz > 0)
+    g_frameTimer = pc::StartTimer(options.frameRateMillihertz, FrameTickCallback);
 }
 
 bool Started() { return !g_name.empty(); }

@@ -19,13 +19,16 @@ namespace vunt {
 constexpr int kExitNoHost = 3;
 /// Exit code when the library touched the virtual PC before vunt::Start().
 constexpr int kExitUsedBeforeStart = 4;
+/// Exit code when a program in a browser page cannot write its generated files
+/// (the music, the picture, the gallery's cursor) into the page's memory.
+constexpr int kExitNoPageFiles = 5;
 
 /// What vunt::Start() sets up beside the host.
 struct StartOptions {
   /// Rate of the frame timer that advances `FrameTick`, in thousandths of a hertz
   /// (70000 = 70 Hz, the VGA's text-mode refresh). 0: no frame timer, for a program
   /// whose tick comes from elsewhere (the music).
-  uint32_t frameRate = 70000;
+  uint32_t frameRateMillihertz = 70000;
 };
 
 /// Starts the program: host, virtual PC, frame timer, clean shutdown at exit.
@@ -53,7 +56,7 @@ bool Started();
 /// @return false once the user asked to quit (Esc held in `KeyState`, which needs
 /// `InstallKeyboard()`, or the window closed, or Ctrl+C), so that
 /// `while (vunt::NextFrame())` is a whole effect loop. Without a frame timer
-/// (StartOptions::frameRate 0) it does not wait.
+/// (StartOptions::frameRateMillihertz 0) it does not wait.
 bool NextFrame();
 
 /// The number of frames vunt::NextFrame() has ended so far.

@@ -7,6 +7,7 @@
 #include "assets/asset_files.h"
 #include "assets/cursor_image.h"
 #include "host/web/web_page.h"
+#include "start/start.h"
 
 namespace app {
 namespace {
@@ -26,7 +27,7 @@ void PrepareWebFiles(const char* programName) {
   if (!assets::WriteIntroAssets(".", assets::Existing::kReplace, programName, false) ||
       !WriteFile("CURSOR.PCX", gallery_assets::CursorPcx())) {
     std::fprintf(stderr, "%s: cannot write the generated files in the page's memory\n", programName);
-    std::exit(3);
+    std::exit(vunt::kExitNoPageFiles);
   }
   host::RestoreSavedSettings();
 }

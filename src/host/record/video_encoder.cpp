@@ -154,9 +154,7 @@ VideoEncoder::~VideoEncoder() {
   if (!s_->finished) Abort();
 }
 
-const std::string& VideoEncoder::TemporaryPath() const { return s_->temporary; }
 int64_t VideoEncoder::FramesWritten() const { return s_->frames; }
-int64_t VideoEncoder::AudioFramesWritten() const { return s_->samplesIn; }
 
 bool VideoEncoder::Open(const EncoderSettings& settings, std::string* error) {
   State& s = *s_;

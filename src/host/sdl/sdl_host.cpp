@@ -192,11 +192,11 @@ bool SdlHost::Start(std::string* error) {
   if (!choice.note.empty()) std::fprintf(stderr, "%s\n", choice.note.c_str());
   console_ = MakeTerminalConsole();
   if (choice.place == TextPlace::kWindow) {
-    std::string why;
-    if (!SetUpTextInWindow(&why)) {
+    std::string fontError;
+    if (!SetUpTextInWindow(&fontError)) {
       // Never a blank window: without glyphs text mode goes to the terminal, or,
       // with none, the set-up screen explains that it cannot be shown.
-      std::fprintf(stderr, "%s; text mode %s\n", why.c_str(),
+      std::fprintf(stderr, "%s; text mode %s\n", fontError.c_str(),
                    choice.terminalUsable ? "stays in the terminal" : "cannot be shown");
     }
   }
@@ -204,8 +204,8 @@ bool SdlHost::Start(std::string* error) {
   return true;
 }
 
-bool SdlHost::SetUpTextInWindow(std::string* why) {
-  if (!LoadTextGlyphs(&glyphs_, why)) return false;
+bool SdlHost::SetUpTextInWindow(std::string* error) {
+  if (!LoadTextGlyphs(&glyphs_, error)) return false;
   textInWindow_ = true;
   textRenderer_ = std::make_unique<TextRenderer>(glyphs_);
   textPixels_.assign(TextRenderer::kWidth * TextRenderer::kHeight, 0xFF000000u);
@@ -664,18 +664,18 @@ void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
   SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + 999'999) / 1'000'000));
 }
 
-bool SdlHost::OpenTextConsole(std::string* why) {
+bool SdlHost::OpenTextConsole(std::string* error) {
   // In the window the keys reach the BIOS through the keyboard interrupt.
   if (textInWindow_) {
     if (!window_) {
-      if (why) *why = "the window for text mode could not be opened";
+      if (error) *error = "the window for text mode could not be opened";
       return false;
     }
     ShowErrorsOnScreen(false);
     return true;
   }
   if (consoleOpen_) return true;
-  consoleOpen_ = console_ && console_->Open(why);
+  consoleOpen_ = console_ && console_->Open(error);
   return consoleOpen_;
 }
 

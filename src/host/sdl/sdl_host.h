@@ -50,7 +50,7 @@ class SdlHost : public pc::Host {
   void Present() override;
   void ModeSet(uint16_t mode) override;
   void WaitUntil(pc::Nanoseconds deadline) override;
-  bool OpenTextConsole(std::string* why) override;
+  bool OpenTextConsole(std::string* error) override;
   void CloseTextConsole() override;
   bool ShowsTextInWindow() override { return textInWindow_; }
   void Finish() override;
@@ -71,7 +71,7 @@ class SdlHost : public pc::Host {
  protected:  // the web host builds on these
   // Text mode drawn in the window from now on: false with the reason when the
   // console fonts cannot be read.
-  bool SetUpTextInWindow(std::string* why);
+  bool SetUpTextInWindow(std::string* error);
   void OpenWindow();
   void CloseWindow();
   void UpdateScaling();

@@ -45,8 +45,9 @@ bool WebHost::Start(std::string* error) {
   // The page's build embeds the console fonts; should they be unreadable all the
   // same, text mode stays black and what the program prints is still in the box
   // under the canvas.
-  std::string why;
-  if (!SetUpTextInWindow(&why)) std::fprintf(stderr, "%s; text mode cannot be shown\n", why.c_str());
+  std::string fontError;
+  if (!SetUpTextInWindow(&fontError))
+    std::fprintf(stderr, "%s; text mode cannot be shown\n", fontError.c_str());
   // SDL takes keys from the whole page (its default), so they reach the program
   // wherever the focus is; nothing needs a click into the canvas first.
   OpenWindow();
@@ -97,10 +98,10 @@ void WebHost::WaitUntil(pc::Nanoseconds deadline) {
   lastWake_ = pc::Now();
 }
 
-bool WebHost::OpenTextConsole(std::string* why) {
+bool WebHost::OpenTextConsole(std::string* error) {
   // Keys reach the BIOS keyboard buffer through the keyboard's own interrupt
   // handler; the text screen is shown on the canvas.
-  if (textInWindow_) return SdlHost::OpenTextConsole(why);
+  if (textInWindow_) return SdlHost::OpenTextConsole(error);
   return true;
 }
 

@@ -30,7 +30,7 @@ class WebHost : public SdlHost {
   void ModeSet(uint16_t mode) override;
   void Present() override;
   void WaitUntil(pc::Nanoseconds deadline) override;
-  bool OpenTextConsole(std::string* why) override;
+  bool OpenTextConsole(std::string* error) override;
   void CloseTextConsole() override;
   void Finish() override;
 

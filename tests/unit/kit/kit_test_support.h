@@ -45,9 +45,9 @@ class FakeHost : public pc::Host {
   void CloseAudio() override { source = nullptr; }
   int64_t AudioFramesPlayed() override { return pulled > latency ? pulled - latency : 0; }
 
-  bool OpenTextConsole(std::string* why) override {
+  bool OpenTextConsole(std::string* error) override {
     if (!console) {
-      *why = "standard input is not a terminal";
+      *error = "standard input is not a terminal";
       return false;
     }
     ++consoleOpens;
