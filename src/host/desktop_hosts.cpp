@@ -3,8 +3,17 @@
 #include "host/headless/headless_host.h"
 #include "host/host_select.h"
 #include "host/sdl/sdl_host.h"
+#include "host/terminal/terminal_console.h"
 
 namespace host {
+
+std::unique_ptr<pc::Host> CreateSdlHost(std::string* error) {
+  // Text mode goes to the terminal when there is one (see text_choice.h).
+  auto sdl = std::make_unique<SdlHost>(SdlHostSettings{.makeTerminal = MakeTerminalConsole});
+  if (!sdl->Start(error)) return nullptr;
+  return sdl;
+}
+
 namespace {
 
 constexpr HostEntry kHosts[] = {

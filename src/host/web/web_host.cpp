@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "host/console_relay.h"
-#include "host/terminal/terminal_console.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 
@@ -19,8 +18,21 @@ constexpr pc::Nanoseconds kLongestYield = 16'000'000;
 
 }  // namespace
 
-// A page has no terminal: text mode is on the canvas.
-std::unique_ptr<TextConsole> MakeTerminalConsole() { return nullptr; }
+WebHost::WebHost()
+    : SdlHost({
+          // The canvas keeps the mode's own pixels (640x480 or 720x400); the page
+          // scales it with CSS.
+          .windowFlags = 0,
+          // SDL's page framebuffer: a 2D canvas filled with putImageData. The frames
+          // are converted on the CPU in any case, and the canvas's pixels stay
+          // readable.
+          .presentPath = PresentPath::kSurface,
+          // The page's audio runs on the same thread as the program: longer buffers
+          // ride out a frame's work without gaps.
+          .audioBufferFrames = 2048,
+          // A page has no terminal: text mode is on the canvas.
+          .makeTerminal = nullptr,
+      }) {}
 
 bool WebHost::Start(std::string* error) {
   // A page has one thread: the timer's callbacks run inside Idle().
@@ -29,15 +41,6 @@ bool WebHost::Start(std::string* error) {
   // mode "as fopen would give it" would then be unreadable to the program itself.
   umask(022);
   StartStdoutRelay({});
-  // The canvas keeps the mode's own pixels (640x480 or 720x400); the page scales it
-  // with CSS.
-  windowFlags_ = 0;
-  // SDL's page framebuffer: a 2D canvas filled with putImageData. The frames are
-  // converted on the CPU in any case, and the canvas's pixels stay readable.
-  useSurface_ = 1;
-  // The page's audio runs on the same thread as the program: longer buffers ride
-  // out a frame's work without gaps.
-  requestedBufferFrames_ = 2048;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot start SDL: ") + SDL_GetError();
     return false;

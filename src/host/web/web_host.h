@@ -24,6 +24,7 @@ inline constexpr const char* kSavedDir = "/pim/saved";
 
 class WebHost : public SdlHost {
  public:
+  WebHost();
   bool Start(std::string* error);
   ~WebHost() override;
 
