@@ -1,7 +1,6 @@
 // The recorder: runs the intro on a host of its own in virtual time and writes
 // what a monitor would have shown, with the sound, into one video file.
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/record/child_process.h"
 #include "app/record/options.h"
 #include "app/record/progress.h"
 #include "app/record/recorder.h"
@@ -64,36 +64,16 @@ class FrameCounter : public record::RecordSink {
 // The number of frames a whole run makes, for the progress bar: a run without
 // encoding takes about a second, done in a child process so this one starts fresh.
 // 0 when it cannot be found out.
-int64_t CountFrames() {
-  int fds[2];
-  if (pipe(fds) != 0) return 0;
-  std::fflush(nullptr);
-  pid_t child = fork();
-  if (child < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return 0;
-  }
-  if (child == 0) {
-    close(fds[0]);
-    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(1);
-    FrameCounter counter;
-    record::RecordHost host(&counter);
-    pc::InstallHost(&host);
-    kit::SetUnattended(true);
-    const int code = IntroMain();
-    int64_t frames = code == 0 ? host.Frames() : 0;
-    ssize_t written = write(fds[1], &frames, sizeof frames);
-    _exit(written == sizeof frames ? 0 : 1);
-  }
-  close(fds[1]);
-  int64_t frames = 0;
-  if (read(fds[0], &frames, sizeof frames) != sizeof frames) frames = 0;
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return frames;
+int64_t CountFramesOfARun() {
+  FrameCounter counter;
+  record::RecordHost host(&counter);
+  pc::InstallHost(&host);
+  kit::SetUnattended(true);
+  const int code = IntroMain();
+  return code == 0 ? host.Frames() : 0;
 }
+
+int64_t CountFrames() { return record::RunInChildProcess(CountFramesOfARun); }
 
 }  // namespace
 

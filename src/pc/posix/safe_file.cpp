@@ -11,17 +11,15 @@
 #include <ctime>
 #include <string_view>
 
+#include "pc/leftovers.h"
+
 namespace pc {
 namespace {
 
 // A kill between Open and Commit leaves the hidden temporary file behind, and
-// nothing else would ever remove it; the next safe write of the same file does.
-// Only what can be nothing but such a leftover goes: "." + the file's name + "." +
-// six of mkstemp's letters, a plain file (not a link) of this user, not written for
-// a minute, so that a write another process has in progress is never touched (these
-// writes take milliseconds).
-constexpr time_t kLeftoverAgeSeconds = 60;
-
+// nothing else would ever remove it; the next safe write of the same file does
+// (pc/leftovers.h). Its name: "." + the file's name + "." + six of mkstemp's
+// letters.
 bool IsTemporaryName(std::string_view name, std::string_view base) {
   if (name.size() != base.size() + 8 || name[0] != '.' || name.substr(1, base.size()) != base ||
       name[base.size() + 1] != '.')
@@ -29,23 +27,6 @@ bool IsTemporaryName(std::string_view name, std::string_view base) {
   for (char c : name.substr(base.size() + 2))
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   return true;
-}
-
-void RemoveLeftovers(const std::string& dir, const std::string& base) {
-  const int err = errno;
-  DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
-  if (!listing) return;
-  const time_t now = std::time(nullptr);
-  while (const dirent* entry = readdir(listing)) {
-    if (!IsTemporaryName(entry->d_name, base)) continue;
-    struct stat info;
-    if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
-    if (now - info.st_mtime < kLeftoverAgeSeconds) continue;  // also a time in the future
-    unlinkat(dirfd(listing), entry->d_name, 0);
-  }
-  closedir(listing);
-  errno = err;
 }
 
 }  // namespace
@@ -67,7 +48,7 @@ bool SafeFile::Open(const char* path) {
   const size_t slash = path_.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-  RemoveLeftovers(dir, base);
+  RemoveLeftovers(dir, [&base](std::string_view name) { return IsTemporaryName(name, base); });
   std::string pattern = dir + "." + base + ".XXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) return false;
