@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/host_select.h"
+#include "host/select/host_select.h"
 #include "input/keyboard.h"
 #include "pc/host.h"
 #include "pc/machine.h"

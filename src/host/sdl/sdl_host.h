@@ -165,7 +165,7 @@ class SdlHost : public pc::Host {
   std::atomic<int64_t> lastCallbackNs_{0};
 };
 
-// The desktop host table's entry (desktop_hosts.cpp, with the terminal for text mode):
+// The desktop host table's entry (select/desktop_hosts.cpp, with the terminal for text mode):
 // null with the reason in *error when there is no display.
 std::unique_ptr<pc::Host> CreateSdlHost(std::string* error);
 

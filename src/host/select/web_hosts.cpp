@@ -1,5 +1,5 @@
 // The page's hosts: a browser page has only the web host.
-#include "host/host_select.h"
+#include "host/select/host_select.h"
 #include "host/web/web_host.h"
 
 namespace host {

@@ -1,8 +1,8 @@
 // The desktop's hosts: a window with audio when there is a display, else none unless
 // PIM_HOST=headless asks for the host without a window.
 #include "host/headless/headless_host.h"
-#include "host/host_select.h"
 #include "host/sdl/sdl_host.h"
+#include "host/select/host_select.h"
 #include "host/terminal/terminal_console.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/host_select.h"
+#include "host/select/host_select.h"
 
 #include <cstdlib>
 
