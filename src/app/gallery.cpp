@@ -28,6 +28,8 @@ namespace {
 using namespace gallery;
 
 constexpr uint32_t kFrameRate = 70000;  // frames per 1000 s: the VGA's 70 Hz
+// Exit code when the cursor file or a buffer cannot be had (the message says which).
+constexpr int kExitGalleryResources = 2;
 constexpr const char* kCursorFile = "CURSOR.PCX";
 constexpr int kPlateScale = 2;
 constexpr uint8_t kScanEsc = 0x01, kScanS = 0x1F, kScanF12 = 0x58, kScanSpace = 0x39;
@@ -76,13 +78,16 @@ int main() {
     case 0: break;
     case 1:
       std::fprintf(stderr, "gallery: cannot open %s (make it with make_gallery_assets <dir>)\n", kCursorFile);
-      return 2;
-    default: std::fprintf(stderr, "gallery: %s is damaged or too short\n", kCursorFile); return 2;
+      return kExitGalleryResources;
+    default:
+      std::fprintf(stderr, "gallery: %s is damaged or too short\n", kCursorFile);
+      return kExitGalleryResources;
   }
 
   MemObject screen(kScreenBytes);
   PaletteObject palette;
-  if (screen.MEMData == nullptr || palette.Palette == nullptr) return 2;  // already reported
+  if (screen.MEMData == nullptr || palette.Palette == nullptr)
+    return kExitGalleryResources;  // already reported
   uint8_t* back = screen.MEMData;
   std::vector<std::unique_ptr<Scene>> scenes = MakeScenes(palette);
   std::vector<std::string> labels;
