@@ -18,7 +18,7 @@ namespace {
 
 FILE* g_log = nullptr;
 FILE* g_retraceLog = nullptr;
-std::unique_ptr<FrameDumps> g_dumps, g_retraceDumps;
+std::unique_ptr<vunt::FrameDumps> g_dumps, g_retraceDumps;
 uint32_t g_retraces = 0;
 
 void OnFrame(uint32_t frame) {
@@ -60,7 +60,7 @@ void WatchIntroFrames() {
     g_log = std::fopen(log, "w");
     if (!g_log) std::fprintf(stderr, "VUNT: cannot write the frame log %s\n", log);
   }
-  g_dumps = std::make_unique<FrameDumps>();
+  g_dumps = std::make_unique<vunt::FrameDumps>();
   if (g_log || g_dumps->Any()) SetFrameHook(OnFrame);
   // An empty PIM_RETRACE_LOG= means off, like the other diagnostic variables.
   const char* retraceLog = std::getenv("PIM_RETRACE_LOG");
@@ -68,7 +68,7 @@ void WatchIntroFrames() {
     g_retraceLog = std::fopen(retraceLog, "w");
     if (!g_retraceLog) std::fprintf(stderr, "VUNT: cannot write the retrace log %s\n", retraceLog);
   }
-  g_retraceDumps = std::make_unique<FrameDumps>("PIM_DUMP_RETRACES", "retrace");
+  g_retraceDumps = std::make_unique<vunt::FrameDumps>("PIM_DUMP_RETRACES", "retrace");
   if (g_retraceLog || g_retraceDumps->Any()) pc::SetRetraceHook(OnRetrace);
 }
 

@@ -6,7 +6,7 @@
 
 #include "host/screen_png.h"
 
-namespace app {
+namespace vunt {
 
 FrameDumps::FrameDumps(const char* listVariable, const char* fileName) : fileName_(fileName) {
   if (const char* dumps = std::getenv(listVariable)) {
@@ -29,4 +29,4 @@ void FrameDumps::Frame(uint32_t frame, const char* program) const {
   if (!host::WriteScreenPng(path, &error)) std::fprintf(stderr, "%s: %s\n", program, error.c_str());
 }
 
-}  // namespace app
+}  // namespace vunt

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-namespace app {
+namespace vunt {
 
 class FrameDumps {
  public:
@@ -27,4 +27,4 @@ class FrameDumps {
   std::string fileName_;
 };
 
-}  // namespace app
+}  // namespace vunt

@@ -13,7 +13,7 @@
 namespace vunt::platform {
 namespace {
 
-std::unique_ptr<app::FrameDumps> g_dumps;
+std::unique_ptr<FrameDumps> g_dumps;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void HostInstalled(pc::Host& installed) {
 
 void Started(const char* /*programName*/) {
   host::CatchStopSignals();
-  g_dumps = std::make_unique<app::FrameDumps>();
+  g_dumps = std::make_unique<FrameDumps>();
 }
 
 void FrameEnded(uint32_t frame, const char* programName) {

@@ -8,7 +8,7 @@ namespace vunt::platform {
 
 void HostInstalled(pc::Host& /*host*/) {}
 
-void Started(const char* programName) { app::PrepareWebFiles(programName); }
+void Started(const char* programName) { PrepareWebFiles(programName); }
 
 void FrameEnded(uint32_t /*frame*/, const char* /*programName*/) {}
 

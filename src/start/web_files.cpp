@@ -9,7 +9,7 @@
 #include "host/web/web_page.h"
 #include "start/start.h"
 
-namespace app {
+namespace vunt {
 namespace {
 
 bool WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
@@ -27,9 +27,9 @@ void PrepareWebFiles(const char* programName) {
   if (!assets::WriteIntroAssets(".", assets::Existing::kReplace, programName, false) ||
       !WriteFile("CURSOR.PCX", gallery_assets::CursorPcx())) {
     std::fprintf(stderr, "%s: cannot write the generated files in the page's memory\n", programName);
-    std::exit(vunt::kExitNoPageFiles);
+    std::exit(kExitNoPageFiles);
   }
   host::RestoreSavedSettings();
 }
 
-}  // namespace app
+}  // namespace vunt
