@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "formats/xm.h"
+#include "assets/formats/xm.h"
 #include "host/sdl/sdl_host.h"
 #include "kit/kit.h"
 #include "pc/host.h"

@@ -9,7 +9,7 @@ include(CMakePackageConfigHelpers)
 # other as <vunt/...>, so a user's include path needs only the one folder and no
 # private header can be reached from them.
 set(VUNT_PUBLIC_HEADERS
-    app/start.h
+    start/start.h
     diag/fps_counter.h
     effects/compositing.h effects/lines.h effects/radial_tables.h effects/texture_mapper.h
     input/hit_region.h input/keyboard.h input/mouse.h
@@ -44,10 +44,18 @@ foreach(header ${generated})
     file(REMOVE ${VUNT_INCLUDE_DIR}/vunt/${header})
   endif()
 endforeach()
+# Nor its folder, once empty: the install copies the whole tree.
+file(GLOB folders LIST_DIRECTORIES true ${VUNT_INCLUDE_DIR}/vunt/*)
+foreach(folder ${folders})
+  file(GLOB left ${folder}/*)
+  if(IS_DIRECTORY ${folder} AND NOT left)
+    file(REMOVE_RECURSE ${folder})
+  endif()
+endforeach()
 
 # Target in this build -> exported name (vunt::<name>) and library file (libvunt_<name>.a),
 # in link order: each after everything that needs it.
-set(VUNT_TARGETS app_start:start host:host host_console:console music:music kit:kit diag:diag effects:effects
+set(VUNT_TARGETS start:start host:host host_console:console music:music kit:kit diag:diag effects:effects
     input:input palette:palette picture:picture video:video memory:memory
     frame_tick:frame_tick pc:pc)
 set(VUNT_EXPORTED)

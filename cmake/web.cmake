@@ -49,7 +49,7 @@ function(pim_web_program target)
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1
     -sEXPORTED_RUNTIME_METHODS=callMain,FS,IDBFS
-    --js-library ${PROJECT_SOURCE_DIR}/tools/web/library_pim.js
+    --js-library ${PROJECT_SOURCE_DIR}/src/host/web/library_pim.js
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=pim_page_helpers
     -lidbfs.js ${PIM_WEB_FONT_OPTIONS})
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${PIM_WEB_OUT}")

@@ -18,8 +18,8 @@
 
 #include "../glitch_phase.h"
 #include "app/gallery/scenes.h"
+#include "assets/formats/pcx.h"
 #include "assets/picture.h"
-#include "formats/pcx.h"
 #include "intro/globals.h"
 #include "intro/timeline.h"
 #include "memory/mem_object.h"

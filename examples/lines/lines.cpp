@@ -4,7 +4,7 @@
 // LINES.PAL. Esc ends it.
 #include <cstdint>
 
-#include <vunt/app/start.h>
+#include <vunt/start/start.h>
 #include <vunt/effects/lines.h>
 #include <vunt/input/hit_region.h>
 #include <vunt/input/keyboard.h>

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include <vunt/app/start.h>
+#include <vunt/start/start.h>
 #include <vunt/input/keyboard.h>
 #include <vunt/memory/mem_object.h>
 #include <vunt/palette/palette_object.h>

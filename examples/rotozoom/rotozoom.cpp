@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <vunt/app/start.h>
+#include <vunt/start/start.h>
 #include <vunt/effects/texture_mapper.h>
 #include <vunt/input/keyboard.h>
 #include <vunt/memory/mem_object.h>

@@ -1,12 +1,12 @@
 // A small display check: the five bank bands in a colour ramp until Esc, then a fade.
-#include "app/start.h"
 #include "input/keyboard.h"
 #include "pc/host.h"
+#include "start/start.h"
 #include "video/colour_registers.h"
 #include "video/vesa_display.h"
 
 int main() {
-  vunt::Start("display_demo", {.frameRate = 0});
+  vunt::Start("display_demo", {.frameRateMillihertz = 0});
   SetVideoMode(0x101);
   FillBankPattern();
   for (int i = 0; i < 256; ++i) SetDacEntry(i, (i * 13) & 63, (i * 29) & 63, (i * 47) & 63);

@@ -1,16 +1,16 @@
-#include "app/frame_log.h"
+#include "app/intro_frames.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "app/frame_dumps.h"
 #include "intro/intro_driver.h"
 #include "intro/timeline.h"
 #include "music/music.h"
 #include "pc/display.h"
 #include "pc/vga.h"
+#include "start/frame_dumps.h"
 #include "tick/frame_tick.h"
 
 namespace app {
@@ -18,7 +18,7 @@ namespace {
 
 FILE* g_log = nullptr;
 FILE* g_retraceLog = nullptr;
-std::unique_ptr<FrameDumps> g_dumps, g_retraceDumps;
+std::unique_ptr<vunt::FrameDumps> g_dumps, g_retraceDumps;
 uint32_t g_retraces = 0;
 
 void OnFrame(uint32_t frame) {
@@ -52,7 +52,7 @@ void OnRetrace(pc::Nanoseconds t) {
 
 }  // namespace
 
-void SetUpFrameLog() {
+void WatchIntroFrames() {
   // A variable set to nothing (`PIM_FRAME_LOG= make run`) counts as not set.
   const char* log = std::getenv("PIM_FRAME_LOG");
   if (log && *log == '\0') log = nullptr;
@@ -60,7 +60,7 @@ void SetUpFrameLog() {
     g_log = std::fopen(log, "w");
     if (!g_log) std::fprintf(stderr, "VUNT: cannot write the frame log %s\n", log);
   }
-  g_dumps = std::make_unique<FrameDumps>();
+  g_dumps = std::make_unique<vunt::FrameDumps>();
   if (g_log || g_dumps->Any()) SetFrameHook(OnFrame);
   // An empty PIM_RETRACE_LOG= means off, like the other diagnostic variables.
   const char* retraceLog = std::getenv("PIM_RETRACE_LOG");
@@ -68,7 +68,7 @@ void SetUpFrameLog() {
     g_retraceLog = std::fopen(retraceLog, "w");
     if (!g_retraceLog) std::fprintf(stderr, "VUNT: cannot write the retrace log %s\n", retraceLog);
   }
-  g_retraceDumps = std::make_unique<FrameDumps>("PIM_DUMP_RETRACES", "retrace");
+  g_retraceDumps = std::make_unique<vunt::FrameDumps>("PIM_DUMP_RETRACES", "retrace");
   if (g_retraceLog || g_retraceDumps->Any()) pc::SetRetraceHook(OnRetrace);
 }
 

@@ -12,13 +12,13 @@
 #include "app/gallery/font.h"
 #include "app/gallery/menu.h"
 #include "app/gallery/scenes.h"
-#include "app/gallery/ui_colours.h"
-#include "app/start.h"
+#include "assets/gallery_colours.h"
 #include "diag/fps_counter.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "memory/mem_object.h"
 #include "palette/palette_object.h"
+#include "start/start.h"
 #include "tick/frame_tick.h"
 #include "video/capture.h"
 #include "video/vesa_display.h"
@@ -28,6 +28,8 @@ namespace {
 using namespace gallery;
 
 constexpr uint32_t kFrameRate = 70000;  // frames per 1000 s: the VGA's 70 Hz
+// Exit code when the cursor file or a buffer cannot be had (the message says which).
+constexpr int kExitGalleryResources = 2;
 constexpr const char* kCursorFile = "CURSOR.PCX";
 constexpr int kPlateScale = 2;
 constexpr uint8_t kScanEsc = 0x01, kScanS = 0x1F, kScanF12 = 0x58, kScanSpace = 0x39;
@@ -69,20 +71,23 @@ void DrawHelp(uint8_t* screen, bool paused) {
 }  // namespace
 
 int main() {
-  vunt::Start("gallery", {.frameRate = kFrameRate});
+  vunt::Start("gallery", {.frameRateMillihertz = kFrameRate});
 
   MouseObject mouse;  // ends the program when there is no mouse driver
   switch (mouse.LoadCursorPcx(kCursorFile)) {
     case 0: break;
     case 1:
       std::fprintf(stderr, "gallery: cannot open %s (make it with make_gallery_assets <dir>)\n", kCursorFile);
-      return 2;
-    default: std::fprintf(stderr, "gallery: %s is damaged or too short\n", kCursorFile); return 2;
+      return kExitGalleryResources;
+    default:
+      std::fprintf(stderr, "gallery: %s is damaged or too short\n", kCursorFile);
+      return kExitGalleryResources;
   }
 
   MemObject screen(kScreenBytes);
   PaletteObject palette;
-  if (screen.MEMData == nullptr || palette.Palette == nullptr) return 2;  // already reported
+  if (screen.MEMData == nullptr || palette.Palette == nullptr)
+    return kExitGalleryResources;  // already reported
   uint8_t* back = screen.MEMData;
   std::vector<std::unique_ptr<Scene>> scenes = MakeScenes(palette);
   std::vector<std::string> labels;

@@ -1,15 +1,10 @@
 // The intro program: picks the host, then runs the intro.
-#include "app/frame_log.h"
-#include "app/start.h"
-#include "app/web_page.h"
+#include "app/intro_frames.h"
 #include "intro/intro_driver.h"
+#include "start/start.h"
 
 int main() {
-  vunt::Start("VUNT", {.frameRate = 0});  // the music paces the intro
-#ifdef __EMSCRIPTEN__
-  app::ReportFramesToPage();
-#else
-  app::SetUpFrameLog();
-#endif
+  vunt::Start("VUNT", {.frameRateMillihertz = 0});  // the music paces the intro
+  app::WatchIntroFrames();
   return IntroMain();
 }

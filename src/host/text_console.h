@@ -8,7 +8,7 @@ namespace host {
 class TextConsole {
  public:
   virtual ~TextConsole() = default;
-  virtual bool Open(std::string* why) = 0;
+  virtual bool Open(std::string* error) = 0;
   virtual void Close() = 0;
   virtual void Present() = 0;  // draws the text screen if it changed
   virtual void Pump() = 0;     // takes typed keys into the BIOS keyboard buffer

@@ -81,7 +81,7 @@ MouseObject::MouseObject() : MousePTR(nullptr), MouseBUF(nullptr), X(0), Y(0), B
               << "Please load one...\n"
               << "\n";
     std::cout.flush();
-    std::exit(1);
+    std::exit(kExitNoMouseDriver);
   }
   MousePTR = ReserveMouseBuffer("MousePTR");
   MouseBUF = ReserveMouseBuffer("MouseBUF");

@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <istream>
 
+/// Exit code when a MouseObject is made without a mouse driver.
+constexpr int kExitNoMouseDriver = 1;
+
 /// The mouse position and buttons from the driver, and a software cursor.
 class MouseObject {
  public:
   /// Resets the driver; without one, prints the "No mousedriver found!" lines and
-  /// ends the program with exit code 1. A buffer that cannot be had is reported and
+  /// ends the program with kExitNoMouseDriver. A buffer that cannot be had is reported and
   /// left null.
   MouseObject();
   /// Frees the cursor buffers (the driver is left as it is).

@@ -2,13 +2,13 @@
 #pragma once
 #include <cstdint>
 
-// Exit codes of the program.
+#include "music/music.h"  // the exit codes of the sound set-up and the kit
+
+// Exit codes of the program, beside kExitUserLeftSetup and kExitKitFailure.
 constexpr int kExitNormal = 0;
-constexpr int kExitUserLeftSetup = 1;
 // The intro's own resources: a global buffer that could not be had, or a picture
 // that could not be read.
 constexpr int kExitIntroResources = 2;
-constexpr int kExitKitFailure = 255;
 
 // Three lines; 0xF6 and 0xE4 are the ISO 8859-1 bytes and are written as they stand.
 extern const char kClosingMessage[];

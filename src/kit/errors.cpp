@@ -116,7 +116,7 @@ void ErrorExit(int error) {
   Close();
   std::fflush(stdout);
   std::fprintf(stderr, "MIDAS Error: %s\n", ErrorText(error));
-  std::exit(255);
+  std::exit(kExitKitFailure);
 }
 
 }  // namespace kit

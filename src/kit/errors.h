@@ -76,8 +76,12 @@ int ReadErrorFromErrno(int err);
 int WriteErrorFromErrno(int err);
 /// @}
 
+/// Exit code of a program that the kit ends (ErrorExit; the music control's fatal
+/// error uses it too).
+constexpr int kExitKitFailure = 255;
+
 /// Closes the kit, writes "MIDAS Error: <text>\n" to standard error and ends the
-/// process with exit code 255.
+/// process with kExitKitFailure.
 [[noreturn]] void ErrorExit(int error);
 
 }  // namespace kit

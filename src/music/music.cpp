@@ -29,7 +29,7 @@ void MusicFatalError() {
   const char* text = kit::ErrorText(kit::LastError());
   std::printf("MIDAS error: %s\n", text);
   kit::Close();
-  std::exit(255);
+  std::exit(kExitKitFailure);
 }
 
 kit::Module* MusicInit(const char* moduleFile, uint32_t fallbackTickRate, uint8_t forceSetup) {
@@ -47,7 +47,7 @@ kit::Module* MusicInit(const char* moduleFile, uint32_t fallbackTickRate, uint8_
       if (kit::LastError() != 0) MusicFatalError();
       std::printf("User exit!\n");
       kit::Close();
-      std::exit(1);
+      std::exit(kExitUserLeftSetup);
     }
     kit::SaveConfig(kSetupFile);
   }

@@ -7,6 +7,11 @@
 
 #include "kit/kit.h"
 
+/// Exit code when the user leaves the sound set-up screen ("User exit!").
+constexpr int kExitUserLeftSetup = 1;
+/// Exit code when the kit fails (MusicFatalError).
+constexpr int kExitKitFailure = kit::kExitKitFailure;
+
 /// Position, pattern, row and sync of the playing module.
 using PlayStatus = kit::PlayStatus;
 

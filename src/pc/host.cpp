@@ -22,8 +22,8 @@ uint32_t g_statusReadsSeen = 0;
 
 void Host::WaitUntil(Nanoseconds deadline) { WaitForWake(deadline); }
 
-bool Host::OpenTextConsole(std::string* why) {
-  if (why) *why = "no terminal is attached";
+bool Host::OpenTextConsole(std::string* error) {
+  if (error) *error = "no terminal is attached";
   return false;
 }
 

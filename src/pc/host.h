@@ -37,10 +37,13 @@ class Host {
   virtual void ModeSet(uint16_t /*mode*/) {}
   /// Sleeps until the deadline or until an input event arrives, whichever is first.
   virtual void WaitUntil(Nanoseconds deadline);
+  /// Machine time when the last wait ended, so that what came after it was the
+  /// program's own work; 0 from a host that does not keep it.
+  virtual Nanoseconds LastWakeTime() const { return 0; }
 
   /// Interactive text screen (the set-up dialogue). False when there is none,
-  /// with the reason in *why.
-  virtual bool OpenTextConsole(std::string* why);
+  /// with the reason in *error.
+  virtual bool OpenTextConsole(std::string* error);
   /// Gives the text screen back (the terminal restored).
   virtual void CloseTextConsole() {}
   /// True when the text screen is drawn in the host's window (not in a terminal).

@@ -4,20 +4,14 @@
 
 namespace pc {
 
-// A browser page has one thread: there the timer's callbacks run inside Idle().
-#ifdef __EMSCRIPTEN__
-inline constexpr bool kTimerThreadByDefault = false;
-#else
-inline constexpr bool kTimerThreadByDefault = true;
-#endif
-
 struct MachineOptions {
   bool virtualTime = false;  // time advances only while the program waits
   bool mousePresent = true;  // interrupt 33h answers with a driver
   // Real time only. True: the timer's callbacks run on a thread of their own, as
   // an interrupt would break in. False: they run on the main thread, from Idle(),
   // as soon as they are due; a busy wait that calls Idle() sees them as before.
-  bool timerThread = kTimerThreadByDefault;
+  // A host without threads (a browser page) powers the machine on with false.
+  bool timerThread = true;
 };
 
 // Powers the machine on (or resets it): text mode 3, colour table of the BIOS,

@@ -18,7 +18,7 @@ others=(include/other.h lib/pkgconfig/other.pc lib/cmake/Other/other-config.cmak
 for f in "${others[@]}"; do mkdir -p "$(dirname "$prefix/$f")"; echo other > "$prefix/$f"; done
 
 cmake --install "$build" --prefix "$prefix" --component library >/dev/null
-[ -f "$prefix/include/vunt/app/start.h" ] || fail "headers not installed under include/vunt"
+[ -f "$prefix/include/vunt/start/start.h" ] || fail "headers not installed under include/vunt"
 [ -f "$prefix/lib/pkgconfig/vunt.pc" ] || fail "no pkg-config file"
 [ -f "$prefix/lib/cmake/vunt/vunt-config.cmake" ] || fail "no CMake package"
 grep -q '^#include "' -r "$prefix/include/vunt" && fail "an installed header includes by a tree path"

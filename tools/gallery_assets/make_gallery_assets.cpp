@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "gallery_assets/cursor_image.h"
+#include "assets/cursor_image.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

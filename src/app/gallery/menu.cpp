@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/gallery/font.h"
-#include "app/gallery/ui_colours.h"
+#include "assets/gallery_colours.h"
 #include "effects/lines.h"
 #include "video/vesa_display.h"
 

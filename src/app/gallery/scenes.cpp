@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/gallery/ui_colours.h"
+#include "assets/gallery_colours.h"
 #include "effects/compositing.h"
 #include "effects/lines.h"
 #include "effects/radial_tables.h"

@@ -1,7 +1,6 @@
 // The recorder: runs the intro on a host of its own in virtual time and writes
 // what a monitor would have shown, with the sound, into one video file.
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/record/child_process.h"
 #include "app/record/options.h"
 #include "app/record/progress.h"
 #include "app/record/recorder.h"
@@ -66,37 +66,16 @@ class FrameCounter : public record::RecordSink {
 // The number of frames a whole run makes, for the progress bar: a run without
 // encoding takes about a second, done in a child process so this one starts fresh.
 // 0 when it cannot be found out.
-int64_t CountFrames(const record::Options& options) {
-  int fds[2];
-  if (pipe(fds) != 0) return 0;
-  std::fflush(nullptr);
-  pid_t child = fork();
-  if (child < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return 0;
-  }
-  if (child == 0) {
-    close(fds[0]);
-    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(1);
-    FrameCounter counter;
-    record::RecordHost host(&counter);
-    pc::InstallHost(&host);
-    kit::SetUnattended(true);
-    kit::SetSoundChoice(options.sound ? kit::SoundChoice::kAlways : kit::SoundChoice::kNever);
-    const int code = IntroMain();
-    int64_t frames = code == 0 ? host.Frames() : 0;
-    ssize_t written = write(fds[1], &frames, sizeof frames);
-    _exit(written == sizeof frames ? 0 : 1);
-  }
-  close(fds[1]);
-  int64_t frames = 0;
-  if (read(fds[0], &frames, sizeof frames) != sizeof frames) frames = 0;
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return frames;
+int64_t CountFramesOfARun() {
+  FrameCounter counter;
+  record::RecordHost host(&counter);
+  pc::InstallHost(&host);
+  kit::SetUnattended(true);
+  const int code = IntroMain();
+  return code == 0 ? host.Frames() : 0;
 }
+
+int64_t CountFrames() { return record::RunInChildProcess(CountFramesOfARun); }
 
 }  // namespace
 
@@ -114,8 +93,10 @@ int main(int argc, char** argv) {
   // A file size limit shows as a failed write (with a message), not a killed process.
   std::signal(SIGXFSZ, SIG_IGN);
 
+  // Set before the frame count, whose child run inherits it.
+  kit::SetSoundChoice(options.sound ? kit::SoundChoice::kAlways : kit::SoundChoice::kNever);
   record::Progress progress(isatty(STDERR_FILENO) == 1);
-  if (progress.Shown()) progress.SetTotal(CountFrames(options));
+  if (progress.Shown()) progress.SetTotal(CountFrames());
   const auto started = std::chrono::steady_clock::now();
 
   record::Recorder recorder(options, &progress);
@@ -134,7 +115,6 @@ int main(int argc, char** argv) {
   record::RecordHost host(&sink);
   pc::InstallHost(&host);
   kit::SetUnattended(true);
-  kit::SetSoundChoice(options.sound ? kit::SoundChoice::kAlways : kit::SoundChoice::kNever);
   // What the intro prints (its closing message, errors) reaches a terminal the way
   // the intro's own run shows it: code page 437 in the terminal's characters.
   if (isatty(STDOUT_FILENO) == 1) {

@@ -144,9 +144,9 @@ void HeadlessHost::Present() {
   if (terminalOpen_) terminal_->Present();
 }
 
-bool HeadlessHost::OpenTextConsole(std::string* why) {
+bool HeadlessHost::OpenTextConsole(std::string* error) {
   if (!terminal_) return true;  // scripted: the text screen stays in memory
-  if (!terminalOpen_) terminalOpen_ = terminal_->Open(why);
+  if (!terminalOpen_) terminalOpen_ = terminal_->Open(error);
   return terminalOpen_;
 }
 

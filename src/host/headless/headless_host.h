@@ -45,7 +45,7 @@ class HeadlessHost : public pc::Host {
   ~HeadlessHost() override;
   void Pump() override;
   void Present() override;
-  bool OpenTextConsole(std::string* why) override;
+  bool OpenTextConsole(std::string* error) override;
   void CloseTextConsole() override;
 
  private:

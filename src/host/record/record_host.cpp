@@ -23,8 +23,8 @@ RecordHost::RecordHost(RecordSink* sink) : sink_(sink) {
 
 RecordHost::~RecordHost() { pc::SetRetraceHook({}); }
 
-bool RecordHost::OpenTextConsole(std::string* why) {
-  if (why) *why = "a recording shows no set-up screen";
+bool RecordHost::OpenTextConsole(std::string* error) {
+  if (error) *error = "a recording shows no set-up screen";
   return false;
 }
 

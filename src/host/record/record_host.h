@@ -33,15 +33,13 @@ class RecordHost : public pc::Host {
   ~RecordHost() override;
 
   void ModeSet(uint16_t mode) override;
-  bool OpenTextConsole(std::string* why) override;
+  bool OpenTextConsole(std::string* error) override;
   bool HasAudioOutput() override { return true; }
   bool OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) override;
   void CloseAudio() override;
   int64_t AudioFramesPlayed() override;
 
   int64_t Frames() const { return frames_; }
-  bool Recording() const { return recording_; }
-  bool Ended() const { return ended_; }
   // Sound samples that belong to the frames so far (the last one's whole period).
   int64_t SoundFramesDue() const;
 

@@ -21,6 +21,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "pc/leftovers.h"
+
 namespace record {
 namespace {
 
@@ -32,31 +34,20 @@ std::string AvError(int code) {
 
 // A recorder killed outright (SIGKILL, a power cut) leaves "<file>.part-<pid>"
 // behind, and nothing else would ever remove it; the next recording of the same
-// file does. Only such a leftover goes: a plain file (not a link) of this user,
-// named after the file with the number of no running process, not written for a
-// minute (a recording stopped with Ctrl+Z keeps its file: its process still runs).
+// file does (pc/leftovers.h), when the number is that of no running process (a
+// recording stopped with Ctrl+Z keeps its file: its process still runs).
 void RemoveLeftoverParts(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".part-";
-  DIR* listing = opendir(dir.c_str());
-  if (!listing) return;
-  const time_t now = std::time(nullptr);
-  while (const dirent* entry = readdir(listing)) {
-    const char* name = entry->d_name;
-    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
-    const char* number = name + prefix.size();
-    const size_t digits = std::strspn(number, "0123456789");
-    if (digits == 0 || digits > 9 || number[digits] != '\0') continue;
-    const pid_t pid = static_cast<pid_t>(std::atol(number));
-    if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno == EPERM) continue;
-    struct stat info;
-    if (fstatat(dirfd(listing), name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
-    if (now - info.st_mtime < 60) continue;  // also a time in the future
-    unlinkat(dirfd(listing), name, 0);
-  }
-  closedir(listing);
+  pc::RemoveLeftovers(dir, [&prefix](std::string_view name) {
+    if (!name.starts_with(prefix)) return false;
+    const std::string number(name.substr(prefix.size()));
+    const size_t digits = std::strspn(number.c_str(), "0123456789");
+    if (digits == 0 || digits > 9 || digits != number.size()) return false;
+    const long pid = std::atol(number.c_str());
+    return pid > 0 && !pc::ProcessRuns(pid);
+  });
 }
 
 }  // namespace
@@ -154,9 +145,7 @@ VideoEncoder::~VideoEncoder() {
   if (!s_->finished) Abort();
 }
 
-const std::string& VideoEncoder::TemporaryPath() const { return s_->temporary; }
 int64_t VideoEncoder::FramesWritten() const { return s_->frames; }
-int64_t VideoEncoder::AudioFramesWritten() const { return s_->samplesIn; }
 
 bool VideoEncoder::Open(const EncoderSettings& settings, std::string* error) {
   State& s = *s_;

@@ -45,12 +45,10 @@ class VideoEncoder {
   bool RepeatFrame(std::string* error);
   bool AddAudio(const int16_t* interleaved, int frames, std::string* error);
   int64_t FramesWritten() const;
-  int64_t AudioFramesWritten() const;
   // Drains the encoders, completes the file and gives it its name.
   bool Finish(std::string* error);
   // Gives up: the temporary file is removed.
   void Abort();
-  const std::string& TemporaryPath() const;
 
  private:
   struct State;

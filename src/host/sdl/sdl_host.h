@@ -23,6 +23,11 @@
 // and other window sizes are blitted, scaled on the CPU), which costs a third of
 // the CPU and a quarter of the memory of drawing through software OpenGL.
 // PIM_PRESENT=surface or PIM_PRESENT=renderer forces either path.
+//
+// The class is split by concern: sdl_host.cpp (start, modes, waits, text screen,
+// the end), sdl_present.cpp (window and drawing), frame_convert.cpp (indexed pixels
+// to ARGB), sdl_input.cpp (keys, pointer, window events), sdl_audio.cpp (the audio
+// device), display_errors.h (the display's own error handling).
 #pragma once
 #include <SDL.h>
 
@@ -40,8 +45,28 @@
 
 namespace host {
 
+// How frames reach the window (see above).
+enum class PresentPath {
+  kUndecided,  // PIM_PRESENT, else the OpenGL probe, decides when the window opens
+  kRenderer,
+  kSurface,
+};
+
+// What a host built on the SDL host sets differently from the desktop's.
+struct SdlHostSettings {
+  uint32_t windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  PresentPath presentPath = PresentPath::kUndecided;
+  // About 23 ms at 44.1 kHz: the audio thread wakes 43 times a second instead of
+  // 86 for 512, and the reported row still follows what is heard (AudioFramesPlayed
+  // counts the buffers in flight).
+  int audioBufferFrames = 1024;
+  // The terminal that shows text mode when it is not in the window; null: none.
+  std::unique_ptr<TextConsole> (*makeTerminal)() = nullptr;
+};
+
 class SdlHost : public pc::Host {
  public:
+  explicit SdlHost(const SdlHostSettings& settings = {});
   // False with the reason when SDL has no real display here.
   bool Start(std::string* error);
   ~SdlHost() override;
@@ -50,7 +75,7 @@ class SdlHost : public pc::Host {
   void Present() override;
   void ModeSet(uint16_t mode) override;
   void WaitUntil(pc::Nanoseconds deadline) override;
-  bool OpenTextConsole(std::string* why) override;
+  bool OpenTextConsole(std::string* error) override;
   void CloseTextConsole() override;
   bool ShowsTextInWindow() override { return textInWindow_; }
   void Finish() override;
@@ -71,7 +96,7 @@ class SdlHost : public pc::Host {
  protected:  // the web host builds on these
   // Text mode drawn in the window from now on: false with the reason when the
   // console fonts cannot be read.
-  bool SetUpTextInWindow(std::string* why);
+  bool SetUpTextInWindow(std::string* error);
   void OpenWindow();
   void CloseWindow();
   void UpdateScaling();
@@ -86,19 +111,22 @@ class SdlHost : public pc::Host {
   void HandleButton(const SDL_MouseButtonEvent& button);
   void ReleaseDueButtons();
 
+  const SdlHostSettings settings_;
+
+  // The window and its drawing (sdl_present.cpp).
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  int useSurface_ = -1;               // -1 not decided yet, 0 renderer, 1 window surface
-  SDL_Surface* frame_ = nullptr;      // surface path: the converted 640x480 frame
-  SDL_Rect picture_{0, 0, 640, 480};  // surface path: where the picture is in the window
+  PresentPath presentPath_;
+  SDL_Surface* convertedFrame_ = nullptr;  // surface path: display memory as ARGB, 640x480
+  SDL_Rect picture_{0, 0, 640, 480};       // surface path: where the picture is in the window
   int pictureWidth_ = 640, pictureHeight_ = 480;
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
   bool forcePresent_ = true;
   bool pointerShown_ = true;
-  uint32_t windowFlags_ = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 
-  // Quick taps and clicks are held down until the program can have seen them.
+  // Input (sdl_input.cpp). Quick taps and clicks are held down until the program
+  // can have seen them.
   uint64_t picturesShown_ = 0;
   struct PendingRelease {
     SDL_Scancode scancode;
@@ -112,10 +140,9 @@ class SdlHost : public pc::Host {
   ReleaseHold buttonHolds_[3];
   bool buttonReleasePending_[3] = {};
 
+  // Text mode in the terminal (settings_.makeTerminal), or in the window.
   std::unique_ptr<TextConsole> console_;
   bool consoleOpen_ = false;
-
-  // Text mode in the window.
   bool textInWindow_ = false;
   bool textMode_ = true;        // mode 3 is set (the PC starts in it)
   bool printedInText_ = false;  // console output landed on the text screen since mode 3
@@ -125,22 +152,21 @@ class SdlHost : public pc::Host {
   SDL_Texture* textTexture_ = nullptr;
   std::vector<uint32_t> textPixels_;
 
+  // Audio (sdl_audio.cpp).
+  enum class AudioProbe { kUnknown, kNone, kOutput };
   SDL_AudioDeviceID audio_ = 0;
-  int audioProbe_ = -1;  // -1 unknown, 0 no output, 1 output
+  AudioProbe audioProbe_ = AudioProbe::kUnknown;
   static void AudioCallback(void* self, Uint8* stream, int bytes);
   pc::AudioSource* source_ = nullptr;
   int bytesPerFrame_ = 4;
   int bufferFrames_ = 0;
-  // About 23 ms at 44.1 kHz: the audio thread wakes 43 times a second instead of
-  // 86 for 512, and the reported row still follows what is heard (AudioFramesPlayed
-  // counts the buffers in flight).
-  int requestedBufferFrames_ = 1024;
   int rate_ = 44100;
   std::atomic<int64_t> framesDelivered_{0};
   std::atomic<int64_t> lastCallbackNs_{0};
 };
 
-// The host table's entry: null with the reason in *error when there is no display.
+// The desktop host table's entry (select/desktop_hosts.cpp, with the terminal for text mode):
+// null with the reason in *error when there is no display.
 std::unique_ptr<pc::Host> CreateSdlHost(std::string* error);
 
 }  // namespace host

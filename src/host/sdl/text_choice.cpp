@@ -1,10 +1,8 @@
 #include "host/sdl/text_choice.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
+#include "host/terminal_size.h"
 #include "pc/text_screen.h"
 
 namespace host {
@@ -12,12 +10,11 @@ namespace host {
 bool ChooseTextPlace(TextChoice* choice, std::string* error) {
   *choice = TextChoice{};
   const char* term = std::getenv("TERM");
-  const bool isTerminal =
-      isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term && *term && std::string(term) != "dumb";
+  const bool isTerminal = StdioIsTerminal() && term && *term && std::string(term) != "dumb";
   bool bigEnough = true;
-  winsize size{};
-  if (isTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
-      (size.ws_col < pc::kTextColumns || size.ws_row < pc::kTextRows))
+  int columns = 0, rows = 0;
+  if (isTerminal && TerminalSize(&columns, &rows) && columns > 0 &&
+      (columns < pc::kTextColumns || rows < pc::kTextRows))
     bigEnough = false;
   choice->terminalUsable = isTerminal && bigEnough;
 
@@ -30,7 +27,7 @@ bool ChooseTextPlace(TextChoice* choice, std::string* error) {
   } else if (value.empty()) {
     choice->place = choice->terminalUsable ? TextPlace::kTerminal : TextPlace::kWindow;
     if (isTerminal && !bigEnough)
-      choice->note = "the terminal has " + std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) +
+      choice->note = "the terminal has " + std::to_string(columns) + "x" + std::to_string(rows) +
                      " characters (80x25 are needed): text mode is shown in the window";
   } else {
     *error = "PIM_TEXT=" + value + " is not a place for text mode (use window or terminal)";

@@ -174,10 +174,10 @@ chtype CharacterFor(uint8_t c) {
 
 TerminalConsole::~TerminalConsole() { Close(); }
 
-bool TerminalConsole::Open(std::string* why) {
+bool TerminalConsole::Open(std::string* error) {
   if (open_) return true;
-  auto fail = [why](const std::string& reason) {
-    if (why) *why = reason;
+  auto fail = [error](const std::string& reason) {
+    if (error) *error = reason;
     return false;
   };
   // Standard output may be relayed through a pipe; curses talks to the terminal itself.

@@ -23,8 +23,8 @@ class TerminalConsole : public TextConsole {
   ~TerminalConsole() override;
 
   // Needs a terminal on standard input and output of at least 80x25; otherwise
-  // false with the reason in *why.
-  bool Open(std::string* why) override;
+  // false with the reason in *error.
+  bool Open(std::string* error) override;
   void Close() override;
 
   // Draws the text screen when it changed since the last call.

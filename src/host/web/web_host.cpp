@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "host/console_relay.h"
-#include "host/terminal/terminal_console.h"
+#include "pc/machine.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -18,23 +18,29 @@ constexpr pc::Nanoseconds kLongestYield = 16'000'000;
 
 }  // namespace
 
-// A page has no terminal: text mode is on the canvas.
-std::unique_ptr<TextConsole> MakeTerminalConsole() { return nullptr; }
+WebHost::WebHost()
+    : SdlHost({
+          // The canvas keeps the mode's own pixels (640x480 or 720x400); the page
+          // scales it with CSS.
+          .windowFlags = 0,
+          // SDL's page framebuffer: a 2D canvas filled with putImageData. The frames
+          // are converted on the CPU in any case, and the canvas's pixels stay
+          // readable.
+          .presentPath = PresentPath::kSurface,
+          // The page's audio runs on the same thread as the program: longer buffers
+          // ride out a frame's work without gaps.
+          .audioBufferFrames = 2048,
+          // A page has no terminal: text mode is on the canvas.
+          .makeTerminal = nullptr,
+      }) {}
 
 bool WebHost::Start(std::string* error) {
+  // A page has one thread: the timer's callbacks run inside Idle().
+  pc::ResetMachine({.timerThread = false});
   // emscripten's file system starts with a umask of 0777: a file written with the
   // mode "as fopen would give it" would then be unreadable to the program itself.
   umask(022);
   StartStdoutRelay({});
-  // The canvas keeps the mode's own pixels (640x480 or 720x400); the page scales it
-  // with CSS.
-  windowFlags_ = 0;
-  // SDL's page framebuffer: a 2D canvas filled with putImageData. The frames are
-  // converted on the CPU in any case, and the canvas's pixels stay readable.
-  useSurface_ = 1;
-  // The page's audio runs on the same thread as the program: longer buffers ride
-  // out a frame's work without gaps.
-  requestedBufferFrames_ = 2048;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot start SDL: ") + SDL_GetError();
     return false;
@@ -42,8 +48,9 @@ bool WebHost::Start(std::string* error) {
   // The page's build embeds the console fonts; should they be unreadable all the
   // same, text mode stays black and what the program prints is still in the box
   // under the canvas.
-  std::string why;
-  if (!SetUpTextInWindow(&why)) std::fprintf(stderr, "%s; text mode cannot be shown\n", why.c_str());
+  std::string fontError;
+  if (!SetUpTextInWindow(&fontError))
+    std::fprintf(stderr, "%s; text mode cannot be shown\n", fontError.c_str());
   // SDL takes keys from the whole page (its default), so they reach the program
   // wherever the focus is; nothing needs a click into the canvas first.
   OpenWindow();
@@ -94,10 +101,10 @@ void WebHost::WaitUntil(pc::Nanoseconds deadline) {
   lastWake_ = pc::Now();
 }
 
-bool WebHost::OpenTextConsole(std::string* why) {
+bool WebHost::OpenTextConsole(std::string* error) {
   // Keys reach the BIOS keyboard buffer through the keyboard's own interrupt
   // handler; the text screen is shown on the canvas.
-  if (textInWindow_) return SdlHost::OpenTextConsole(why);
+  if (textInWindow_) return SdlHost::OpenTextConsole(error);
   return true;
 }
 

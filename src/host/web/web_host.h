@@ -24,18 +24,18 @@ inline constexpr const char* kSavedDir = "/pim/saved";
 
 class WebHost : public SdlHost {
  public:
+  WebHost();
   bool Start(std::string* error);
   ~WebHost() override;
 
   void ModeSet(uint16_t mode) override;
   void Present() override;
   void WaitUntil(pc::Nanoseconds deadline) override;
-  bool OpenTextConsole(std::string* why) override;
+  bool OpenTextConsole(std::string* error) override;
   void CloseTextConsole() override;
   void Finish() override;
 
-  // Machine time when the last wait ended: what came after it was the program's work.
-  pc::Nanoseconds LastWakeTime() const { return lastWake_; }
+  pc::Nanoseconds LastWakeTime() const override { return lastWake_; }
 
  private:
   void SaveSettings();

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
-#include "host/host_select.h"
 #include "host/sdl/sdl_host.h"
+#include "host/select/host_select.h"
 #include "pc/clock.h"
 #include "pc/host.h"
 #include "pc/interrupts.h"

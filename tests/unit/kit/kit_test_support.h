@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/xm.h"
+#include "assets/formats/xm.h"
 #include "kit/kit.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -45,9 +45,9 @@ class FakeHost : public pc::Host {
   void CloseAudio() override { source = nullptr; }
   int64_t AudioFramesPlayed() override { return pulled > latency ? pulled - latency : 0; }
 
-  bool OpenTextConsole(std::string* why) override {
+  bool OpenTextConsole(std::string* error) override {
     if (!console) {
-      *why = "standard input is not a terminal";
+      *error = "standard input is not a terminal";
       return false;
     }
     ++consoleOpens;

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "formats/xm.h"
+#include "assets/formats/xm.h"
 #include "kit/kit.h"
 #include "pc/clock.h"
 #include "pc/machine.h"

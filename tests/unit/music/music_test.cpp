@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "formats/xm.h"
+#include "assets/formats/xm.h"
 #include "pc/clock.h"
 #include "pc/host.h"
 #include "pc/machine.h"

@@ -1,0 +1,74 @@
+// The SDL host's audio output: an SDL audio device pulling the kit's samples, and
+// how many of them have really been played.
+#include <algorithm>
+
+#include "host/sdl/sdl_host.h"
+
+namespace host {
+
+bool SdlHost::HasAudioOutput() {
+  if (audioProbe_ == AudioProbe::kUnknown) {
+    audioProbe_ = AudioProbe::kNone;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      // A driver that cannot open a device is no output at all.
+      SDL_AudioSpec want{}, have{};
+      want.freq = 44100;
+      want.format = AUDIO_S16SYS;
+      want.channels = 2;
+      want.samples = 1024;
+      SDL_AudioDeviceID probe = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (probe != 0) {
+        SDL_CloseAudioDevice(probe);
+        audioProbe_ = AudioProbe::kOutput;
+      }
+    }
+  }
+  return audioProbe_ == AudioProbe::kOutput;
+}
+
+void SdlHost::AudioCallback(void* userdata, Uint8* stream, int bytes) {
+  auto* self = static_cast<SdlHost*>(userdata);
+  int frames = bytes / self->bytesPerFrame_;
+  self->source_->Render(stream, frames);
+  self->framesDelivered_ += frames;
+  self->lastCallbackNs_ = pc::Now();
+}
+
+bool SdlHost::OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) {
+  if (!HasAudioOutput() || audio_ != 0) return false;
+  SDL_AudioSpec want{}, have{};
+  want.freq = format->rate;
+  want.format = format->bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+  want.channels = static_cast<Uint8>(format->channels);
+  // Short buffers: low latency without underruns.
+  want.samples = static_cast<Uint16>(settings_.audioBufferFrames);
+  want.callback = AudioCallback;
+  want.userdata = this;
+  source_ = source;
+  framesDelivered_ = 0;
+  lastCallbackNs_ = pc::Now();
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audio_ == 0) return false;
+  rate_ = have.freq;
+  bufferFrames_ = have.samples;
+  bytesPerFrame_ = format->channels * (format->bits == 8 ? 1 : 2);
+  SDL_PauseAudioDevice(audio_, 0);
+  return true;
+}
+
+void SdlHost::CloseAudio() {
+  if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+  audio_ = 0;
+  source_ = nullptr;
+}
+
+int64_t SdlHost::AudioFramesPlayed() {
+  // The device plays a buffer while the next one waits: what was delivered before
+  // the last two buffers has been heard, plus the time since the last callback.
+  int64_t delivered = framesDelivered_.load();
+  int64_t since = (pc::Now() - lastCallbackNs_.load()) * rate_ / 1'000'000'000;
+  int64_t played = delivered - 2 * bufferFrames_ + std::min<int64_t>(since, bufferFrames_);
+  return std::clamp<int64_t>(played, 0, delivered);
+}
+
+}  // namespace host

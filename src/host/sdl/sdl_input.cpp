@@ -1,0 +1,133 @@
+// The SDL host's input: keys as set-1 scan codes, the pointer and buttons for the
+// mouse driver, quick taps and clicks held until the program can have seen them,
+// and the window's own events.
+#include <algorithm>
+
+#include "host/sdl/scancodes.h"
+#include "host/sdl/sdl_host.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+
+namespace host {
+
+void SdlHost::ToPicture(int* x, int* y) const {
+  // The renderer maps the pointer to its logical size itself; the surface path
+  // places the picture by hand and maps back here.
+  if (!convertedFrame_ || picture_.w <= 0 || picture_.h <= 0) return;
+  *x = (*x - picture_.x) * pictureWidth_ / picture_.w;
+  *y = (*y - picture_.y) * pictureHeight_ / picture_.h;
+}
+
+void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
+  if (event.type == SDL_KEYDOWN && event.keysym.scancode == SDL_SCANCODE_RETURN &&
+      (event.keysym.mod & KMOD_ALT)) {
+    if (window_ && !event.repeat) {
+      bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      // Without a window manager no size event may follow, and the renderer keeps
+      // the viewport of the other size (zoomed into the top-left corner after
+      // coming back): set the logical size and scaling again and draw at once.
+      UpdateScaling();
+      forcePresent_ = true;
+    }
+    return;
+  }
+  pc::Key key;
+  if (!ToPcKey(event.keysym.scancode, &key)) return;
+  pc::Nanoseconds now = pc::Now();
+  ReleaseHold& hold = keyHolds_[event.keysym.scancode];
+  if (event.type == SDL_KEYDOWN) {
+    ReleaseDueKeys(true);  // keep press and release in order
+    if (!event.repeat) hold.Pressed(now, picturesShown_);
+    pc::KeyDown(key);  // a repeat event is the keyboard's typematic make code
+  } else if (hold.MayRelease(now, picturesShown_)) {
+    pc::KeyUp(key);
+  } else {
+    pendingReleases_.push_back({event.keysym.scancode, key});
+  }
+}
+
+void SdlHost::ReleaseDueKeys(bool all) {
+  pc::Nanoseconds now = pc::Now();
+  auto due = [&](const PendingRelease& r) {
+    return all || keyHolds_[r.scancode].MayRelease(now, picturesShown_);
+  };
+  for (const PendingRelease& r : pendingReleases_)
+    if (due(r)) pc::KeyUp(r.key);
+  std::erase_if(pendingReleases_, due);
+}
+
+void SdlHost::HandleButton(const SDL_MouseButtonEvent& event) {
+  uint8_t bit = event.button == SDL_BUTTON_LEFT     ? 1
+                : event.button == SDL_BUTTON_RIGHT  ? 2
+                : event.button == SDL_BUTTON_MIDDLE ? 4
+                                                    : 0;
+  if (bit == 0) return;
+  const int index = bit == 1 ? 0 : bit == 2 ? 1 : 2;
+  const pc::Nanoseconds now = pc::Now();
+  if (event.type == SDL_MOUSEBUTTONDOWN) {
+    buttonReleasePending_[index] = false;
+    buttonHolds_[index].Pressed(now, picturesShown_);
+    buttons_ |= bit;
+  } else if (!buttonHolds_[index].MayRelease(now, picturesShown_)) {
+    buttonReleasePending_[index] = true;  // held like a key tap, released in Pump
+    return;
+  } else {
+    buttons_ &= static_cast<uint8_t>(~bit);
+  }
+  pc::SetPointer(pointerX_, pointerY_, buttons_);
+}
+
+void SdlHost::ReleaseDueButtons() {
+  const pc::Nanoseconds now = pc::Now();
+  bool changed = false;
+  for (int i = 0; i < 3; ++i) {
+    if (buttonReleasePending_[i] && buttonHolds_[i].MayRelease(now, picturesShown_)) {
+      buttonReleasePending_[i] = false;
+      buttons_ &= static_cast<uint8_t>(~(1 << i));
+      changed = true;
+    }
+  }
+  if (changed) pc::SetPointer(pointerX_, pointerY_, buttons_);
+}
+
+void SdlHost::Pump() {
+  if (consoleOpen_) console_->Pump();
+  if (textInWindow_) TakeConsoleOutput();
+  ReleaseDueKeys(false);
+  ReleaseDueButtons();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        pc::RequestQuit();  // the close button and Ctrl+C act as Esc
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: HandleKey(event.key); break;
+      case SDL_MOUSEMOTION:
+        pointerX_ = event.motion.x;
+        pointerY_ = event.motion.y;
+        ToPicture(&pointerX_, &pointerY_);
+        pc::SetPointer(pointerX_, pointerY_, buttons_);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        // With a logical size set, SDL reports the pointer in 640x480 coordinates.
+        // The buttons follow the events, not SDL_GetMouseState: by the time a
+        // press is taken from the queue a quick click's release is already in the
+        // state, and the press would never be seen.
+        pointerX_ = event.button.x;
+        pointerY_ = event.button.y;
+        ToPicture(&pointerX_, &pointerY_);
+        HandleButton(event.button);
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && renderer_) UpdateScaling();
+        forcePresent_ = true;
+        break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,65 @@
+/// @file
+/// @brief The start of a program: a host, the virtual PC, the frame timer and a clean
+/// shutdown, so that the rest of `main` is the effect loop.
+///
+/// A program calls vunt::Start() first in `main`. It picks the host (the `PIM_HOST`
+/// environment variable: `sdl`, a window with audio, the default when a display
+/// exists; `headless`, no window and no audio, for tests and scripts), installs it
+/// into the virtual PC and arranges that at exit the frame timer stops, the keyboard
+/// vector is given back and the window is closed or the terminal restored, also
+/// after Ctrl+C. What the program prints on standard output shows as the PC showed
+/// it (code page 437 characters; on the window's text screen in text mode).
+#pragma once
+#include <cstdint>
+
+/// The start entry point and the frame loop helper for programs on the library.
+namespace vunt {
+
+/// Exit code when no host can run (no display and no `PIM_HOST=headless`).
+constexpr int kExitNoHost = 3;
+/// Exit code when the library touched the virtual PC before vunt::Start().
+constexpr int kExitUsedBeforeStart = 4;
+/// Exit code when a program in a browser page cannot write its generated files
+/// (the music, the picture, the gallery's cursor) into the page's memory.
+constexpr int kExitNoPageFiles = 5;
+
+/// What vunt::Start() sets up beside the host.
+struct StartOptions {
+  /// Rate of the frame timer that advances `FrameTick`, in thousandths of a hertz
+  /// (70000 = 70 Hz, the VGA's text-mode refresh). 0: no frame timer, for a program
+  /// whose tick comes from elsewhere (the music).
+  uint32_t frameRateMillihertz = 70000;
+};
+
+/// Starts the program: host, virtual PC, frame timer, clean shutdown at exit.
+///
+/// @param programName the name that prefixes messages on standard error.
+/// @param options the frame timer's rate.
+///
+/// When no host can run, prints `<programName>: <reason>` on standard error and ends
+/// the process with kExitNoHost. A second call prints a message naming both calls
+/// and is otherwise ignored: the first start stays in effect. When the program used
+/// the virtual PC before this call (a video mode, a colour register, the keyboard
+/// vector, the mouse driver, a timer or a wait), that use has already ended the
+/// process with a message naming it and the exit code kExitUsedBeforeStart.
+void Start(const char* programName, const StartOptions& options = {});
+
+/// True once vunt::Start() has run.
+bool Started();
+
+/// Ends one frame of an effect loop: saves the frame when the `PIM_DUMP_FRAMES`
+/// environment variable lists its number (as `frame-<n>.png` in `PIM_DUMP_DIR`, by
+/// default the working directory; a palette PNG of display memory and the colour
+/// table), then waits for the next frame tick.
+///
+/// Call it after presenting the frame. Frames are numbered from 1.
+/// @return false once the user asked to quit (Esc held in `KeyState`, which needs
+/// `InstallKeyboard()`, or the window closed, or Ctrl+C), so that
+/// `while (vunt::NextFrame())` is a whole effect loop. Without a frame timer
+/// (StartOptions::frameRateMillihertz 0) it does not wait.
+bool NextFrame();
+
+/// The number of frames vunt::NextFrame() has ended so far.
+uint32_t FrameNumber();
+
+}  // namespace vunt

@@ -1,0 +1,17 @@
+// The start's parts in a browser page: the page has no files of its own, so the
+// programs' generated files are written first; it gets no signals, and its standard
+// output needs no relay (host/web/web_console.cpp).
+#include "start/platform.h"
+#include "start/web_files.h"
+
+namespace vunt::platform {
+
+void HostInstalled(pc::Host& /*host*/) {}
+
+void Started(const char* programName) { PrepareWebFiles(programName); }
+
+void FrameEnded(uint32_t /*frame*/, const char* /*programName*/) {}
+
+void Finishing() {}
+
+}  // namespace vunt::platform
