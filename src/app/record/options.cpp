@@ -10,6 +10,8 @@
 namespace record {
 namespace {
 
+constexpr double kMaxSeconds = 86400;  // a day of video is more than anyone records
+
 std::string Extension(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   const size_t dot = path.find_last_of('.');
@@ -61,14 +63,19 @@ const char* UsageText() {
          "  --audio-codec NAME   aac, opus, flac or another FFmpeg encoder name\n"
          "  --crf N              quality of H.264/VP9, lower is better (default 18)\n"
          "  --preset NAME        H.264 speed preset (default veryfast)\n"
+         "  --to SECONDS         record only the first SECONDS of the intro; without it\n"
+         "                       the recording ends with the intro, and a module that\n"
+         "                       never reaches the intro's end is refused after twice\n"
+         "                       its length\n"
          "  --stats              print where the time went (intro, conversion, encoding)\n"
          "  --help               this text\n"
          "\n"
          "A progress bar is shown on standard error when it is a terminal. The file is\n"
          "written under a temporary name and renamed when complete, so OUTPUT never\n"
          "holds a partial file. Exit codes: 0 done, 1 bad command line, 2 the intro's\n"
-         "files are unusable, 4 the video file could not be written, 130 interrupted,\n"
-         "255 the sound kit failed.\n";
+         "files are unusable (also: the music never ends the intro), 4 the video file\n"
+         "could not be written, 128 + the signal's number when a signal stopped it\n"
+         "(130 Ctrl+C, 143 SIGTERM, 129 SIGHUP), 255 the sound kit failed.\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
@@ -115,6 +122,17 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
         return false;
       }
       o.crf = static_cast<int>(crf);
+    } else if (arg == "--to") {
+      const char* v = value("--to");
+      if (!v) return false;
+      char* end = nullptr;
+      const double to = std::strtod(v, &end);
+      if (end == v || *end || !(to > 0) || to > kMaxSeconds) {
+        *error = std::string("--to ") + v + ": give the seconds to record, more than 0 and at most " +
+                 std::to_string(static_cast<int>(kMaxSeconds));
+        return false;
+      }
+      o.to = to;
     } else if (arg == "--preset") {
       const char* v = value("--preset");
       if (!v) return false;

@@ -13,6 +13,7 @@ struct Options {
   bool stats = false;  // print where the time went
   int crf = 18;
   std::string preset = "veryfast";
+  double to = 0;  // seconds to record; 0: until the intro ends
 };
 
 // False with a message in *error for anything it does not understand.
