@@ -11,5 +11,5 @@ int main() {
 #else
   app::SetUpFrameLog();
 #endif
-  return IntroMain();
+  return vunt::ExitStatus(IntroMain());
 }

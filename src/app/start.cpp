@@ -108,4 +108,13 @@ bool NextFrame() {
 
 uint32_t FrameNumber() { return g_frame; }
 
+int ExitStatus(int code) {
+#ifdef __EMSCRIPTEN__
+  return code;  // a page gets no signals
+#else
+  const int signal = host::StopSignal();
+  return code == 0 && signal != 0 ? 128 + signal : code;
+#endif
+}
+
 }  // namespace vunt

@@ -59,4 +59,11 @@ bool NextFrame();
 /// The number of frames vunt::NextFrame() has ended so far.
 uint32_t FrameNumber();
 
+/// The exit code for `main` to return after a run that ended with `code`: when a
+/// stop signal (Ctrl+C, SIGTERM, SIGHUP) ended a run that would otherwise have been
+/// a normal end (0), 128 + the signal's number, as a shell reports a process that
+/// a signal ended; else `code`. So scripts can tell a stop from a finished run; Esc
+/// and the window's close button stay a normal end.
+int ExitStatus(int code);
+
 }  // namespace vunt

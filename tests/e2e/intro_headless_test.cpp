@@ -162,17 +162,17 @@ TEST_F(IntroRun, EscapeEndsTheRunAfterItsFrame) {
   EXPECT_EQ(log.back().stage, 0);
 }
 
-// Ctrl+C, SIGTERM and a closed terminal (SIGHUP) stop the intro as Esc does, at
-// any moment of a run in real time (counted from when it catches them): while it
-// starts, reveals and streaks.
-TEST_F(IntroRun, StopSignalsEndTheRunSoonWithTheNormalExit) {
+// Ctrl+C, SIGTERM and a closed terminal (SIGHUP) stop the intro the orderly way, as
+// Esc does, at any moment of a run in real time (counted from when it catches them):
+// while it starts, reveals and streaks. The exit code says which signal stopped it.
+TEST_F(IntroRun, StopSignalsEndTheRunSoonAndTheExitCodeNamesThem) {
   const e2e::SignalAt cases[] = {{SIGTERM, 0},    {SIGHUP, 400},  {SIGINT, 900},
                                  {SIGTERM, 1700}, {SIGHUP, 3100}, {SIGINT, 6500}};
   for (const e2e::SignalAt& c : cases) {
     SCOPED_TRACE(testing::Message() << "signal " << c.signal << " after " << c.afterMs << " ms");
     const std::string dir = Workdir();
     const e2e::Result r = e2e::Run(PIM_PROGRAM, dir, {{"PIM_HOST", "headless"}}, 60, c);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 128 + c.signal) << r.err;
     EXPECT_EQ(r.out, kClosing);
     EXPECT_GE(r.secondsAfterSignal, 0);
     // Start-up (loading the music and the picture, timing the display) runs to its
@@ -180,6 +180,18 @@ TEST_F(IntroRun, StopSignalsEndTheRunSoonWithTheNormalExit) {
     // build on a busy machine. Once the frames run, the stop comes within a second.
     EXPECT_LT(r.secondsAfterSignal, c.afterMs < 1500 ? 3.0 : 1.0);
   }
+}
+
+// Started with SIGHUP ignored (nohup), the intro plays on when the terminal closes.
+TEST_F(IntroRun, AnIgnoredHangUpStaysIgnored) {
+  const std::string dir = Workdir();
+  const std::string script = std::string("trap '' HUP; ") + PIM_PROGRAM +
+                             " & sleep 1.5; kill -HUP $!; sleep 2; kill -0 $! && echo alive >&2; "
+                             "kill -TERM $!; wait $!";
+  const e2e::Result r = e2e::Run("/bin/sh", dir, {{"PIM_HOST", "headless"}}, 60, {}, {"-c", script});
+  EXPECT_NE(r.err.find("alive"), std::string::npos) << r.err;
+  EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.err;
+  EXPECT_EQ(r.out, kClosing);
 }
 
 // `PIM_FRAME_LOG=` and `PIM_DUMP_DIR=` as a shell leaves them: off, not a file
