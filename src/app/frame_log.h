@@ -13,4 +13,7 @@
 
 namespace app {
 void SetUpFrameLog();
-}
+// Closes the logs; false when one that was asked for could not be written whole
+// (each failure has been reported on standard error).
+bool FinishFrameLog();
+}  // namespace app

@@ -11,5 +11,9 @@ int main() {
 #else
   app::SetUpFrameLog();
 #endif
-  return vunt::ExitStatus(IntroMain());
+  int code = IntroMain();
+#ifndef __EMSCRIPTEN__
+  if (!app::FinishFrameLog() && code == kExitNormal) code = vunt::kExitOutputFailed;
+#endif
+  return vunt::ExitStatus(code);
 }

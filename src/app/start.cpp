@@ -1,7 +1,10 @@
 #include "app/start.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -110,8 +113,20 @@ uint32_t FrameNumber() { return g_frame; }
 
 int ExitStatus(int code) {
 #ifdef __EMSCRIPTEN__
-  return code;  // a page gets no signals
+  return code;  // a page has no standard output to fill and gets no signals
 #else
+  std::cout.flush();
+  // A write that failed earlier left the stream's error flag, but not its reason.
+  errno = 0;
+  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
+  int error = failed ? errno : 0;
+  host::FinishStdoutRelay();  // what is relayed has been written (or not) once it returns
+  if (!failed) error = host::StdoutRelayError();
+  if (failed || error != 0) {
+    std::fprintf(stderr, "%s: cannot write to standard output%s%s\n", g_name.c_str(), error ? ": " : "",
+                 error ? std::strerror(error) : "");
+    if (code == 0) return kExitOutputFailed;
+  }
   const int signal = host::StopSignal();
   return code == 0 && signal != 0 ? 128 + signal : code;
 #endif

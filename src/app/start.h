@@ -19,6 +19,9 @@ namespace vunt {
 constexpr int kExitNoHost = 3;
 /// Exit code when the library touched the virtual PC before vunt::Start().
 constexpr int kExitUsedBeforeStart = 4;
+/// Exit code when what the program was to write did not arrive: its standard output
+/// (a full disk) or a log it was asked for.
+constexpr int kExitOutputFailed = 5;
 
 /// What vunt::Start() sets up beside the host.
 struct StartOptions {
@@ -59,11 +62,14 @@ bool NextFrame();
 /// The number of frames vunt::NextFrame() has ended so far.
 uint32_t FrameNumber();
 
-/// The exit code for `main` to return after a run that ended with `code`: when a
-/// stop signal (Ctrl+C, SIGTERM, SIGHUP) ended a run that would otherwise have been
-/// a normal end (0), 128 + the signal's number, as a shell reports a process that
-/// a signal ended; else `code`. So scripts can tell a stop from a finished run; Esc
-/// and the window's close button stay a normal end.
+/// The exit code for `main` to return after a run that ended with `code`. First it
+/// makes sure that what the program printed has reached standard output; when it
+/// could not (a full disk), it says so on standard error, and a run that would
+/// otherwise have been a normal end (0) ends with kExitOutputFailed. When a stop
+/// signal (Ctrl+C, SIGTERM, SIGHUP) ended a normal run: 128 + the signal's number,
+/// as a shell reports a process that a signal ended, so that scripts can tell a stop
+/// from a finished run; Esc and the window's close button stay a normal end. Else
+/// `code`.
 int ExitStatus(int code);
 
 }  // namespace vunt

@@ -77,7 +77,8 @@ int WriteErrorFromErrno(int err);
 /// @}
 
 /// Closes the kit, writes "MIDAS Error: <text>\n" to standard error and ends the
-/// process with exit code 255.
-[[noreturn]] void ErrorExit(int error);
+/// process with exit code 255. `about`, when given, follows on a line of its own
+/// (the text alone does not say which file could not be read or written).
+[[noreturn]] void ErrorExit(int error, const char* about = nullptr);
 
 }  // namespace kit

@@ -256,6 +256,62 @@ TEST_F(IntroRun, BadFilesGiveTheirMessageAndExitCode) {
   }
 }
 
+// The kit's texts do not say which file is damaged: standard error names it, while
+// standard output keeps its exact text.
+TEST_F(IntroRun, DamagedFilesAreNamedOnStandardError) {
+  struct Case {
+    const char* file;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"VUNT.XM", "MIDAS error: Unexpected end of file\n", "the module \"VUNT.XM\" could not be loaded"},
+      {"PIM.CFG", "",
+       "MIDAS Error: Unexpected end of file\nthe sound set-up file \"PIM.CFG\" could not be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string dir = Workdir();
+    Truncate(dir + "/" + c.file, 27);
+    const e2e::Result r = RunIntro(dir);
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
+// What the intro was to write and could not (a full disk, /dev/full) is said on
+// standard error, and the exit code is not that of a normal end.
+TEST_F(IntroRun, WriteFailuresAreReported) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    const char* redirect;  // of standard output
+    const char* says;
+  } cases[] = {
+      {"frame log", {{"PIM_FRAME_LOG", "/dev/full"}}, "", "cannot write the frame log"},
+      {"retrace log", {{"PIM_RETRACE_LOG", "/dev/full"}}, "", "cannot write the retrace log"},
+      {"standard output", {}, " >/dev/full", "cannot write to standard output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = Workdir();
+    std::map<std::string, std::string> env = c.env;
+    env["PIM_HOST"] = "headless";
+    env["PIM_VIRTUAL_TIME"] = "1";
+    const e2e::Result r =
+        e2e::Run("/bin/sh", dir, env, 120, {}, {"-c", std::string("exec ") + PIM_PROGRAM + c.redirect});
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  // A damaged module with standard output full: its message still reaches the user.
+  const std::string dir = Workdir();
+  Truncate(dir + "/VUNT.XM", 30);
+  const e2e::Result r = e2e::Run("/bin/sh", dir, {{"PIM_HOST", "headless"}, {"PIM_VIRTUAL_TIME", "1"}}, 120,
+                                 {}, {"-c", std::string("exec ") + PIM_PROGRAM + " >/dev/full"});
+  EXPECT_EQ(r.exitCode, 255);
+  EXPECT_NE(r.err.find("MIDAS error: Unexpected end of file\n"), std::string::npos) << r.err;
+}
+
 TEST_F(IntroRun, WithoutSetUpFileOrTerminalItSaysHowToProceedAndWritesNothing) {
   std::string dir = Workdir(/*withConfig=*/false);
   e2e::Result r = RunIntro(dir);
