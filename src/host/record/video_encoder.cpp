@@ -148,6 +148,26 @@ struct VideoEncoder::State {
   }
 };
 
+namespace {
+
+// Why `name` cannot encode `wanted`: another kind of codec (a video codec given for
+// the sound, known by its encoder's or its format's name), or none at all.
+std::string NotAvailable(const std::string& name, AVMediaType wanted) {
+  const char* kind = wanted == AVMEDIA_TYPE_VIDEO ? "video" : "audio";
+  AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+  if (const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str()))
+    type = codec->type;
+  else if (const AVCodecDescriptor* format = avcodec_descriptor_get_by_name(name.c_str()))
+    type = format->type;
+  if (type == AVMEDIA_TYPE_VIDEO && wanted == AVMEDIA_TYPE_AUDIO)
+    return "\"" + name + "\" is a video codec, not an audio one";
+  if (type == AVMEDIA_TYPE_AUDIO && wanted == AVMEDIA_TYPE_VIDEO)
+    return "\"" + name + "\" is an audio codec, not a video one";
+  return std::string(kind) + " codec \"" + name + "\" is not available in this FFmpeg";
+}
+
+}  // namespace
+
 VideoEncoder::VideoEncoder() : s_(std::make_unique<State>()) {}
 
 VideoEncoder::~VideoEncoder() {
@@ -167,10 +187,10 @@ bool VideoEncoder::Open(const EncoderSettings& settings, std::string* error) {
     return s.Fail(error, "\"" + settings.path + "\": unknown file type (use .mp4, .mkv or .webm)");
   const AVCodec* videoCodec = avcodec_find_encoder_by_name(settings.videoCodec.c_str());
   if (!videoCodec || videoCodec->type != AVMEDIA_TYPE_VIDEO)
-    return s.Fail(error, "video codec \"" + settings.videoCodec + "\" is not available in this FFmpeg");
+    return s.Fail(error, NotAvailable(settings.videoCodec, AVMEDIA_TYPE_VIDEO));
   const AVCodec* audioCodec = avcodec_find_encoder_by_name(settings.audioCodec.c_str());
   if (!audioCodec || audioCodec->type != AVMEDIA_TYPE_AUDIO)
-    return s.Fail(error, "audio codec \"" + settings.audioCodec + "\" is not available in this FFmpeg");
+    return s.Fail(error, NotAvailable(settings.audioCodec, AVMEDIA_TYPE_AUDIO));
   for (const AVCodec* codec : {videoCodec, audioCodec})
     if (avformat_query_codec(container, codec->id, FF_COMPLIANCE_NORMAL) != 1)
       return s.Fail(error, std::string("a ") + container->name + " file cannot hold " + codec->name);
