@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/frame_dumps.h"
+#include "app/start.h"
 #include "intro/intro_driver.h"
 #include "intro/timeline.h"
 #include "music/music.h"
@@ -93,6 +94,11 @@ void SetUpFrameLog() {
     }
   }
   g_retraceDumps = std::make_unique<FrameDumps>("PIM_DUMP_RETRACES", "retrace");
+  for (const FrameDumps* dumps : {g_dumps.get(), g_retraceDumps.get()}) {
+    if (dumps->Error().empty()) continue;
+    std::fprintf(stderr, "VUNT: %s\n", dumps->Error().c_str());
+    std::exit(vunt::kExitNoHost);  // set up otherwise than asked, the run would be of no use
+  }
   if (g_retraceLog || g_retraceDumps->Any()) pc::SetRetraceHook(OnRetrace);
 }
 

@@ -94,6 +94,10 @@ void Start(const char* programName, const StartOptions& options) {
 #else
   host::CatchStopSignals();
   g_dumps = std::make_unique<app::FrameDumps>();
+  if (!g_dumps->Error().empty()) {
+    std::fprintf(stderr, "%s: %s\n", g_name.c_str(), g_dumps->Error().c_str());
+    std::exit(kExitNoHost);  // set up otherwise than asked, the run would be of no use
+  }
 #endif
   if (options.frameRate > 0) g_frameTimer = pc::StartTimer(options.frameRate, FrameTickCallback);
 }

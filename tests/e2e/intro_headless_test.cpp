@@ -206,6 +206,25 @@ TEST_F(IntroRun, EmptyDiagnosticVariablesAreOff) {
   EXPECT_FALSE(e2e::ReadFile(dir + "/frame-5.png").empty());
 }
 
+// A diagnostic variable set to what it cannot mean is refused before the run, with
+// a message that names it, rather than ignored or taken as something else.
+TEST_F(IntroRun, BadDiagnosticValuesAreRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"PIM_DUMP_FRAMES", "abc"},   {"PIM_DUMP_FRAMES", "-1"},   {"PIM_DUMP_FRAMES", "5,99999999999"},
+      {"PIM_DUMP_RETRACES", "abc"}, {"PIM_DUMP_FRAMES", "5,,6"}, {"PIM_VIRTUAL_TIME", "foo"},
+  };
+  const std::string dir = Workdir();
+  for (auto [name, value] : cases) {
+    SCOPED_TRACE(std::string(name) + "=" + value);
+    std::map<std::string, std::string> env = {{"PIM_HOST", "headless"}, {"PIM_VIRTUAL_TIME", "1"}};
+    env[name] = value;
+    const e2e::Result r = e2e::Run(PIM_PROGRAM, dir, env);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find(std::string(name) + "=" + value + ": give"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 struct BadInput {
   const char* name;
   void (*damage)(const std::string& dir);
