@@ -195,6 +195,14 @@ bool SdlHost::Start(std::string* error) {
   if (choice.place == TextPlace::kWindow) {
     std::string why;
     if (!SetUpTextInWindow(&why)) {
+      // A font the user chose that cannot be used, with no terminal to fall back on,
+      // is said once, before anything else could fail for want of text mode.
+      const char* font = std::getenv("PIM_FONT");
+      if (font && *font && !choice.terminalUsable) {
+        *error = why;
+        SDL_Quit();
+        return false;
+      }
       // Never a blank window: without glyphs text mode goes to the terminal, or,
       // with none, the set-up screen explains that it cannot be shown.
       std::fprintf(stderr, "%s; text mode %s\n", why.c_str(),
