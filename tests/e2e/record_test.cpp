@@ -483,4 +483,33 @@ TEST_F(Recorder, MusicThatNeverEndsTheIntroIsBounded) {
   }
 }
 
+// An output given as a symbolic link (to a file that is there, or not yet) is
+// written through it, as the other outputs are: the link stays a link, and the file
+// it leads to holds the video.
+TEST_F(Recorder, AnOutputGivenAsALinkIsWrittenThroughIt) {
+  const std::string dir = Workdir(/*noSound=*/true);
+  ASSERT_EQ(mkdir((dir + "/videos").c_str(), 0755), 0);
+  e2e::WriteFile(dir + "/videos/old.mkv", "an older video");
+  ASSERT_EQ(symlink("videos/old.mkv", (dir + "/to-old.mkv").c_str()), 0);
+  ASSERT_EQ(symlink("videos/new.mkv", (dir + "/to-new.mkv").c_str()), 0);
+  for (const char* name : {"to-old.mkv", "to-new.mkv"}) {
+    SCOPED_TRACE(name);
+    const e2e::Result r = Record(dir, {"--lossless", "--size", "64x48", "--to", "1", name});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    struct stat info;
+    ASSERT_EQ(lstat((dir + "/" + name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
+    e2e::VideoInfo video;
+    std::string error;
+    int frames = 0;
+    EXPECT_TRUE(e2e::ReadVideo(
+        dir + "/" + name, &video, [&](const e2e::Picture&) { ++frames; }, &error))
+        << error;
+    EXPECT_GE(frames, 60);
+  }
+  std::vector<std::string> videos = Listing(dir + "/videos");
+  std::sort(videos.begin(), videos.end());
+  EXPECT_EQ(videos, (std::vector<std::string>{"new.mkv", "old.mkv"}));
+}
+
 }  // namespace

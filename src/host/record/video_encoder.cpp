@@ -59,10 +59,29 @@ void RemoveLeftoverParts(const std::string& path) {
   closedir(listing);
 }
 
+// An output given as a symbolic link is written through it, as the programs' other
+// outputs are: the video is made beside the file the link leads to and renamed over
+// that file, and the link stays. (A chain of links is followed to its end; a loop
+// stops after as many steps as the system allows.)
+std::string ThroughLinks(std::string path) {
+  for (int step = 0; step < 40; ++step) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4095) + 1, '\0');
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) break;
+    target.resize(static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+  }
+  return path;
+}
+
 }  // namespace
 
 struct VideoEncoder::State {
   EncoderSettings settings;
+  std::string target;  // the file the video ends up in (settings.path, or where its link leads)
   std::string temporary;
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
@@ -285,8 +304,9 @@ bool VideoEncoder::Open(const EncoderSettings& settings, std::string* error) {
 
   // The temporary file: beside the target, so the rename at the end stays on one
   // file system.
-  RemoveLeftoverParts(settings.path);
-  s.temporary = settings.path + ".part-" + std::to_string(getpid());
+  s.target = ThroughLinks(settings.path);
+  RemoveLeftoverParts(s.target);
+  s.temporary = s.target + ".part-" + std::to_string(getpid());
   s.format->url = av_strdup(s.temporary.c_str());  // the MP4 writer opens it again to move its index
   rc = avio_open(&s.format->pb, s.temporary.c_str(), AVIO_FLAG_WRITE);
   if (rc < 0) return s.Fail(error, "cannot write " + settings.path + ": " + AvError(rc));
@@ -386,7 +406,7 @@ bool VideoEncoder::Finish(std::string* error) {
     Abort();
     return false;
   }
-  if (std::rename(s.temporary.c_str(), s.settings.path.c_str()) != 0) {
+  if (std::rename(s.temporary.c_str(), s.target.c_str()) != 0) {
     s.Fail(error, "cannot name the file " + s.settings.path + ": " + std::strerror(errno));
     Abort();
     return false;
