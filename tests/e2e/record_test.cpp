@@ -464,6 +464,13 @@ TEST_F(Recorder, MusicThatNeverEndsTheIntroIsBounded) {
   EXPECT_NE(endless.err.find("never reaches the intro's end"), std::string::npos) << endless.err;
   EXPECT_NE(endless.err.find("--to"), std::string::npos) << endless.err;
   for (const std::string& name : Listing(dir)) EXPECT_EQ(name.find("out.mkv"), std::string::npos) << name;
+  // With a terminal, the run that counts the frames for the progress bar is bounded
+  // the same way.
+  e2e::Result shown = e2e::Run(
+      "/bin/sh", dir, {}, 900, {},
+      {"-c", std::string("script -qec '") + PIM_RECORD + " --lossless --size 64x48 out.mkv' /dev/null"});
+  EXPECT_EQ(shown.exitCode, 2) << shown.out;
+  EXPECT_NE(shown.out.find("never reaches the intro's end"), std::string::npos) << shown.out;
 
   e2e::Result part = Record(dir, {"--lossless", "--size", "64x48", "--to", "2", "out.mkv"});
   ASSERT_EQ(part.exitCode, 0) << part.err;
