@@ -101,8 +101,10 @@ idle_window() {
     p=$(percent "$cpu" "$wall")
     rate=$(awk -v n=$((w1 - w0)) -v w="$wall" 'BEGIN { printf "%.0f", n / w }')
     echo "$name: CPU ${cpu} s over ${wall} s = ${p}% of one core (goal < $goal%: $(verdict "$p" "$goal")); ${rate} wake-ups/s${wgoal:+ (goal < $wgoal: $(verdict "$rate" "$wgoal"))}; Xvfb $(percent "$xcpu" "$wall")%"
-    kill -TERM "$CHILD_PID"  # asks the program to stop the way Esc does
-    wait "$CHILD_PID" || { echo "$name: did not end cleanly" >&2; status=1; }
+    kill -TERM "$CHILD_PID"  # asks the program to stop in order, as Esc does
+    wait "$CHILD_PID"
+    # 143 (128 + SIGTERM): stopped in order by the signal.
+    [ $? -eq 143 ] || { echo "$name: did not end cleanly" >&2; status=1; }
   else
     echo "$name: no window appeared" >&2
     kill "$CHILD_PID" 2>/dev/null

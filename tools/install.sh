@@ -16,7 +16,9 @@
 # user's settings.
 #
 # Everything is made in a staging directory first; nothing is copied unless every
-# target directory can be written, and a copy that fails takes back what was done.
+# target directory can be written. Every file is copied beside its final name before
+# any is renamed into place, so a copy that fails (a full disk) leaves a previous
+# install exactly as it was.
 set -u
 umask 022
 
@@ -31,11 +33,13 @@ manifest="$prefix/lib/vunt/installed-files"
 uninstall() {
   [ -f "$manifest" ] || fail "nothing is installed in $prefix (no $manifest)"
   entries=$(cat "$manifest")
-  rm -f "$manifest"
-  # Files first, then the directories we made, deepest first, if they are empty.
-  printf '%s\n' "$entries" | while IFS= read -r line; do
-    case $line in f\ *) rm -f "$prefix/${line#f }" ;; esac
+  # Files first, with what an interrupted install left beside them, and the list last,
+  # so that an uninstall cut short can be run again; then the directories we made,
+  # deepest first, if they are empty.
+  printf '%s\n' "$entries" | grep -v '^f lib/vunt/installed-files$' | while IFS= read -r line; do
+    case $line in f\ *) rm -f "$prefix/${line#f }" "$prefix/${line#f }.part" ;; esac
   done
+  rm -f "$manifest"
   printf '%s\n' "$entries" | sed -n 's/^d //p' | sort -r | while IFS= read -r dir; do
     rmdir "$prefix/$dir" 2>/dev/null
   done
@@ -137,19 +141,36 @@ for dir in $(cd "$stage" && find . -type d | sed 's|^\./||; /^\.$/d' | sort); do
   }
 done
 
-list="$stage/installed-files"
+# The new list names everything this install and every earlier one put here, so that
+# uninstall can always take it all away. It travels with the files and is put in place
+# first.
+list="$stage/lib/vunt/installed-files"
 : >"$list"
 for d in $created; do echo "d $d" >>"$list"; done
-# Installing again: the directories the first install made are still ours.
-[ -f "$manifest" ] && grep '^d ' "$manifest" >>"$list"
+[ -f "$manifest" ] && grep -E '^[df] ' "$manifest" >>"$list"
+files=$(cd "$stage" && find . -type f ! -path ./lib/vunt/installed-files | sed 's|^\./||' | sort)
+for file in $files; do echo "f $file" >>"$list"; done
 sort -u -o "$list" "$list"
-for file in $(cd "$stage" && find . -type f ! -name installed-files | sed 's|^\./||' | sort); do
-  if ! cp -p "$stage/$file" "$prefix/$file.part" 2>/dev/null || ! mv -f "$prefix/$file.part" "$prefix/$file"; then
-    rm -f "$prefix/$file.part"
-    cp "$list" "$manifest" 2>/dev/null && uninstall >/dev/null 2>&1
-    fail "cannot install $prefix/$file: what was installed has been taken back"
-  fi
-  echo "f $file" >>"$list"
+files="lib/vunt/installed-files $files"
+
+# Copy everything beside its final name first: a full disk or an unwritable file then
+# stops the install while the previous one is still whole. Only renames follow.
+staged=""
+take_back() {
+  for file in $staged; do rm -f "$prefix/$file.part"; done
+  for d in $(printf '%s\n' $created | sort -r); do rmdir "$prefix/$d" 2>/dev/null; done
+}
+trap 'take_back; exit 1' HUP INT TERM
+for file in $files; do
+  staged="$staged $file"
+  cp -p "$stage/$file" "$prefix/$file.part" 2>/dev/null || {
+    take_back
+    fail "cannot install $prefix/$file: nothing was changed"
+  }
 done
-cp "$list" "$manifest" || fail "cannot write $manifest"
+trap - HUP INT TERM
+for file in $files; do
+  mv -f "$prefix/$file.part" "$prefix/$file" ||
+    fail "cannot put $prefix/$file in place; 'install.sh uninstall $prefix' removes what is there"
+done
 echo "Installed VUNT in $prefix: start it from the desktop's menu or with $prefix/bin/vunt"

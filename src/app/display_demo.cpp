@@ -15,5 +15,5 @@ int main() {
   FadeOutRetrace(1);
   RestoreKeyboard();
   SetVideoMode(3);
-  return 0;
+  return vunt::ExitStatus(0);
 }

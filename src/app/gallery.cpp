@@ -153,5 +153,5 @@ int main() {
 
   RestoreKeyboard();
   fps.PrintAverageFps();  // back to text mode, then the report
-  return 0;
+  return vunt::ExitStatus(0);
 }

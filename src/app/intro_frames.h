@@ -16,4 +16,8 @@
 
 namespace app {
 void WatchIntroFrames();
-}
+// Closes what WatchIntroFrames opened; false when a log that was asked for could
+// not be written whole (each failure has been reported on standard error). The
+// page has nothing to close.
+bool FinishIntroFrames();
+}  // namespace app

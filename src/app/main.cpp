@@ -6,5 +6,7 @@
 int main() {
   vunt::Start("VUNT", {.frameRateMillihertz = 0});  // the music paces the intro
   app::WatchIntroFrames();
-  return IntroMain();
+  int code = IntroMain();
+  if (!app::FinishIntroFrames() && code == kExitNormal) code = vunt::kExitOutputFailed;
+  return vunt::ExitStatus(code);
 }

@@ -22,5 +22,6 @@ void OnFrame(uint32_t frame) {
 }  // namespace
 
 void WatchIntroFrames() { SetFrameHook(OnFrame); }
+bool FinishIntroFrames() { return true; }
 
 }  // namespace app

@@ -24,6 +24,9 @@ void StartStdoutRelay(RelayOptions options);
 // real standard output back on descriptor 1. Safe to call more than once.
 void FinishStdoutRelay();
 bool StdoutRelayed();
+// The error number of the first write to the real standard output that failed (a
+// full disk), 0 when none has; complete once FinishStdoutRelay has run.
+int StdoutRelayError();
 
 // The descriptor of the real standard output (1 when nothing is relayed), and a
 // stream on it for terminal libraries.

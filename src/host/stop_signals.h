@@ -1,5 +1,6 @@
 // Ctrl+C (SIGINT), SIGTERM and a closed terminal (SIGHUP) stop a program the
 // orderly way, as Esc does; a second one while it is still stopping ends it at once.
+// A signal that the starting process set to be ignored (nohup) stays ignored.
 #pragma once
 
 namespace host {
@@ -13,5 +14,8 @@ void CatchStopSignals();
 // make async-signal-safe calls (write, tcsetattr, dup2, unlink). There is one: a
 // later call replaces it, nullptr removes it.
 void SetLastMomentRestore(void (*restore)());
+
+// The signal that asked the program to stop; 0 while none has.
+int StopSignal();
 
 }  // namespace host

@@ -111,11 +111,12 @@ int WriteErrorFromErrno(int err) {
   return error != kOk ? error : kFileWrite;
 }
 
-void ErrorExit(int error) {
+void ErrorExit(int error, const char* about) {
   SetLastError(error);
   Close();
   std::fflush(stdout);
   std::fprintf(stderr, "MIDAS Error: %s\n", ErrorText(error));
+  if (about) std::fprintf(stderr, "%s\n", about);
   std::exit(kExitKitFailure);
 }
 

@@ -81,7 +81,8 @@ int WriteErrorFromErrno(int err);
 constexpr int kExitKitFailure = 255;
 
 /// Closes the kit, writes "MIDAS Error: <text>\n" to standard error and ends the
-/// process with kExitKitFailure.
-[[noreturn]] void ErrorExit(int error);
+/// process with kExitKitFailure. `about`, when given, follows on a line of its own
+/// (the text alone does not say which file could not be read or written).
+[[noreturn]] void ErrorExit(int error, const char* about = nullptr);
 
 }  // namespace kit

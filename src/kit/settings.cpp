@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
+#include <string>
 
 #include "kit/errors.h"
 #include "pc/safe_file.h"
@@ -54,33 +55,35 @@ bool SaveConfig(const char* fileName) {
   if (g_unattended) return true;
   uint8_t bytes[kSetupFileSize];
   EncodeSetup(g_settings, bytes);
+  const std::string about = std::string("the sound set-up file \"") + fileName + "\" could not be written";
   pc::SafeFile file;
   errno = 0;
-  if (!file.Open(fileName)) ErrorExit(OpenErrorFromErrno(errno));
+  if (!file.Open(fileName)) ErrorExit(OpenErrorFromErrno(errno), about.c_str());
   errno = 0;
   if (std::fwrite(bytes, 1, sizeof bytes, file.File()) != sizeof bytes) {
     const int err = errno;
     file.Discard();
-    ErrorExit(WriteErrorFromErrno(err));
+    ErrorExit(WriteErrorFromErrno(err), about.c_str());
   }
   errno = 0;
-  if (!file.Commit()) ErrorExit(WriteErrorFromErrno(errno));
+  if (!file.Commit()) ErrorExit(WriteErrorFromErrno(errno), about.c_str());
   return true;
 }
 
 bool LoadConfig(const char* fileName) {
   uint8_t bytes[kSetupFileSize];
+  const std::string about = std::string("the sound set-up file \"") + fileName + "\" could not be read";
   errno = 0;
   std::FILE* f = std::fopen(fileName, "rb");
   if (!f && g_unattended && errno == ENOENT) return true;
-  if (!f) ErrorExit(OpenErrorFromErrno(errno));
+  if (!f) ErrorExit(OpenErrorFromErrno(errno), about.c_str());
   errno = 0;
   size_t got = std::fread(bytes, 1, sizeof bytes, f);
   if (got != sizeof bytes) {
     int err = errno;
     bool failed = std::ferror(f);
     std::fclose(f);
-    ErrorExit(failed ? ReadErrorFromErrno(err) : kUnexpectedEof);
+    ErrorExit(failed ? ReadErrorFromErrno(err) : kUnexpectedEof, about.c_str());
   }
   std::fclose(f);
   // Values are taken as they are: whatever uses them stays inside its tables.

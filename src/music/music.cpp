@@ -15,6 +15,15 @@ kit::Module* moduleHandle = nullptr;
 namespace {
 constexpr char kSetupFile[] = "PIM.CFG";
 void (*g_fatalCleanup)() = nullptr;
+const char* g_loading = nullptr;  // the module file being loaded, for the message
+
+kit::Module* LoadOrFail(const char* moduleFile) {
+  g_loading = moduleFile;
+  kit::Module* module = kit::LoadModule(moduleFile);
+  if (!module) MusicFatalError();
+  g_loading = nullptr;
+  return module;
+}
 }  // namespace
 
 void SetMusicFatalCleanup(void (*cleanup)()) { g_fatalCleanup = cleanup; }
@@ -28,6 +37,10 @@ void MusicFatalError() {
   }
   const char* text = kit::ErrorText(kit::LastError());
   std::printf("MIDAS error: %s\n", text);
+  // Should standard output not take the message (a full disk), standard error gets
+  // it too; and the kit's text does not say which file it could not load.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) std::fprintf(stderr, "MIDAS error: %s\n", text);
+  if (g_loading) std::fprintf(stderr, "the module \"%s\" could not be loaded\n", g_loading);
   kit::Close();
   std::exit(kExitKitFailure);
 }
@@ -57,8 +70,7 @@ kit::Module* MusicInit(const char* moduleFile, uint32_t fallbackTickRate, uint8_
   if (tickRate == 0) tickRate = fallbackTickRate;
 
   if (!kit::Init()) MusicFatalError();
-  moduleHandle = kit::LoadModule(moduleFile);
-  if (!moduleHandle) MusicFatalError();
+  moduleHandle = LoadOrFail(moduleFile);
   return moduleHandle;
 }
 
@@ -87,8 +99,7 @@ int MusicStop() {
 kit::Module* MusicChangeModule(const char* moduleFile) {
   if (!kit::StopModule(moduleHandle)) MusicFatalError();
   if (!kit::FreeModule(moduleHandle)) MusicFatalError();
-  moduleHandle = kit::LoadModule(moduleFile);
-  if (!moduleHandle) MusicFatalError();
+  moduleHandle = LoadOrFail(moduleFile);
   return moduleHandle;
 }
 

@@ -1,7 +1,9 @@
 #include "start/frame_dumps.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #include "host/screen_png.h"
@@ -10,12 +12,22 @@ namespace vunt {
 
 FrameDumps::FrameDumps(const char* listVariable, const char* fileName) : fileName_(fileName) {
   if (const char* dumps = std::getenv(listVariable)) {
+    // Only plain numbers that a frame count can reach: strtoul alone would take "-1"
+    // as the largest number and "9999999999" as another frame's.
     std::stringstream list(dumps);
     std::string item;
     while (std::getline(list, item, ',')) {
+      errno = 0;
       char* end = nullptr;
-      const unsigned long frame = std::strtoul(item.c_str(), &end, 10);
-      if (!item.empty() && *end == '\0') frames_.insert(static_cast<uint32_t>(frame));
+      const unsigned long long frame = std::strtoull(item.c_str(), &end, 10);
+      if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos || errno == ERANGE ||
+          frame > std::numeric_limits<uint32_t>::max()) {
+        error_ = std::string(listVariable) + "=" + dumps + ": give " + fileName +
+                 " numbers from 0 to 4294967295 separated by commas (\"" + item + "\" is not one)";
+        frames_.clear();
+        return;
+      }
+      frames_.insert(static_cast<uint32_t>(frame));
     }
   }
   // An empty PIM_DUMP_DIR= means the working directory, never the root.

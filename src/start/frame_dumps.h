@@ -14,9 +14,11 @@ namespace vunt {
 
 class FrameDumps {
  public:
-  // Reads the list variable and PIM_DUMP_DIR; numbers that do not parse are skipped.
+  // Reads the list variable and PIM_DUMP_DIR. A list with anything but frame numbers
+  // in it dumps nothing and says why in Error().
   explicit FrameDumps(const char* listVariable = "PIM_DUMP_FRAMES", const char* fileName = "frame");
   bool Any() const { return frames_.size() > 0; }
+  const std::string& Error() const { return error_; }
   // Saves display memory as frame-<frame>.png when the list names it; a file that
   // cannot be written is reported on standard error as "<program>: <reason>".
   void Frame(uint32_t frame, const char* program) const;
@@ -25,6 +27,7 @@ class FrameDumps {
   std::set<uint32_t> frames_;
   std::string dir_ = ".";
   std::string fileName_;
+  std::string error_;
 };
 
 }  // namespace vunt

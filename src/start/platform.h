@@ -16,5 +16,8 @@ void Started(const char* programName);
 void FrameEnded(uint32_t frame, const char* programName);
 // At exit, after the host's Finish and before the host goes.
 void Finishing();
+// vunt::ExitStatus: the exit code after checking that standard output took what was
+// printed, and naming a stop signal that ended the run.
+int ExitStatus(int code, const char* programName);
 
 }  // namespace vunt::platform

@@ -84,4 +84,6 @@ bool NextFrame() {
 
 uint32_t FrameNumber() { return g_frame; }
 
+int ExitStatus(int code) { return platform::ExitStatus(code, g_name.c_str()); }
+
 }  // namespace vunt

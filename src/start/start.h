@@ -19,9 +19,11 @@ namespace vunt {
 constexpr int kExitNoHost = 3;
 /// Exit code when the library touched the virtual PC before vunt::Start().
 constexpr int kExitUsedBeforeStart = 4;
-/// Exit code when a program in a browser page cannot write its generated files
-/// (the music, the picture, the gallery's cursor) into the page's memory.
-constexpr int kExitNoPageFiles = 5;
+/// Exit code when what the program was to write did not arrive: its standard output
+/// (a full disk), a log it was asked for, or, in a browser page, its generated files
+/// (the music, the picture, the gallery's cursor) in the page's memory.
+constexpr int kExitOutputFailed = 5;
+constexpr int kExitNoPageFiles = kExitOutputFailed;
 
 /// What vunt::Start() sets up beside the host.
 struct StartOptions {
@@ -61,5 +63,15 @@ bool NextFrame();
 
 /// The number of frames vunt::NextFrame() has ended so far.
 uint32_t FrameNumber();
+
+/// The exit code for `main` to return after a run that ended with `code`. First it
+/// makes sure that what the program printed has reached standard output; when it
+/// could not (a full disk), it says so on standard error, and a run that would
+/// otherwise have been a normal end (0) ends with kExitOutputFailed. When a stop
+/// signal (Ctrl+C, SIGTERM, SIGHUP) ended a normal run: 128 + the signal's number,
+/// as a shell reports a process that a signal ended, so that scripts can tell a stop
+/// from a finished run; Esc and the window's close button stay a normal end. Else
+/// `code`.
+int ExitStatus(int code);
 
 }  // namespace vunt

@@ -3,12 +3,18 @@
 // be saved as pictures.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <memory>
 
 #include "host/console_relay.h"
 #include "host/stop_signals.h"
 #include "start/frame_dumps.h"
 #include "start/platform.h"
+#include "start/start.h"
 
 namespace vunt::platform {
 namespace {
@@ -24,9 +30,13 @@ void HostInstalled(pc::Host& installed) {
       {.terminalCharset = isatty(STDOUT_FILENO) == 1, .forTextScreen = installed.ShowsTextInWindow()});
 }
 
-void Started(const char* /*programName*/) {
+void Started(const char* programName) {
   host::CatchStopSignals();
   g_dumps = std::make_unique<FrameDumps>();
+  if (!g_dumps->Error().empty()) {
+    std::fprintf(stderr, "%s: %s\n", programName, g_dumps->Error().c_str());
+    std::exit(kExitNoHost);  // set up otherwise than asked, the run would be of no use
+  }
 }
 
 void FrameEnded(uint32_t frame, const char* programName) {
@@ -34,5 +44,22 @@ void FrameEnded(uint32_t frame, const char* programName) {
 }
 
 void Finishing() { host::FinishStdoutRelay(); }
+
+int ExitStatus(int code, const char* programName) {
+  std::cout.flush();
+  // A write that failed earlier left the stream's error flag, but not its reason.
+  errno = 0;
+  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
+  int error = failed ? errno : 0;
+  host::FinishStdoutRelay();  // what is relayed has been written (or not) once it returns
+  if (!failed) error = host::StdoutRelayError();
+  if (failed || error != 0) {
+    std::fprintf(stderr, "%s: cannot write to standard output%s%s\n", programName, error ? ": " : "",
+                 error ? std::strerror(error) : "");
+    if (code == 0) return kExitOutputFailed;
+  }
+  const int signal = host::StopSignal();
+  return code == 0 && signal != 0 ? 128 + signal : code;
+}
 
 }  // namespace vunt::platform

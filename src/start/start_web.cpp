@@ -14,4 +14,7 @@ void FrameEnded(uint32_t /*frame*/, const char* /*programName*/) {}
 
 void Finishing() {}
 
+// A page has no standard output to fill and gets no signals.
+int ExitStatus(int code, const char* /*programName*/) { return code; }
+
 }  // namespace vunt::platform

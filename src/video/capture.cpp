@@ -1,7 +1,9 @@
 #include "video/capture.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "pc/display.h"
@@ -28,14 +30,28 @@ void WritePalette(std::FILE* file) {
   }
 }
 
-void ReportCreateError(const char* fileName) { std::cout << "Error creating file" << fileName << "\n"; }
+// The console lines below are the program's own and say nothing of the reason:
+// standard error gets it.
+void ReportReason(const char* fileName, const char* failed, int error) {
+  std::fprintf(stderr, "capture \"%s\" %s: %s\n", fileName, failed,
+               error ? std::strerror(error) : "unknown error");
+}
+
+void ReportCreateError(const char* fileName) {
+  ReportReason(fileName, "could not be created", errno);
+  std::cout << "Error creating file" << fileName << "\n";
+}
 
 // Same shape as the line above: the name follows the message directly.
-void ReportWriteError(const char* fileName) { std::cout << "Error writing file" << fileName << "\n"; }
+void ReportWriteError(const char* fileName) {
+  ReportReason(fileName, "could not be written", errno);
+  std::cout << "Error writing file" << fileName << "\n";
+}
 
 // Puts a written capture in place; a failed write (a full disk) leaves no file
 // under the capture's name, and says so.
 void Finish(pc::SafeFile& file, const char* fileName) {
+  errno = 0;
   if (!file.Commit()) ReportWriteError(fileName);
 }
 
@@ -43,11 +59,16 @@ void Finish(pc::SafeFile& file, const char* fileName) {
 
 // Each file is written under a temporary name and renamed into place once all of
 // it is on the disk (pc::SafeFile). A file that cannot be created gets nothing
-// written to it and prints nothing; a write that fails part-way is reported, as
-// nothing else would tell the user that the capture is missing.
+// written to it and prints nothing on standard output (only its reason on standard
+// error); a write that fails part-way is reported, as nothing else would tell the
+// user that the capture is missing.
 void SaveScreen(const char* fileName) {
   pc::SafeFile file;
-  if (!file.Open(fileName)) return;
+  errno = 0;
+  if (!file.Open(fileName)) {
+    ReportReason(fileName, "could not be created", errno);
+    return;
+  }
   WriteScreen(file.File());
   Finish(file, fileName);
 }
@@ -58,6 +79,7 @@ void SaveScreen(const char* fileName) {
 // its error follows that line.
 void SaveScreenAndPalette(const char* pictureFileName, const char* paletteFileName) {
   pc::SafeFile picture;
+  errno = 0;
   const bool created = picture.Open(pictureFileName);
   if (!created) ReportCreateError(pictureFileName);
   std::cout << "Saving Picture"
@@ -69,6 +91,7 @@ void SaveScreenAndPalette(const char* pictureFileName, const char* paletteFileNa
   std::cout << "Saving palette"
             << "\n";
   pc::SafeFile palette;
+  errno = 0;
   if (!palette.Open(paletteFileName)) {
     ReportCreateError(paletteFileName);
     return;

@@ -162,17 +162,17 @@ TEST_F(IntroRun, EscapeEndsTheRunAfterItsFrame) {
   EXPECT_EQ(log.back().stage, 0);
 }
 
-// Ctrl+C, SIGTERM and a closed terminal (SIGHUP) stop the intro as Esc does, at
-// any moment of a run in real time (counted from when it catches them): while it
-// starts, reveals and streaks.
-TEST_F(IntroRun, StopSignalsEndTheRunSoonWithTheNormalExit) {
+// Ctrl+C, SIGTERM and a closed terminal (SIGHUP) stop the intro the orderly way, as
+// Esc does, at any moment of a run in real time (counted from when it catches them):
+// while it starts, reveals and streaks. The exit code says which signal stopped it.
+TEST_F(IntroRun, StopSignalsEndTheRunSoonAndTheExitCodeNamesThem) {
   const e2e::SignalAt cases[] = {{SIGTERM, 0},    {SIGHUP, 400},  {SIGINT, 900},
                                  {SIGTERM, 1700}, {SIGHUP, 3100}, {SIGINT, 6500}};
   for (const e2e::SignalAt& c : cases) {
     SCOPED_TRACE(testing::Message() << "signal " << c.signal << " after " << c.afterMs << " ms");
     const std::string dir = Workdir();
     const e2e::Result r = e2e::Run(PIM_PROGRAM, dir, {{"PIM_HOST", "headless"}}, 60, c);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 128 + c.signal) << r.err;
     EXPECT_EQ(r.out, kClosing);
     EXPECT_GE(r.secondsAfterSignal, 0);
     // Start-up (loading the music and the picture, timing the display) runs to its
@@ -180,6 +180,18 @@ TEST_F(IntroRun, StopSignalsEndTheRunSoonWithTheNormalExit) {
     // build on a busy machine. Once the frames run, the stop comes within a second.
     EXPECT_LT(r.secondsAfterSignal, c.afterMs < 1500 ? 3.0 : 1.0);
   }
+}
+
+// Started with SIGHUP ignored (nohup), the intro plays on when the terminal closes.
+TEST_F(IntroRun, AnIgnoredHangUpStaysIgnored) {
+  const std::string dir = Workdir();
+  const std::string script = std::string("trap '' HUP; ") + PIM_PROGRAM +
+                             " & sleep 1.5; kill -HUP $!; sleep 2; kill -0 $! && echo alive >&2; "
+                             "kill -TERM $!; wait $!";
+  const e2e::Result r = e2e::Run("/bin/sh", dir, {{"PIM_HOST", "headless"}}, 60, {}, {"-c", script});
+  EXPECT_NE(r.err.find("alive"), std::string::npos) << r.err;
+  EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.err;
+  EXPECT_EQ(r.out, kClosing);
 }
 
 // `PIM_FRAME_LOG=` and `PIM_DUMP_DIR=` as a shell leaves them: off, not a file
@@ -192,6 +204,25 @@ TEST_F(IntroRun, EmptyDiagnosticVariablesAreOff) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(e2e::ReadFile(dir + "/frame-5.png").empty());
+}
+
+// A diagnostic variable set to what it cannot mean is refused before the run, with
+// a message that names it, rather than ignored or taken as something else.
+TEST_F(IntroRun, BadDiagnosticValuesAreRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"PIM_DUMP_FRAMES", "abc"},   {"PIM_DUMP_FRAMES", "-1"},   {"PIM_DUMP_FRAMES", "5,99999999999"},
+      {"PIM_DUMP_RETRACES", "abc"}, {"PIM_DUMP_FRAMES", "5,,6"}, {"PIM_VIRTUAL_TIME", "foo"},
+  };
+  const std::string dir = Workdir();
+  for (auto [name, value] : cases) {
+    SCOPED_TRACE(std::string(name) + "=" + value);
+    std::map<std::string, std::string> env = {{"PIM_HOST", "headless"}, {"PIM_VIRTUAL_TIME", "1"}};
+    env[name] = value;
+    const e2e::Result r = e2e::Run(PIM_PROGRAM, dir, env);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find(std::string(name) + "=" + value + ": give"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 struct BadInput {
@@ -242,6 +273,62 @@ TEST_F(IntroRun, BadFilesGiveTheirMessageAndExitCode) {
       EXPECT_EQ(r.out, bad.out);
     EXPECT_EQ(r.out.find("Om 5 Minuter"), std::string::npos);
   }
+}
+
+// The kit's texts do not say which file is damaged: standard error names it, while
+// standard output keeps its exact text.
+TEST_F(IntroRun, DamagedFilesAreNamedOnStandardError) {
+  struct Case {
+    const char* file;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"VUNT.XM", "MIDAS error: Unexpected end of file\n", "the module \"VUNT.XM\" could not be loaded"},
+      {"PIM.CFG", "",
+       "MIDAS Error: Unexpected end of file\nthe sound set-up file \"PIM.CFG\" could not be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string dir = Workdir();
+    Truncate(dir + "/" + c.file, 27);
+    const e2e::Result r = RunIntro(dir);
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
+// What the intro was to write and could not (a full disk, /dev/full) is said on
+// standard error, and the exit code is not that of a normal end.
+TEST_F(IntroRun, WriteFailuresAreReported) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    const char* redirect;  // of standard output
+    const char* says;
+  } cases[] = {
+      {"frame log", {{"PIM_FRAME_LOG", "/dev/full"}}, "", "cannot write the frame log"},
+      {"retrace log", {{"PIM_RETRACE_LOG", "/dev/full"}}, "", "cannot write the retrace log"},
+      {"standard output", {}, " >/dev/full", "cannot write to standard output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = Workdir();
+    std::map<std::string, std::string> env = c.env;
+    env["PIM_HOST"] = "headless";
+    env["PIM_VIRTUAL_TIME"] = "1";
+    const e2e::Result r =
+        e2e::Run("/bin/sh", dir, env, 120, {}, {"-c", std::string("exec ") + PIM_PROGRAM + c.redirect});
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  // A damaged module with standard output full: its message still reaches the user.
+  const std::string dir = Workdir();
+  Truncate(dir + "/VUNT.XM", 30);
+  const e2e::Result r = e2e::Run("/bin/sh", dir, {{"PIM_HOST", "headless"}, {"PIM_VIRTUAL_TIME", "1"}}, 120,
+                                 {}, {"-c", std::string("exec ") + PIM_PROGRAM + " >/dev/full"});
+  EXPECT_EQ(r.exitCode, 255);
+  EXPECT_NE(r.err.find("MIDAS error: Unexpected end of file\n"), std::string::npos) << r.err;
 }
 
 TEST_F(IntroRun, WithoutSetUpFileOrTerminalItSaysHowToProceedAndWritesNothing) {

@@ -58,19 +58,43 @@ check "the closing message, byte for byte" cmp -s "$work/out" "$work/expected"
 [ -s "$work/err" ] && sed 's/^/  stderr| /' "$work/err"
 
 # The close button and Ctrl+C end the intro in order too: music stopped, text mode,
-# the closing message, exit code 0.
+# the closing message; exit code 0 for the close button, 128 + SIGINT for Ctrl+C.
+# (A script starts background commands with SIGINT ignored, which the intro would
+# respect: the subshell gives it back its default.)
 wm_close=$(realpath "$3")
 for how in close interrupt; do
   rm -f "$work/rc" "$work/out"
   wait_for 30 no_window VUNT  # the server has let the last window go
-  (cd "$work" && exec "$pim" >"$work/out" 2>"$work/err") &
+  (trap - INT; cd "$work" && exec "$pim" >"$work/out" 2>"$work/err") &
   pid=$!
   id=$(wait_for_window VUNT) || { echo "FAILED: no window ($how)"; failed=$((failed + 1)); continue; }
   sleep 1  # into the frame loop, past the start-up
   if [ $how = close ]; then "$wm_close" "$id"; else kill -INT "$pid"; fi
   wait_for 30 bash -c "! kill -0 $pid 2>/dev/null"
   wait "$pid"
-  check "$how: exit code 0" [ $? = 0 ]
+  rc=$?
+  if [ $how = close ]; then
+    check "close: exit code 0" [ $rc = 0 ]
+  else
+    check "interrupt: exit code 130" [ $rc = 130 ]
+  fi
   check "$how: the closing message" cmp -s "$work/out" "$work/expected"
 done
+
+# The display goes away while the intro plays: a message and the code of a start
+# without a display, not 1 (the set-up left with Esc, a normal end).
+wait_for 30 no_window VUNT
+(cd "$work" && exec "$pim" >"$work/out" 2>"$work/err") &
+pid=$!
+if wait_for_window VUNT >/dev/null; then
+  sleep 1
+  stop_xvfb
+  wait_for 30 bash -c "! kill -0 $pid 2>/dev/null"
+  wait "$pid"
+  rc=$?
+  check "display lost: exit code 3" [ $rc = 3 ]
+  check "display lost: says so" grep -q "display went away" "$work/err"
+else
+  check "display lost: a window" false
+fi
 finish

@@ -358,6 +358,9 @@ TEST_F(Recorder, ErrorsLeaveNoFileAndSayWhy) {
       {{"--video-codec", "no-such-codec", "out.mp4"}, 4, "not available"},
       {{"--audio-codec", "libfdk_aac", "out.mp4"}, 4, "not available"},
       {{"--audio-codec", "flac", "out.webm"}, 4, "cannot hold"},
+      {{"--audio-codec", "h264", "out.mp4"}, 4, "\"h264\" is a video codec, not an audio one"},
+      {{"--preset", "nosuch", "out.mp4"}, 1, "--preset nosuch"},
+      {{"--lossless", "--video-codec", "h264", "out.mkv"}, 1, "ffv1"},
       {{"--size", "641x480", "out.mp4"}, 1, "even"},
       {{"--size", "big", "out.mp4"}, 1, "WIDTHxHEIGHT"},
       {{"--frobnicate"}, 1, "unknown option"},
@@ -428,18 +431,115 @@ TEST_F(Recorder, HelpAndInterruption) {
   leave(other, 120);
   std::vector<std::string> kept = {"PIM.CFG", "VUNT.XM", "ZOK.PCX", fresh, running, other};
   std::sort(kept.begin(), kept.end());
-  // Stopped half-way (Ctrl+C, a kill, a closed terminal, or Ctrl+C pressed twice):
-  // the run stops, and no file is left.
-  for (const char* kills : {"kill -INT $!", "kill -TERM $!", "kill -HUP $!", "kill -INT $!; kill -INT $!"}) {
-    e2e::Result stopped =
-        e2e::Run("/bin/sh", dir, {}, 600, {},
-                 {"-c", std::string(PIM_RECORD) + " out.mp4 & sleep 3; " + kills + "; wait $!"});
-    EXPECT_EQ(stopped.exitCode, 130) << kills << ": " << stopped.err;
-    EXPECT_NE(stopped.err.find("interrupted"), std::string::npos) << kills << ": " << stopped.err;
+  // Stopped half-way (Ctrl+C, a kill, a closed terminal, or a kill sent twice), or
+  // with a terminal, while it counts the frames before anything is written: the run
+  // stops, says so, the exit code names the signal, and no file is left. (A shell
+  // starts background commands with SIGINT ignored, so the single signals come from
+  // the test itself.)
+  const std::string record = std::string(PIM_RECORD) + " out.mp4";
+  struct Stop {
+    e2e::SignalAt signal;
+    std::string shell;  // else the recorder is run directly
+    int exitCode;
+  } stops[] = {
+      {{SIGINT, 3000}, "", 130},
+      {{SIGTERM, 3000}, "", 143},
+      {{SIGHUP, 3000}, "", 129},
+      {{}, record + " & sleep 3; kill -TERM $!; kill -TERM $!; wait $!", 143},
+      {{},
+       "script -qec 'exec " + record + "' /dev/null & sleep 0.6; kill -TERM $(pgrep -P $!); wait $!",
+       143},
+  };
+  for (const Stop& stop : stops) {
+    const e2e::Result stopped = stop.shell.empty()
+                                    ? e2e::Run(PIM_RECORD, dir, {}, 600, stop.signal, {"out.mp4"})
+                                    : e2e::Run("/bin/sh", dir, {}, 600, {}, {"-c", stop.shell});
+    const std::string how = stop.shell.empty() ? strsignal(stop.signal.signal) : stop.shell;
+    EXPECT_EQ(stopped.exitCode, stop.exitCode) << how << ": " << stopped.err;
+    EXPECT_NE((stopped.out + stopped.err).find("interrupted"), std::string::npos)
+        << how << ": " << stopped.err;
     std::vector<std::string> left = Listing(dir);
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, kept) << kills;
+    EXPECT_EQ(left, kept) << how;
   }
+  // Started with SIGHUP ignored (nohup): a closed terminal does not stop it.
+  e2e::Result keptOn =
+      e2e::Run("/bin/sh", dir, {}, 600, {},
+               {"-c", std::string("trap '' HUP; ") + PIM_RECORD +
+                          " --lossless --size 64x48 --to 5 nohup.mkv & sleep 1; kill -HUP $!; "
+                          "wait $!"});
+  EXPECT_EQ(keptOn.exitCode, 0) << keptOn.err;
+  EXPECT_TRUE(Exists(dir + "/nohup.mkv"));
+}
+
+// A module that never reaches the intro's end (one position in its order list): the
+// recording stops after a bound taken from the module, with a message and no file;
+// --to records the part asked for.
+TEST_F(Recorder, MusicThatNeverEndsTheIntroIsBounded) {
+  const std::string dir = Workdir(/*noSound=*/true);
+  std::string module = e2e::ReadFile(dir + "/VUNT.XM");
+  ASSERT_GT(module.size(), 66u);
+  module[64] = 1, module[65] = 0;  // song length 1
+  e2e::WriteFile(dir + "/VUNT.XM", module);
+
+  e2e::Result endless = Record(dir, {"--lossless", "--size", "64x48", "out.mkv"});
+  EXPECT_EQ(endless.exitCode, 2) << endless.err;
+  EXPECT_NE(endless.err.find("never reaches the intro's end"), std::string::npos) << endless.err;
+  EXPECT_NE(endless.err.find("--to"), std::string::npos) << endless.err;
+  for (const std::string& name : Listing(dir)) EXPECT_EQ(name.find("out.mkv"), std::string::npos) << name;
+  // With a terminal, the run that counts the frames for the progress bar is bounded
+  // the same way.
+  e2e::Result shown = e2e::Run(
+      "/bin/sh", dir, {}, 900, {},
+      {"-c", std::string("script -qec '") + PIM_RECORD + " --lossless --size 64x48 out.mkv' /dev/null"});
+  EXPECT_EQ(shown.exitCode, 2) << shown.out;
+  EXPECT_NE(shown.out.find("never reaches the intro's end"), std::string::npos) << shown.out;
+
+  e2e::Result part = Record(dir, {"--lossless", "--size", "64x48", "--to", "2", "out.mkv"});
+  ASSERT_EQ(part.exitCode, 0) << part.err;
+  e2e::VideoInfo info;
+  std::string error;
+  int frames = 0;
+  ASSERT_TRUE(e2e::ReadVideo(
+      dir + "/out.mkv", &info, [&](const e2e::Picture&) { ++frames; }, &error))
+      << error;
+  EXPECT_GE(frames, 120);  // 2 s at 60000/1001 Hz, and the frame that was running
+  EXPECT_LE(frames, 125);
+
+  for (const char* bad : {"0", "-1", "soon", "1e9"}) {
+    e2e::Result r = Record(dir, {"--to", bad, "out.mkv"});
+    EXPECT_EQ(r.exitCode, 1) << bad;
+    EXPECT_NE(r.err.find("--to"), std::string::npos) << r.err;
+  }
+}
+
+// An output given as a symbolic link (to a file that is there, or not yet) is
+// written through it, as the other outputs are: the link stays a link, and the file
+// it leads to holds the video.
+TEST_F(Recorder, AnOutputGivenAsALinkIsWrittenThroughIt) {
+  const std::string dir = Workdir(/*noSound=*/true);
+  ASSERT_EQ(mkdir((dir + "/videos").c_str(), 0755), 0);
+  e2e::WriteFile(dir + "/videos/old.mkv", "an older video");
+  ASSERT_EQ(symlink("videos/old.mkv", (dir + "/to-old.mkv").c_str()), 0);
+  ASSERT_EQ(symlink("videos/new.mkv", (dir + "/to-new.mkv").c_str()), 0);
+  for (const char* name : {"to-old.mkv", "to-new.mkv"}) {
+    SCOPED_TRACE(name);
+    const e2e::Result r = Record(dir, {"--lossless", "--size", "64x48", "--to", "1", name});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    struct stat info;
+    ASSERT_EQ(lstat((dir + "/" + name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
+    e2e::VideoInfo video;
+    std::string error;
+    int frames = 0;
+    EXPECT_TRUE(e2e::ReadVideo(
+        dir + "/" + name, &video, [&](const e2e::Picture&) { ++frames; }, &error))
+        << error;
+    EXPECT_GE(frames, 60);
+  }
+  std::vector<std::string> videos = Listing(dir + "/videos");
+  std::sort(videos.begin(), videos.end());
+  EXPECT_EQ(videos, (std::vector<std::string>{"new.mkv", "old.mkv"}));
 }
 
 }  // namespace

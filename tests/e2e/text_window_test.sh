@@ -100,14 +100,20 @@ xdotool key space
 check "bad PIM.CFG: a key ends it with exit code 255" wait_for 10 bash -c "[ \"\$(cat '$dir/rc' 2>/dev/null)\" = 255 ]"
 check "bad PIM.CFG: the error on standard error" grep -q "^MIDAS Error: " "$dir/err"
 
-# No font and no terminal: a message naming the file, never a blank window.
-dir="$work/nofont"
-mkdir -p "$dir"
-"$make_assets" "$dir" >/dev/null || exit 1
-(cd "$dir" && PIM_FONT=/nonexistent/font.psf.gz setsid "$pim" </dev/null >"$dir/out" 2>"$dir/err"; echo $? >"$dir/rc") &
-check "no font: the program ends" wait_for 20 test -s "$dir/rc"
-check "no font: exit code 255" [ "$(cat "$dir/rc" 2>/dev/null)" = 255 ]
-check "no font: the message names the file" grep -q "cannot use the text-mode font /nonexistent/font.psf.gz" "$dir/err"
-check "no font: and says why the set-up screen cannot be shown" grep -q "set-up screen cannot be shown" "$dir/err"
-check "no font: no window was shown" [ -z "$(xdotool search --onlyvisible --name '^VUNT$' 2>/dev/null)" ]
+# A chosen font that cannot be used and no terminal: a message naming the file, and
+# nothing after it that speaks of a terminal or a sound device; never a blank window.
+# A FIFO given as the font is refused at once.
+mkfifo "$work/fifo"
+for font in /nonexistent/font.psf.gz "$work/fifo"; do
+  dir="$work/nofont"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  "$make_assets" "$dir" >/dev/null || exit 1
+  (cd "$dir" && PIM_FONT=$font setsid "$pim" </dev/null >"$dir/out" 2>"$dir/err"; echo $? >"$dir/rc") &
+  check "font $font: the program ends" wait_for 20 test -s "$dir/rc"
+  check "font $font: exit code 3" [ "$(cat "$dir/rc" 2>/dev/null)" = 3 ]
+  check "font $font: the message names the file" grep -q "cannot use the text-mode font $font" "$dir/err"
+  check "font $font: nothing misleading follows" bash -c "! grep -qE 'not a terminal|Device is not available' '$dir/err'"
+  check "font $font: no window was shown" [ -z "$(xdotool search --onlyvisible --name '^VUNT$' 2>/dev/null)" ]
+done
 finish

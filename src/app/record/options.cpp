@@ -4,11 +4,15 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "pc/display.h"
 
 namespace record {
 namespace {
+
+constexpr double kMaxSeconds = 86400;          // a day of video is more than anyone records
+constexpr long kMinSide = 2, kMaxSide = 8192;  // frame sizes the encoders take
 
 std::string Extension(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -19,12 +23,25 @@ std::string Extension(const std::string& path) {
   return ext;
 }
 
-// Short names for the usual encoders; anything else is taken as libavcodec's name.
-std::string EncoderName(const std::string& name) {
+// Short names for the usual encoders, each for its own kind (so that a video codec
+// given for the sound is reported under the name it was given); anything else is
+// taken as libavcodec's name.
+std::string VideoEncoderName(const std::string& name) {
   if (name == "h264" || name == "x264") return "libx264";
   if (name == "vp9") return "libvpx-vp9";
-  if (name == "opus") return "libopus";
   return name;
+}
+std::string AudioEncoderName(const std::string& name) { return name == "opus" ? "libopus" : name; }
+
+// x264's speed presets, fastest first.
+constexpr const char* kPresets[] = {"ultrafast", "superfast", "veryfast", "faster",   "fast",
+                                    "medium",    "slow",      "slower",   "veryslow", "placebo"};
+
+// Encoders that keep every sample as it is; the recorder writes a picture exactly
+// only through FFV1 (RGB): every other video encoder gets 4:2:0 YUV.
+bool LosslessAudio(const std::string& name) {
+  return name == "flac" || name == "alac" || name == "wavpack" || name == "tta" ||
+         name.rfind("pcm_s", 0) == 0;
 }
 
 bool ParseSize(const char* text, int* width, int* height) {
@@ -34,7 +51,7 @@ bool ParseSize(const char* text, int* width, int* height) {
   const char* rest = end + 1;
   long h = std::strtol(rest, &end, 10);
   if (end == rest || *end != '\0') return false;
-  if (w < 2 || h < 2 || w > 8192 || h > 8192) return false;
+  if (w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide) return false;
   *width = static_cast<int>(w);
   *height = static_cast<int>(h);
   return true;
@@ -63,19 +80,25 @@ const char* UsageText() {
          "                       also when PIM.CFG chose \"No Sound\" for live runs)\n"
          "  --crf N              quality of H.264/VP9, lower is better (default 18)\n"
          "  --preset NAME        H.264 speed preset (default veryfast)\n"
+         "  --to SECONDS         record only the first SECONDS of the intro; without it\n"
+         "                       the recording ends with the intro, and a module that\n"
+         "                       never reaches the intro's end is refused after twice\n"
+         "                       its length\n"
          "  --stats              print where the time went (intro, conversion, encoding)\n"
          "  --help               this text\n"
          "\n"
          "A progress bar is shown on standard error when it is a terminal. The file is\n"
          "written under a temporary name and renamed when complete, so OUTPUT never\n"
          "holds a partial file. Exit codes: 0 done, 1 bad command line, 2 the intro's\n"
-         "files are unusable, 4 the video file could not be written, 130 interrupted,\n"
-         "255 the sound kit failed.\n";
+         "files are unusable (also: the music never ends the intro), 4 the video file\n"
+         "could not be written, 128 + the signal's number when a signal stopped it\n"
+         "(130 Ctrl+C, 143 SIGTERM, 129 SIGHUP), 255 the sound kit failed.\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
   Options o;
   bool haveOutput = false, haveSize = false;
+  std::string givenVideo, givenAudio;  // the codecs' names as given
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -97,7 +120,8 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
       const char* v = value("--size");
       if (!v) return false;
       if (!ParseSize(v, &o.width, &o.height)) {
-        *error = std::string("--size ") + v + ": give WIDTHxHEIGHT, e.g. 1920x1080";
+        *error = std::string("--size ") + v + ": give WIDTHxHEIGHT, each an even number from " +
+                 std::to_string(kMinSide) + " to " + std::to_string(kMaxSide) + ", e.g. 1920x1080";
         return false;
       }
       if (o.width % 2 || o.height % 2) {
@@ -108,7 +132,10 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
     } else if (arg == "--video-codec" || arg == "--audio-codec") {
       const char* v = value(arg.c_str());
       if (!v) return false;
-      (arg == "--video-codec" ? o.videoCodec : o.audioCodec) = EncoderName(v);
+      if (arg == "--video-codec")
+        o.videoCodec = VideoEncoderName(givenVideo = v);
+      else
+        o.audioCodec = AudioEncoderName(givenAudio = v);
     } else if (arg == "--crf") {
       const char* v = value("--crf");
       if (!v) return false;
@@ -119,9 +146,26 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
         return false;
       }
       o.crf = static_cast<int>(crf);
+    } else if (arg == "--to") {
+      const char* v = value("--to");
+      if (!v) return false;
+      char* end = nullptr;
+      const double to = std::strtod(v, &end);
+      if (end == v || *end || !(to > 0) || to > kMaxSeconds) {
+        *error = std::string("--to ") + v + ": give the seconds to record, more than 0 and at most " +
+                 std::to_string(static_cast<int>(kMaxSeconds));
+        return false;
+      }
+      o.to = to;
     } else if (arg == "--preset") {
       const char* v = value("--preset");
       if (!v) return false;
+      if (std::find_if(std::begin(kPresets), std::end(kPresets),
+                       [v](const char* p) { return std::strcmp(p, v) == 0; }) == std::end(kPresets)) {
+        *error = std::string("--preset ") + v + ": give one of";
+        for (const char* p : kPresets) *error += std::string(" ") + p;
+        return false;
+      }
       o.preset = v;
     } else if (!arg.empty() && arg[0] == '-') {
       *error = "unknown option " + arg + " (see --help)";
@@ -158,6 +202,18 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
     video = "libvpx-vp9", audio = "libopus";
   } else {
     *error = "\"" + o.output + "\": unknown file type; use .mp4, .mkv or .webm";
+    return false;
+  }
+  if (o.lossless && !o.videoCodec.empty() && o.videoCodec != "ffv1") {
+    *error =
+        "--lossless keeps every picture exactly only with the video codec ffv1 (not \"" + givenVideo + "\")";
+    return false;
+  }
+  if (o.lossless && !o.audioCodec.empty() && !LosslessAudio(o.audioCodec)) {
+    *error =
+        "--lossless keeps the sound exactly only with a lossless audio codec: flac, alac, wavpack, "
+        "tta or pcm_s16le (not \"" +
+        givenAudio + "\")";
     return false;
   }
   if (o.videoCodec.empty()) o.videoCodec = video;

@@ -14,6 +14,7 @@ struct Options {
   bool sound = true;   // mix the music whatever card PIM.CFG names
   int crf = 18;
   std::string preset = "veryfast";
+  double to = 0;  // seconds to record; 0: until the intro ends
 };
 
 // False with a message in *error for anything it does not understand.

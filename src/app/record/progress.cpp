@@ -47,6 +47,13 @@ void Progress::Update(int64_t done) {
   const double seconds = std::chrono::duration<double>(now - start_).count();
   std::fprintf(stderr, "\r%s\x1b[K", ProgressLine(done, total_, seconds, 60000.0 / 1001.0).c_str());
   std::fflush(stderr);
+  drawn_ = true;
+}
+
+void Progress::Break() {
+  if (!show_ || finished_) return;
+  finished_ = true;
+  if (drawn_) std::fputc('\n', stderr);
 }
 
 void Progress::Finish(int64_t done) {

@@ -20,11 +20,15 @@ class Progress {
   // The last line, ended: what is printed after it starts on a line of its own.
   // Only the first call prints.
   void Finish(int64_t done);
+  // Ends the line of a bar left unfinished (a failure, a stop), so that the message
+  // that follows starts on a line of its own; nothing when no bar line is open.
+  void Break();
   bool Shown() const { return show_; }
 
  private:
   bool show_;
   bool finished_ = false;
+  bool drawn_ = false;  // a bar line is on the screen
   int64_t total_ = 0;
   std::chrono::steady_clock::time_point start_, last_;
 };

@@ -14,6 +14,7 @@
 #include "app/record/options.h"
 #include "app/record/progress.h"
 #include "app/record/recorder.h"
+#include "app/record/run_limit.h"
 #include "host/console_relay.h"
 #include "host/record/record_host.h"
 #include "intro/intro_driver.h"
@@ -24,7 +25,10 @@ namespace {
 
 constexpr int kExitCommandLine = 1;
 constexpr int kExitWriteFailed = 4;
-constexpr int kExitInterrupted = 130;
+constexpr int kExitSignalBase = 128;                // + the signal's number, as a shell reports it
+constexpr const char* kModuleFileName = "VUNT.XM";  // the intro's music
+// Without a module to measure, the intro is still given an hour.
+constexpr double kFallbackTimeLimit = 3600;
 
 record::Recorder* g_recorder = nullptr;
 
@@ -38,23 +42,38 @@ void AbortOnExit() {
 // timer's: the handler only marks the request, and the sink below passes it on
 // at the next retrace, in ordinary code. Every signal stops the run the orderly
 // way, so that the temporary file is always removed.
-std::atomic<bool> g_stopAsked{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "used in a signal handler");
+std::atomic<int> g_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
 
-void OnSignal(int) { g_stopAsked = true; }
+void OnSignal(int signal) { g_stopSignal = signal; }
 
-class StopOnSignal : public record::RecordSink {
+// Passes frames on and ends the run the orderly way when a signal asked for it or
+// when the run reaches its limit of frames.
+class RunControl : public record::RecordSink {
  public:
-  explicit StopOnSignal(record::RecordSink* next) : next_(next) {}
+  RunControl(record::RecordSink* next, int64_t limit, record::Progress* progress = nullptr)
+      : next_(next), progress_(progress), limit_(limit) {}
   void Frame(const uint8_t* pixels, const uint8_t* dac, bool changed) override {
-    if (g_stopAsked && !pc::QuitRequested()) pc::RequestQuit();
+    if (g_stopSignal && !pc::QuitRequested()) pc::RequestQuit();
     next_->Frame(pixels, dac, changed);
+    if (++frames_ == limit_) {
+      limitReached_ = true;
+      pc::RequestQuit();
+    }
   }
   void Sound(const int16_t* samples, int frames) override { next_->Sound(samples, frames); }
-  void Ended() override { next_->Ended(); }
+  void Ended() override {
+    // A stopped run's bar stays as it stood; a whole run's is shown complete.
+    if (g_stopSignal && progress_) progress_->Break();
+    next_->Ended();
+  }
+  bool LimitReached() const { return limitReached_; }
 
  private:
   record::RecordSink* next_;
+  record::Progress* progress_;
+  int64_t limit_, frames_ = 0;
+  bool limitReached_ = false;
 };
 
 class FrameCounter : public record::RecordSink {
@@ -65,17 +84,25 @@ class FrameCounter : public record::RecordSink {
 
 // The number of frames a whole run makes, for the progress bar: a run without
 // encoding takes about a second, done in a child process so this one starts fresh.
-// 0 when it cannot be found out.
+// 0 when it cannot be found out (or the intro does not end by the limit on its own).
+int64_t g_countLimit = 0;
+bool g_countEndsAtLimit = false;
+
 int64_t CountFramesOfARun() {
   FrameCounter counter;
-  record::RecordHost host(&counter);
+  RunControl control(&counter, g_countLimit);
+  record::RecordHost host(&control);
   pc::InstallHost(&host);
   kit::SetUnattended(true);
   const int code = IntroMain();
-  return code == 0 ? host.Frames() : 0;
+  return code == 0 && (g_countEndsAtLimit || !control.LimitReached()) ? host.Frames() : 0;
 }
 
-int64_t CountFrames() { return record::RunInChildProcess(CountFramesOfARun); }
+int64_t CountFrames(int64_t limit, bool endsAtLimit) {
+  g_countLimit = limit;
+  g_countEndsAtLimit = endsAtLimit;
+  return record::RunInChildProcess(CountFramesOfARun);
+}
 
 }  // namespace
 
@@ -92,11 +119,38 @@ int main(int argc, char** argv) {
   }
   // A file size limit shows as a failed write (with a message), not a killed process.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The stops are ours before anything is created, so that a signal at any moment
+  // takes the orderly way out. A stop the starting process chose to ignore (nohup)
+  // stays ignored.
+  for (int stop : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction previous {};
+    if (sigaction(stop, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(stop, &action, nullptr);
+  }
+  auto interrupted = [](record::Progress* progress) {
+    if (progress) progress->Break();
+    std::fprintf(stderr, "record: interrupted; no file written\n");
+    return kExitSignalBase + g_stopSignal;
+  };
+
+  // The run's bound: what --to asks for, else the time after which the module has
+  // shown that it never ends the intro.
+  double limitSeconds = options.to;
+  if (limitSeconds <= 0) {
+    limitSeconds = record::IntroTimeLimit(kModuleFileName);
+    if (limitSeconds <= 0) limitSeconds = kFallbackTimeLimit;
+  }
+  const int64_t limit = record::FramesIn(limitSeconds);
 
   // Set before the frame count, whose child run inherits it.
   kit::SetSoundChoice(options.sound ? kit::SoundChoice::kAlways : kit::SoundChoice::kNever);
   record::Progress progress(isatty(STDERR_FILENO) == 1);
-  if (progress.Shown()) progress.SetTotal(CountFrames());
+  if (progress.Shown()) progress.SetTotal(CountFrames(limit, options.to > 0));
+  if (g_stopSignal) return interrupted(nullptr);
   const auto started = std::chrono::steady_clock::now();
 
   record::Recorder recorder(options, &progress);
@@ -111,7 +165,7 @@ int main(int argc, char** argv) {
     ~Forget() { g_recorder = nullptr; }  // gone before the exit handlers run
   } forget;
 
-  StopOnSignal sink(&recorder);
+  RunControl sink(&recorder, limit, &progress);
   record::RecordHost host(&sink);
   pc::InstallHost(&host);
   kit::SetUnattended(true);
@@ -121,9 +175,6 @@ int main(int argc, char** argv) {
     host::StartStdoutRelay({.terminalCharset = true});
     std::atexit(host::FinishStdoutRelay);
   }
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  std::signal(SIGHUP, OnSignal);
 
   const int code = IntroMain();
   pc::InstallHost(nullptr);
@@ -132,10 +183,19 @@ int main(int argc, char** argv) {
     recorder.Abort();
     return code;  // the intro has said why
   }
-  if (recorder.Error().empty() && (pc::QuitRequested() || g_stopAsked)) {
+  if (recorder.Error().empty() && g_stopSignal) {
     recorder.Abort();
-    std::fprintf(stderr, "\nrecord: interrupted; no file written\n");
-    return kExitInterrupted;
+    return interrupted(&progress);
+  }
+  if (recorder.Error().empty() && sink.LimitReached() && options.to <= 0) {
+    recorder.Abort();
+    progress.Break();
+    std::fprintf(stderr,
+                 "record: the intro has not ended after %.0f s: the music in %s never reaches the "
+                 "intro's end (the intro itself would play on for ever); no file written. Give "
+                 "--to SECONDS to record a part of it\n",
+                 limitSeconds, kModuleFileName);
+    return kExitIntroResources;
   }
   if (recorder.Error().empty() && host.Frames() == 0) {
     recorder.Abort();
@@ -143,7 +203,7 @@ int main(int argc, char** argv) {
     return kExitWriteFailed;
   }
   if (!recorder.Finish(&error)) {
-    if (progress.Shown()) std::fputc('\n', stderr);
+    progress.Break();
     std::fprintf(stderr, "record: %s\n", error.c_str());
     return kExitWriteFailed;
   }

@@ -100,8 +100,15 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>* events,
 }
 
 std::unique_ptr<pc::Host> CreateHeadlessHost(std::string* error) {
+  // 1 or 0; unset or empty is real time. Anything else is a mistake that would
+  // silently give a run of another kind.
   const char* virtualTime = std::getenv("PIM_VIRTUAL_TIME");
-  bool useVirtual = virtualTime && std::strcmp(virtualTime, "0") != 0;
+  const std::string timeChoice = virtualTime ? virtualTime : "";
+  if (timeChoice != "" && timeChoice != "0" && timeChoice != "1") {
+    *error = "PIM_VIRTUAL_TIME=" + timeChoice + ": give 1 (virtual time) or 0 (real time)";
+    return nullptr;
+  }
+  const bool useVirtual = timeChoice == "1";
   pc::ResetMachine({.virtualTime = useVirtual});
   std::vector<ScriptEvent> script;
   const char* input = std::getenv("PIM_INPUT");

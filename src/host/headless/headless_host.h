@@ -6,7 +6,8 @@
 // second. Without a script the set-up dialogue uses the terminal when there is one.
 // Limits: nothing is shown and nothing is heard (it reports no audio output).
 // Environment:
-//   PIM_VIRTUAL_TIME  set and not "0": time moves only while the program waits.
+//   PIM_VIRTUAL_TIME  1: time moves only while the program waits; 0, empty or unset:
+//                     real time; anything else is refused.
 //   PIM_INPUT         the input script below; with it the text screen stays in memory
 //                     and takes its keys from the script.
 //

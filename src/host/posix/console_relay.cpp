@@ -28,6 +28,7 @@ struct Relay {
   int realErrFd = -1, errReadFd = -1;
   std::thread errReader;
   std::atomic<bool> errorsToScreen{true};
+  std::atomic<int> outError{0};  // the first failed write to the real standard output
   std::mutex mutex;
   std::string forScreen;
   bool running = false;
@@ -35,16 +36,18 @@ struct Relay {
 
 Relay g_relay;
 
-void WriteAll(int fd, const char* data, size_t count) {
+// 0, or the error number of the write that failed.
+int WriteAll(int fd, const char* data, size_t count) {
   while (count > 0) {
     const ssize_t done = write(fd, data, count);
     if (done < 0) {
       if (errno == EINTR) continue;
-      return;  // the reader went away: the bytes have nowhere to go
+      return errno;  // the reader went away, the disk is full: the bytes have nowhere to go
     }
     data += done;
     count -= static_cast<size_t>(done);
   }
+  return 0;
 }
 
 void ReadLoop() {
@@ -54,12 +57,14 @@ void ReadLoop() {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     const auto count = static_cast<size_t>(got);
+    int error = 0;
     if (g_relay.options.terminalCharset) {
       const std::string shown = Cp437ForTerminal(buffer, count);
-      WriteAll(g_relay.realFd, shown.data(), shown.size());
+      error = WriteAll(g_relay.realFd, shown.data(), shown.size());
     } else {
-      WriteAll(g_relay.realFd, buffer, count);
+      error = WriteAll(g_relay.realFd, buffer, count);
     }
+    if (error != 0 && g_relay.outError == 0) g_relay.outError = error;
     if (g_relay.options.forTextScreen) {
       std::lock_guard lock(g_relay.mutex);
       g_relay.forScreen.append(buffer, count);
@@ -194,6 +199,8 @@ void FinishStdoutRelay() {
 }
 
 bool StdoutRelayed() { return g_relay.running; }
+
+int StdoutRelayError() { return g_relay.outError; }
 
 int RealStdoutFd() { return g_relay.realFd >= 0 ? g_relay.realFd : STDOUT_FILENO; }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <iterator>
 #include <thread>
 
 #include "pc/host.h"
@@ -21,11 +22,16 @@ namespace {
 int g_pipe[2] = {-1, -1};
 std::atomic<bool> g_signalled{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "used in a signal handler");
+std::atomic<int> g_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
 
 std::atomic<void (*)()> g_lastMoment{nullptr};
 static_assert(std::atomic<void (*)()>::is_always_lock_free, "used in a signal handler");
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Which of them have our handler (the others were ignored when the program started);
+// set before the handlers are installed, only read afterwards.
+bool g_caught[std::size(kSignals)] = {};
 
 void OnSignal(int signal) {
   // QuitRequested is a lock-free atomic load: a quit asked by other means (the
@@ -38,15 +44,17 @@ void OnSignal(int signal) {
     sigemptyset(&action.sa_mask);
     sigset_t stops;
     sigemptyset(&stops);
-    for (int s : kSignals) {
-      sigaction(s, &action, nullptr);
-      sigaddset(&stops, s);
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+      if (!g_caught[i]) continue;
+      sigaction(kSignals[i], &action, nullptr);
+      sigaddset(&stops, kSignals[i]);
     }
     pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
     if (void (*restore)() = g_lastMoment.load()) restore();
     raise(signal);
     return;
   }
+  g_stopSignal = signal;
   const int saved = errno;
   const char byte = 1;
   [[maybe_unused]] ssize_t ignored = write(g_pipe[1], &byte, 1);
@@ -78,15 +86,20 @@ void CatchStopSignals() {
   pthread_sigmask(SIG_BLOCK, &stops, &previous);
   std::thread(PassOnRequests).detach();
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  for (int s : kSignals) {
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    struct sigaction previous {};
+    if (sigaction(kSignals[i], nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    g_caught[i] = true;
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(s, &action, nullptr);
+    sigaction(kSignals[i], &action, nullptr);
   }
 }
 
 void SetLastMomentRestore(void (*restore)()) { g_lastMoment = restore; }
+
+int StopSignal() { return g_stopSignal; }
 
 }  // namespace host

@@ -50,10 +50,29 @@ void RemoveLeftoverParts(const std::string& path) {
   });
 }
 
+// An output given as a symbolic link is written through it, as the programs' other
+// outputs are: the video is made beside the file the link leads to and renamed over
+// that file, and the link stays. (A chain of links is followed to its end; a loop
+// stops after as many steps as the system allows.)
+std::string ThroughLinks(std::string path) {
+  for (int step = 0; step < 40; ++step) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4095) + 1, '\0');
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) break;
+    target.resize(static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+  }
+  return path;
+}
+
 }  // namespace
 
 struct VideoEncoder::State {
   EncoderSettings settings;
+  std::string target;  // the file the video ends up in (settings.path, or where its link leads)
   std::string temporary;
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
@@ -139,6 +158,26 @@ struct VideoEncoder::State {
   }
 };
 
+namespace {
+
+// Why `name` cannot encode `wanted`: another kind of codec (a video codec given for
+// the sound, known by its encoder's or its format's name), or none at all.
+std::string NotAvailable(const std::string& name, AVMediaType wanted) {
+  const char* kind = wanted == AVMEDIA_TYPE_VIDEO ? "video" : "audio";
+  AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+  if (const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str()))
+    type = codec->type;
+  else if (const AVCodecDescriptor* format = avcodec_descriptor_get_by_name(name.c_str()))
+    type = format->type;
+  if (type == AVMEDIA_TYPE_VIDEO && wanted == AVMEDIA_TYPE_AUDIO)
+    return "\"" + name + "\" is a video codec, not an audio one";
+  if (type == AVMEDIA_TYPE_AUDIO && wanted == AVMEDIA_TYPE_VIDEO)
+    return "\"" + name + "\" is an audio codec, not a video one";
+  return std::string(kind) + " codec \"" + name + "\" is not available in this FFmpeg";
+}
+
+}  // namespace
+
 VideoEncoder::VideoEncoder() : s_(std::make_unique<State>()) {}
 
 VideoEncoder::~VideoEncoder() {
@@ -156,10 +195,10 @@ bool VideoEncoder::Open(const EncoderSettings& settings, std::string* error) {
     return s.Fail(error, "\"" + settings.path + "\": unknown file type (use .mp4, .mkv or .webm)");
   const AVCodec* videoCodec = avcodec_find_encoder_by_name(settings.videoCodec.c_str());
   if (!videoCodec || videoCodec->type != AVMEDIA_TYPE_VIDEO)
-    return s.Fail(error, "video codec \"" + settings.videoCodec + "\" is not available in this FFmpeg");
+    return s.Fail(error, NotAvailable(settings.videoCodec, AVMEDIA_TYPE_VIDEO));
   const AVCodec* audioCodec = avcodec_find_encoder_by_name(settings.audioCodec.c_str());
   if (!audioCodec || audioCodec->type != AVMEDIA_TYPE_AUDIO)
-    return s.Fail(error, "audio codec \"" + settings.audioCodec + "\" is not available in this FFmpeg");
+    return s.Fail(error, NotAvailable(settings.audioCodec, AVMEDIA_TYPE_AUDIO));
   for (const AVCodec* codec : {videoCodec, audioCodec})
     if (avformat_query_codec(container, codec->id, FF_COMPLIANCE_NORMAL) != 1)
       return s.Fail(error, std::string("a ") + container->name + " file cannot hold " + codec->name);
@@ -254,8 +293,9 @@ bool VideoEncoder::Open(const EncoderSettings& settings, std::string* error) {
 
   // The temporary file: beside the target, so the rename at the end stays on one
   // file system.
-  RemoveLeftoverParts(settings.path);
-  s.temporary = settings.path + ".part-" + std::to_string(getpid());
+  s.target = ThroughLinks(settings.path);
+  RemoveLeftoverParts(s.target);
+  s.temporary = s.target + ".part-" + std::to_string(getpid());
   s.format->url = av_strdup(s.temporary.c_str());  // the MP4 writer opens it again to move its index
   rc = avio_open(&s.format->pb, s.temporary.c_str(), AVIO_FLAG_WRITE);
   if (rc < 0) return s.Fail(error, "cannot write " + settings.path + ": " + AvError(rc));
@@ -355,7 +395,7 @@ bool VideoEncoder::Finish(std::string* error) {
     Abort();
     return false;
   }
-  if (std::rename(s.temporary.c_str(), s.settings.path.c_str()) != 0) {
+  if (std::rename(s.temporary.c_str(), s.target.c_str()) != 0) {
     s.Fail(error, "cannot name the file " + s.settings.path + ": " + std::strerror(errno));
     Abort();
     return false;

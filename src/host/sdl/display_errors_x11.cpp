@@ -46,17 +46,19 @@ bool WasClosed(XID id) {
   return false;
 }
 
-// The X server went away (the session ended, the server was killed). Xlib ends
-// the process once this handler returns; the exit handlers then must not ask SDL
-// to close the window: on a dead connection SDL would wait for the window's unmap
-// event for ever, spinning.
-XIOErrorHandler g_previousXIoErrorHandler = nullptr;
+// The X server went away (the session ended, the server was killed). Nothing can
+// go on, and Xlib ends the process should this handler return: it ends it itself.
+// The exit handlers then must not ask SDL to close the window: on a dead connection
+// SDL would wait for the window's unmap event for ever, spinning.
 std::atomic<bool> g_displayLost{false};
+constexpr int kExitDisplayLost = 3;
 
-int NoteLostDisplay(Display* display) {
+int NoteLostDisplay(Display*) {
   g_displayLost = true;
   std::fputs("the display went away; the program ends\n", stderr);
-  return g_previousXIoErrorHandler ? g_previousXIoErrorHandler(display) : 0;
+  // Xlib's own handler would end with 1, the code of a set-up left with Esc, which
+  // reads as a normal end: this is the code of a start that finds no display.
+  std::exit(kExitDisplayLost);
 }
 
 int DropErrorsAboutClosedWindows(Display* display, XErrorEvent* event) {
@@ -79,8 +81,7 @@ void InstallXErrorHandler() {
     installed = true;
   }
   using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
-  if (auto setIo = reinterpret_cast<SetIoHandler>(dlsym(xlib, "XSetIOErrorHandler")))
-    g_previousXIoErrorHandler = setIo(NoteLostDisplay);
+  if (auto setIo = reinterpret_cast<SetIoHandler>(dlsym(xlib, "XSetIOErrorHandler"))) setIo(NoteLostDisplay);
 }
 #endif
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace host {
 namespace {
@@ -107,6 +108,12 @@ bool ParsePsf(const uint8_t* data, size_t size, PsfFont* font, std::string* erro
 }
 
 bool ReadPsfFile(const std::string& path, PsfFont* font, std::string* error) {
+  // Only a regular file can be a font: opening a FIFO or a device would block the
+  // start until someone writes to it. (Asked before opening, which would wait.)
+  std::error_code status;
+  const std::filesystem::file_status kind = std::filesystem::status(path, status);
+  if (std::filesystem::exists(kind) && !std::filesystem::is_regular_file(kind))
+    return Fail(error, "it is not a regular file");
   // gzread passes files that are not compressed through unchanged.
   gzFile file = gzopen(path.c_str(), "rb");
   if (!file) return Fail(error, std::strerror(errno ? errno : ENOENT));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/console_relay.h"
@@ -48,6 +49,14 @@ bool SdlHost::Start(std::string* error) {
   if (choice.place == TextPlace::kWindow) {
     std::string fontError;
     if (!SetUpTextInWindow(&fontError)) {
+      // A font the user chose that cannot be used, with no terminal to fall back on,
+      // is said once, before anything else could fail for want of text mode.
+      const char* font = std::getenv("PIM_FONT");
+      if (font && *font && !choice.terminalUsable) {
+        *error = fontError;
+        SDL_Quit();
+        return false;
+      }
       // Never a blank window: without glyphs text mode goes to the terminal, or,
       // with none, the set-up screen explains that it cannot be shown.
       std::fprintf(stderr, "%s; text mode %s\n", fontError.c_str(),

@@ -144,4 +144,21 @@ TEST(StopSignals, TheLastMomentRestoreRunsOnlyWhenASignalEndsTheProcess) {
   EXPECT_EQ(seen, "R");
 }
 
+// A stop the starting process set to be ignored (nohup) stays ignored; the others
+// are caught, and the program knows which one asked it to stop.
+TEST(StopSignals, AnIgnoredSignalStaysIgnoredAndTheStopNamesItsSignal) {
+  const int result = RunChild([] {
+    signal(SIGHUP, SIG_IGN);
+    pc::ResetMachine({.virtualTime = false});
+    host::CatchStopSignals();
+    raise(SIGHUP);
+    std::this_thread::sleep_for(50ms);
+    if (pc::QuitRequested() || host::StopSignal() != 0) _exit(3);
+    raise(SIGTERM);
+    while (!pc::QuitRequested()) std::this_thread::sleep_for(1ms);
+    _exit(host::StopSignal() == SIGTERM ? 0 : 4);
+  });
+  EXPECT_EQ(result, 0);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // Console fonts, the code page 437 glyph set, and console output for terminals.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -173,6 +175,25 @@ TEST(TextGlyphsTest, AnUnusableFontIsNamedInTheMessage) {
   EXPECT_NE(error.find("not 8x16"), std::string::npos) << error;
   unsetenv("PIM_FONT");
   EXPECT_NE(std::string(host::kTextFontPackage), "");
+}
+
+// A FIFO (or a device) given as the font is refused at once: opening it would wait
+// for a writer that never comes.
+TEST(TextGlyphsTest, AFontThatIsNotARegularFileIsRefusedWithoutWaiting) {
+  const std::string path = TempPath("font-fifo");
+  std::remove(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EXIT(
+      {
+        alarm(5);  // a blocked open ends the child by the alarm, not with 0
+        host::PsfFont font;
+        std::string why;
+        const bool read = host::ReadPsfFile(path, &font, &why);
+        std::fprintf(stderr, "%s\n", why.c_str());
+        std::exit(read ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "it is not a regular file");
+  std::remove(path.c_str());
 }
 
 TEST(Cp437OutputTest, TerminalTextKeepsControlsAndShowsThePcGlyphs) {

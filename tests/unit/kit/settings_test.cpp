@@ -68,17 +68,28 @@ TEST_F(SettingsFile, HandMadeValuesAreTakenAsTheyAreAndTrailingBytesIgnored) {
   EXPECT_EQ(kit::Settings().deviceNumber, int32_t(0x80808080));
 }
 
+// The kit's own message, and a line that names the file.
 TEST_F(SettingsFile, FileErrorsEndTheProgramWithTheKitsOwnMessage) {
   WriteFile("short.cfg", std::vector<uint8_t>(27, 0));
-  EXPECT_EXIT(kit::LoadConfig("short.cfg"), ::testing::ExitedWithCode(255),
-              "^MIDAS Error: Unexpected end of file\n$");
-  EXPECT_EXIT(kit::LoadConfig("missing.cfg"), ::testing::ExitedWithCode(255),
-              "^MIDAS Error: File does not exist\n$");
   std::filesystem::create_directory("adir");
-  EXPECT_EXIT(kit::SaveConfig("adir"), ::testing::ExitedWithCode(255), "^MIDAS Error: Access denied\n$");
-  EXPECT_EXIT(kit::SaveConfig("nodir/PIM.CFG"), ::testing::ExitedWithCode(255),
-              "^MIDAS Error: File does not exist\n$");
-  EXPECT_EXIT(kit::SaveConfig("/dev/full"), ::testing::ExitedWithCode(255), "^MIDAS Error: Disk full\n$");
+  const struct {
+    bool (*operation)(const char*);
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {kit::LoadConfig, "short.cfg",
+       "^MIDAS Error: Unexpected end of file\nthe sound set-up file \"short.cfg\" could not be read\n$"},
+      {kit::LoadConfig, "missing.cfg",
+       "^MIDAS Error: File does not exist\nthe sound set-up file \"missing.cfg\" could not be read\n$"},
+      {kit::SaveConfig, "adir",
+       "^MIDAS Error: Access denied\nthe sound set-up file \"adir\" could not be written\n$"},
+      {kit::SaveConfig, "nodir/PIM.CFG",
+       "^MIDAS Error: File does not exist\nthe sound set-up file \"nodir/PIM.CFG\" could not be written\n$"},
+      {kit::SaveConfig, "/dev/full",
+       "^MIDAS Error: Disk full\nthe sound set-up file \"/dev/full\" could not be written\n$"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EXIT(c.operation(c.file), ::testing::ExitedWithCode(255), c.message) << c.file;
 }
 
 // A disk that fills part-way through the save (a file size limit stands in for
@@ -91,7 +102,7 @@ TEST_F(SettingsFile, AFailedSaveKeepsTheOldFile) {
         LimitFileSize(24);  // the 28-byte file fails; the 23-byte message still fits
         kit::SaveConfig("PIM.CFG");
       },
-      ::testing::ExitedWithCode(255), "^MIDAS Error: Disk full\n$");
+      ::testing::ExitedWithCode(255), "^MIDAS Error: Disk full\n");
   EXPECT_EQ(ReadFile("PIM.CFG"), std::vector<uint8_t>(28, 7));
   size_t files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++files;

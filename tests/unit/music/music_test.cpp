@@ -159,11 +159,13 @@ TEST_F(Music, KitFailuresEndTheProgram) {
   WriteFile("short.xm", std::vector<uint8_t>(song.begin(), song.begin() + 47));
   WriteFile("text.xm", std::vector<uint8_t>(300, 'x'));
   WriteFile("damaged.xm", damaged);
+  // The program's message, then on standard error the file that could not be loaded.
   const std::pair<const char*, const char*> cases[] = {
-      {"missing.xm", "^MIDAS error: File does not exist\n$"},
-      {"short.xm", "^MIDAS error: Unexpected end of file\n$"},
-      {"text.xm", "^MIDAS error: Invalid module file\n$"},
-      {"damaged.xm", "^MIDAS error: Invalid pattern data in module\n$"},
+      {"missing.xm", "^MIDAS error: File does not exist\nthe module \"missing.xm\" could not be loaded\n$"},
+      {"short.xm", "^MIDAS error: Unexpected end of file\nthe module \"short.xm\" could not be loaded\n$"},
+      {"text.xm", "^MIDAS error: Invalid module file\nthe module \"text.xm\" could not be loaded\n$"},
+      {"damaged.xm",
+       "^MIDAS error: Invalid pattern data in module\nthe module \"damaged.xm\" could not be loaded\n$"},
   };
   for (auto [file, message] : cases) EXPECT_MUSIC_EXIT(MusicInit(file, 60000, 0), 255, message) << file;
 
@@ -175,7 +177,7 @@ TEST_F(Music, KitFailuresEndTheProgram) {
   // The kit's own exit for the set-up file.
   WriteFile("PIM.CFG", std::vector<uint8_t>(27, 0));
   EXPECT_EXIT(MusicInit("VUNT.XM", 60000, 0), ::testing::ExitedWithCode(255),
-              "^MIDAS Error: Unexpected end of file\n$");
+              "^MIDAS Error: Unexpected end of file\nthe sound set-up file \"PIM.CFG\" could not be read\n$");
 }
 
 TEST_F(Music, FatalCleanupRunsFirst) {
@@ -214,7 +216,8 @@ TEST_F(Music, ChangeModuleThenPlay) {
   EXPECT_EQ(currentStatus.position, 0u);
   EXPECT_EQ(currentStatus.pattern, 1u);
   EXPECT_EQ(currentStatus.row, 2u);
-  EXPECT_MUSIC_EXIT(MusicChangeModule("missing.xm"), 255, "^MIDAS error: File does not exist\n$");
+  EXPECT_MUSIC_EXIT(MusicChangeModule("missing.xm"), 255,
+                    "^MIDAS error: File does not exist\nthe module \"missing.xm\" could not be loaded\n$");
 }
 
 }  // namespace

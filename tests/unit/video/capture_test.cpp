@@ -208,8 +208,12 @@ TEST_F(Capture, FileThatCannotBeCreatedIsReportedAndItsCaptureSkipped) {
   EXPECT_FALSE(std::filesystem::exists(Path("no")));
 
   CaptureStdout();
+  ::testing::internal::CaptureStderr();
   SaveScreen(missing.c_str());
   EXPECT_EQ(GetCapturedStdout(), "");
+  // The reason, which the console lines do not give, is on standard error.
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "capture \"" + missing + "\" could not be created: No such file or directory\n");
 }
 
 // A full disk (a file size limit stands in for it) while the picture is written:
@@ -226,7 +230,9 @@ TEST_F(Capture, AFailedWriteLeavesNoFileAndSaysSo) {
         std::fputs(GetCapturedStdout().c_str(), stderr);
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0), "^Saving Picture\nError writing file.*/GALLERY.RAW\nSaving palette\n$");
+      ::testing::ExitedWithCode(0),
+      "^capture \".*/GALLERY.RAW\" could not be written: File too large\n"
+      "Saving Picture\nError writing file.*/GALLERY.RAW\nSaving palette\n$");
   EXPECT_FALSE(std::filesystem::exists(raw));
   EXPECT_EQ(ReadFile(pal).size(), 768u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
@@ -239,7 +245,9 @@ TEST_F(Capture, AFailedWriteLeavesNoFileAndSaysSo) {
         std::fputs(GetCapturedStdout().c_str(), stderr);
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0), "^Error writing file.*/GALLERY.RAW\n$");
+      ::testing::ExitedWithCode(0),
+      "^capture \".*/GALLERY.RAW\" could not be written: File too large\nError writing "
+      "file.*/GALLERY.RAW\n$");
   EXPECT_FALSE(std::filesystem::exists(raw));
 }
 

@@ -26,6 +26,9 @@ TEST(RecordOptions, ExtensionPicksContainerAndCodecs) {
       {{"clip.webm"}, "clip.webm", "libvpx-vp9", "libopus", 1920, 1080},
       {{"--lossless"}, "VUNT.mkv", "ffv1", "flac", 640, 480},
       {{"--lossless", "--size", "1280x960", "a.mkv"}, "a.mkv", "ffv1", "flac", 1280, 960},
+      {{"--lossless", "--audio-codec", "alac", "a.mkv"}, "a.mkv", "ffv1", "alac", 640, 480},
+      // A video codec's short name given for the sound stays as given, for the message.
+      {{"--audio-codec", "h264", "x.mp4"}, "x.mp4", "libx264", "h264", 1920, 1080},
       {{"--size", "2560x1920", "--video-codec", "vp9", "--audio-codec", "opus", "x.mkv"},
        "x.mkv",
        "libvpx-vp9",
@@ -58,6 +61,33 @@ TEST(RecordOptions, RefusesWhatItCannotDo) {
     EXPECT_FALSE(Parse(args, &o, &error)) << args[0];
     EXPECT_FALSE(error.empty());
   }
+}
+
+// A refusal says what would be accepted.
+TEST(RecordOptions, RefusalsSayWhatIsAccepted) {
+  const struct {
+    std::vector<const char*> args;
+    const char* says;
+  } cases[] = {
+      {{"--size", "99999x99999"}, "from 2 to 8192"},
+      {{"--size", "0x0"}, "from 2 to 8192"},
+      {{"--preset", "nosuch"}, "ultrafast superfast veryfast"},
+      {{"--lossless", "--video-codec", "h264", "w.mkv"}, "ffv1 (not \"h264\")"},
+      {{"--lossless", "--audio-codec", "opus", "w.mkv"}, "flac"},
+      {{"--to", "0"}, "more than 0"},
+      {{"--to", "soon"}, "more than 0"},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, &o, &error)) << c.args[0] << " " << c.args[1];
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--preset", "slow", "--to", "12.5"}, &o, &error)) << error;
+  EXPECT_EQ(o.preset, "slow");
+  EXPECT_EQ(o.to, 12.5);
 }
 
 TEST(RecordProgress, LineShowsFramesSpeedAndTimeLeft) {
