@@ -51,6 +51,8 @@ class Host {
   /// The program is ending: the host's last chance to let the user read the screen
   /// (a window showing text printed last waits for a key or a click).
   virtual void Finish() {}
+  /// The program's name for the window's title (the page's, in a browser).
+  virtual void SetTitle(const std::string& /*title*/) {}
 
   /// True when there is an audio output to open.
   virtual bool HasAudioOutput() { return false; }

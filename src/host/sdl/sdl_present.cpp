@@ -68,7 +68,7 @@ SDL_Rect PictureRect(int w, int h, int width, int height) {
 void SdlHost::OpenWindow() {
   if (window_) return;
   const bool text = textInWindow_ && textMode_;
-  window_ = SDL_CreateWindow("VUNT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              text ? TextRenderer::kWidth : pc::kScreenWidth,
                              text ? TextRenderer::kHeight : pc::kScreenHeight, settings_.windowFlags);
   if (!window_) {
