@@ -37,6 +37,10 @@ class Host {
   virtual void ModeSet(uint16_t /*mode*/) {}
   /// Sleeps until the deadline or until an input event arrives, whichever is first.
   virtual void WaitUntil(Nanoseconds deadline);
+  /// Virtual time: where the clock stops when the program waits for the deadline.
+  /// The deadline itself; a test host may wake earlier (an event) or later (a
+  /// thread not scheduled in time).
+  virtual Nanoseconds VirtualWakeUp(Nanoseconds deadline) { return deadline; }
 
   /// Interactive text screen (the set-up dialogue). False when there is none,
   /// with the reason in *why.

@@ -10,9 +10,12 @@ namespace pc {
 // timer period due at or before t, in time order (a late wake-up delivers all the
 // periods it slept through, up to about a second's worth).
 void FireDueTimers(Nanoseconds t);
-// Real time with the timer thread: Idle runs the callbacks due at t itself, on the
-// main thread, so that the timer thread need not wake up for them.
-void RunDueTimersFromIdle(Nanoseconds t);
+// Real time with the timer thread: Idle begins and ends with these. In between the
+// program sees nothing, so the callbacks due meanwhile are run here, on Idle's
+// thread (at t, at the start and at the end), and the timer thread need not wake
+// up for them; at any other time it runs each at its due time.
+void BeginIdleTimers(Nanoseconds t);
+void EndIdleTimers(Nanoseconds t);
 // Real time: callbacks on the timer's own thread (true) or from Idle() (false).
 // Set while no timer runs (machine reset).
 void UseTimerThread(bool on);

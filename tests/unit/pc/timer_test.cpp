@@ -110,7 +110,7 @@ TEST(Timer, RealTimeTimerRunsOnItsOwnThreadUntilStopped) {
 
 // A main flow that waits through Idle runs the due callbacks itself, so the timer
 // thread need not wake up for each; when the flow stops calling Idle, the timer
-// thread takes over within kIdleServes (50 ms) and no period is lost either way.
+// thread runs them at their times, and no period is lost either way.
 TEST(Timer, IdleRunsTheDueCallbacksAndTheTimerThreadTakesOverWhenItStops) {
   pc::ResetMachine({.virtualTime = false});
   std::atomic<int> onMain{0}, onOther{0};
@@ -127,22 +127,45 @@ TEST(Timer, IdleRunsTheDueCallbacksAndTheTimerThreadTakesOverWhenItStops) {
   // How many Idle runs depends on how late the main thread's wake-ups come on this
   // machine (the timer thread runs those Idle was 50 ms late for).
   EXPECT_GT(onMain, 0) << "Idle runs them";
-  // No Idle for 300 ms: the timer thread delivers them, 50 ms late at first (plus
-  // its own wake-ups' lateness on a busy machine); without it none would run.
+  // No Idle for 300 ms: the timer thread delivers them (late only by its own
+  // wake-ups' lateness on a busy machine); without it none would run.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const pc::Nanoseconds elapsed = pc::Now() - start;
   EXPECT_GE(onMain + onOther, (elapsed - 150'000'000) / period);
   pc::StopTimer(id);
 }
 
+// While the program computes, each period runs at its time on the timer thread, as
+// the interrupt would break in, also right after Idle has been running them: a
+// frame's work does not hold the tick back until its next wait.
+TEST(Timer, PeriodsFallingDueWhileTheProgramComputesRunAtTheirTimes) {
+  pc::ResetMachine({.virtualTime = false});
+  std::atomic<int> count{0};
+  pc::TimerId id = pc::StartTimer(1000000, [&] { ++count; });  // 1 kHz
+  pc::Nanoseconds start = pc::Now();
+  while (pc::Now() - start < 20'000'000) pc::Idle();
+  const int before = count;
+  start = pc::Now();
+  while (pc::Now() - start < 40'000'000) {
+  }  // 40 ms of work, no Idle
+  const int during = count - before;
+  pc::StopTimer(id);
+  // 40 are due; a busy machine may hold the thread back for a few.
+  EXPECT_GE(during, 25);
+}
+
 // A callback run by Idle may stop its own timer, as one run by the timer thread may.
+// The id is known only once StartTimer has returned; a callback on the timer thread
+// can come first and waits for it.
 TEST(Timer, CallbackRunByIdleStopsItsOwnTimer) {
   pc::ResetMachine({.virtualTime = false});
-  int calls = 0;
-  pc::TimerId id = 0;
+  std::atomic<int> calls{0};
+  std::atomic<pc::TimerId> id{0};
   id = pc::StartTimer(1000000, [&] {
     ++calls;
-    pc::StopTimer(id);
+    pc::TimerId mine;
+    while ((mine = id.load()) == 0) std::this_thread::yield();
+    pc::StopTimer(mine);
   });
   const pc::Nanoseconds start = pc::Now();
   while (pc::Now() - start < 20'000'000) pc::Idle();
