@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "pc/clock.h"
 #include "pc/interrupts.h"
@@ -70,6 +71,18 @@ TEST_F(ColourRegisters, EntriesAreWrittenAndReadBackByTheLowIndexBits) {
   EXPECT_EQ((std::array<uint8_t, 3>{r, g, b}), (std::array<uint8_t, 3>{63, 0, 10}));
   GetDacEntry(256 + 200, r, g, b);
   EXPECT_EQ(r, 1);
+}
+
+// Read back entry by entry, 256 DacColour entries are the 768 bytes of the table in
+// register order, red, green, blue.
+TEST_F(ColourRegisters, EntriesReadBackAsDacColoursInRegisterOrder) {
+  const Table table = LoadVariedTable();
+  DacColour palette[256];
+  for (int i = 0; i < 256; ++i) GetDacEntry(i, palette[i].red, palette[i].green, palette[i].blue);
+  EXPECT_EQ(sizeof palette, table.size());
+  EXPECT_EQ(std::memcmp(palette, table.data(), table.size()), 0);
+  EXPECT_EQ(palette[1].red, 10);
+  EXPECT_EQ(palette[1].blue, 5);
 }
 
 TEST_F(ColourRegisters, BlackPaletteClearsEveryEntry) {
