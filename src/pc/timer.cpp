@@ -271,6 +271,12 @@ void EndIdleTimers(Nanoseconds t) {
   ArmLocked(s);
 }
 
+Nanoseconds TimerThreadWakeUp() {
+  TimerState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.alarm && s.thread.joinable() ? s.alarm->At() : INT64_MAX;
+}
+
 uint64_t DroppedTimerPeriods() {
   TimerState& s = State();
   std::lock_guard lock(s.mutex);

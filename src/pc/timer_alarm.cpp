@@ -79,4 +79,9 @@ void TimerAlarm::Wait() {
   }
 }
 
+Nanoseconds TimerAlarm::At() {
+  std::lock_guard lock(mutex_);
+  return at_;
+}
+
 }  // namespace pc

@@ -22,6 +22,8 @@ class TimerAlarm {
   void Clear();
   // Sleeps until the time set, if any, has come (or for no reason, rarely).
   void Wait();
+  // The time set; INT64_MAX when cleared.
+  Nanoseconds At();
 
  private:
   int fd_ = -1;  // a timerfd; -1: the condition variable below stands in

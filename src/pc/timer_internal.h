@@ -25,6 +25,9 @@ std::chrono::steady_clock::time_point RealTimePoint(Nanoseconds t);
 // Real time: sleeps until the deadline or until a timer has fired or WakeIdle is called.
 void WaitForWake(Nanoseconds deadline);
 void WakeIdle();
+// For tests: when the timer thread is set to wake next; INT64_MAX when it sleeps
+// until something changes (or there is no timer thread).
+Nanoseconds TimerThreadWakeUp();
 // For tests of what may run while the timer thread holds its lock: `hook` is
 // called on that thread, with the lock held, after every callback it runs.
 void SetTimerLockedHook(void (*hook)());

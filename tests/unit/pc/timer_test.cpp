@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <thread>
 #include <vector>
 
@@ -142,22 +143,54 @@ TEST(Timer, IdleRunsTheDueCallbacksAndTheTimerThreadTakesOverWhenItStops) {
 
 // While the program computes, each period runs at its time on the timer thread, as
 // the interrupt would break in, also right after Idle has been running them: a
-// frame's work does not hold the tick back until its next wait.
+// frame's work does not hold the tick back until its next wait. (How soon the
+// thread gets a processor is up to the machine: on a very busy one it may not in
+// 45 ms, so the work is tried three times.)
 TEST(Timer, PeriodsFallingDueWhileTheProgramComputesRunAtTheirTimes) {
   pc::ResetMachine({.virtualTime = false});
   std::atomic<int> count{0};
   pc::TimerId id = pc::StartTimer(1000000, [&] { ++count; });  // 1 kHz
-  pc::Nanoseconds start = pc::Now();
-  while (pc::Now() - start < 20'000'000) pc::Idle();
-  const int before = count;
-  start = pc::Now();
-  while (pc::Now() - start < 40'000'000) {
-  }  // 40 ms of work, no Idle
-  const int during = count - before;
+  int during = 0;
+  for (int attempt = 0; attempt < 3 && during == 0; ++attempt) {
+    pc::Nanoseconds start = pc::Now();
+    while (pc::Now() - start < 20'000'000) pc::Idle();
+    const int before = count;
+    start = pc::Now();
+    while (pc::Now() - start < 45'000'000) {
+    }  // 45 ms of work, no Idle
+    during = count - before;
+  }
   pc::StopTimer(id);
-  // 40 are due; a busy machine may hold the thread back for a while (waiting for
-  // the program's next Idle, none would run).
-  EXPECT_GE(during, 10);
+  EXPECT_GT(during, 0);
+}
+
+// The same, without leaving it to the machine: once Idle returns the timer thread
+// is set to wake at the next period, and while Idle waits it is not (Idle runs
+// that period itself, so a wait costs one wake-up a period).
+TEST(Timer, TheTimerThreadIsSetForThePeriodsThatFallDueOutsideIdle) {
+  pc::ResetMachine({.virtualTime = false});
+  struct WatchingHost : pc::Host {
+    std::vector<pc::Nanoseconds> wakeUpsWhileWaiting;
+    void WaitUntil(pc::Nanoseconds deadline) override {
+      wakeUpsWhileWaiting.push_back(pc::TimerThreadWakeUp());
+      pc::Host::WaitUntil(deadline);
+    }
+  } host;
+  pc::InstallHost(&host);
+  pc::TimerId id = pc::StartTimer(20000, [] {});  // 20 Hz: no period falls due while looking
+  int checked = 0;
+  for (int i = 0; i < 5; ++i) {
+    pc::Idle();
+    const pc::Nanoseconds due = pc::NextTimerDue(), wakeUp = pc::TimerThreadWakeUp();
+    if (due != pc::NextTimerDue()) continue;  // a period came meanwhile after all
+    EXPECT_EQ(wakeUp, due);
+    ++checked;
+  }
+  pc::StopTimer(id);
+  pc::InstallHost(nullptr);
+  EXPECT_GT(checked, 0);
+  ASSERT_FALSE(host.wakeUpsWhileWaiting.empty());
+  for (pc::Nanoseconds w : host.wakeUpsWhileWaiting) EXPECT_EQ(w, INT64_MAX);
 }
 
 // A callback run by Idle may stop its own timer, as one run by the timer thread may.
