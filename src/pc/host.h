@@ -40,6 +40,10 @@ class Host {
   /// Machine time when the last wait ended, so that what came after it was the
   /// program's own work; 0 from a host that does not keep it.
   virtual Nanoseconds LastWakeTime() const { return 0; }
+  /// Virtual time: where the clock stops when the program waits for the deadline.
+  /// The deadline itself; a test host may wake earlier (an event) or later (a
+  /// thread not scheduled in time).
+  virtual Nanoseconds VirtualWakeUp(Nanoseconds deadline) { return deadline; }
 
   /// Interactive text screen (the set-up dialogue). False when there is none,
   /// with the reason in *error.
