@@ -6,7 +6,9 @@
 /// One colour register as the ports carry it: red, green, blue, each a 6-bit
 /// intensity 0..63 in a byte. A palette is 256 of them in register order, 768 bytes.
 struct DacColour {
-  uint8_t red, green, blue;
+  uint8_t red;    ///< 0..63
+  uint8_t green;  ///< 0..63
+  uint8_t blue;   ///< 0..63
 };
 static_assert(sizeof(DacColour) == 3, "palettes are 768 bytes");
 
