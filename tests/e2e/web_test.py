@@ -258,6 +258,39 @@ def intro_second_visit(browser, base):
     browser.wait_for("Module.pimExitCode !== undefined", 20)
 
 
+def audio_worklet_output(browser):
+    """SDL's kind of output node, as the page hands it out: an AudioWorklet that asks
+    for one buffer after another, and what the callback writes reaches the graph."""
+    result = browser.eval("""(async () => {
+        const context = new AudioContext();
+        await context.resume();
+        const node = context.createScriptProcessor(1024, 0, 2);
+        let calls = 0, sizes = true;
+        node.onaudioprocess = (e) => {
+          calls++;
+          for (let c = 0; c < e.outputBuffer.numberOfChannels; c++) {
+            const data = e.outputBuffer.getChannelData(c);
+            sizes = sizes && data.length === 1024;
+            data.fill(0.25);
+          }
+        };
+        const analyser = context.createAnalyser();
+        node.connect(analyser);
+        analyser.connect(context.destination);
+        await new Promise((done) => setTimeout(done, 1000));
+        const level = new Float32Array(analyser.fftSize);
+        analyser.getFloatTimeDomainData(level);
+        const kind = node.player ? node.player.constructor.name : 'none';
+        node.disconnect();
+        await context.close();
+        return [kind, calls, sizes, Math.max(...level)];
+      })()""", timeout=30)
+    kind, calls, sizes, level = result
+    check("sound output: an AudioWorklet in place of the deprecated node", kind == "AudioWorkletNode", kind)
+    check("sound output: buffer after buffer asked for, of the size asked", calls >= 20 and sizes, str(result))
+    check("sound output: what the callback wrote is heard", abs(level - 0.25) < 1e-3, str(result))
+
+
 def wait_for_text(browser, glyphs, wanted, timeout):
     """The canvas's text screen once a line of it holds `wanted` (or the last one read)."""
     deadline = time.monotonic() + timeout
@@ -422,6 +455,7 @@ def main():
         browser.open_page()
         intro_first_visit(browser, base, run_dir, glyphs)
         intro_second_visit(browser, base)
+        audio_worklet_output(browser)
         setup_escape(browser, base, glyphs)
         damaged_setup(browser, base, glyphs)
         sound_visit(browser, base)
