@@ -52,6 +52,15 @@ TEST_F(Device, Detection) {
   EXPECT_EQ(kit::DetectFirst(&v), kit::kNoSoundDriver);
 }
 
+// Whether Init opened the host's audio, and in which format.
+void ExpectAudioOpened(const kit_test::FakeHost& host, bool opened, const pc::AudioFormat& format) {
+  EXPECT_EQ(host.source != nullptr, opened);
+  if (!opened) return;
+  EXPECT_EQ(host.format.rate, format.rate);
+  EXPECT_EQ(host.format.channels, format.channels);
+  EXPECT_EQ(host.format.bits, format.bits);
+}
+
 struct InitCase {
   const char* name;
   bool audio;
@@ -95,12 +104,7 @@ TEST_F(Device, InitTakesTheSettingsUp) {
     if (!c.ok) {
       EXPECT_EQ(kit::LastError(), c.error);
     }
-    EXPECT_EQ(host_.source != nullptr, c.opensAudio);
-    if (c.opensAudio) {
-      EXPECT_EQ(host_.format.rate, c.format.rate);
-      EXPECT_EQ(host_.format.channels, c.format.channels);
-      EXPECT_EQ(host_.format.bits, c.format.bits);
-    }
+    ExpectAudioOpened(host_, c.opensAudio, c.format);
     kit::Close();
     EXPECT_EQ(host_.source, nullptr) << "close gives the audio device back";
   }
@@ -132,12 +136,7 @@ TEST_F(Device, SoundChoiceOverridesTheCardForARecording) {
     kit::SetSoundChoice(c.choice);
     kit::Settings() = c.setup;
     EXPECT_TRUE(kit::Init());
-    EXPECT_EQ(host_.source != nullptr, c.opensAudio);
-    if (c.opensAudio) {
-      EXPECT_EQ(host_.format.rate, c.format.rate);
-      EXPECT_EQ(host_.format.channels, c.format.channels);
-      EXPECT_EQ(host_.format.bits, c.format.bits);
-    }
+    ExpectAudioOpened(host_, c.opensAudio, c.format);
     kit::Close();
   }
   kit::SetSoundChoice(kit::SoundChoice::kSettings);
