@@ -145,6 +145,7 @@ void SdlHost::CloseTextConsole() {
 }
 
 void SdlHost::Finish() {
+  RememberWindow();
   if (!textInWindow_) return;
   FinishStdoutRelay();
   TakeConsoleOutput();

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "host/scale/scale_modes.h"
 #include "host/sdl/release_hold.h"
 #include "host/sdl/text_glyphs.h"
 #include "host/sdl/text_renderer.h"
@@ -60,6 +61,9 @@ struct SdlHostSettings {
   // 86 for 512, and the reported row still follows what is heard (AudioFramesPlayed
   // counts the buffers in flight).
   int audioBufferFrames = 1024;
+  // The text screen shown at 4:3 as a PC monitor showed it (unless the watcher
+  // chose square pixels); false keeps its 720x400 square pixels always.
+  bool textAtFourByThree = true;
   // The terminal that shows text mode when it is not in the window; null: none.
   std::unique_ptr<TextConsole> (*makeTerminal)() = nullptr;
 };
@@ -101,6 +105,22 @@ class SdlHost : public pc::Host {
   void CloseWindow();
   void UpdateScaling();
   void ApplyModeLayout();
+  // What the window shows now (screen or text screen) and the shape it is shown at.
+  scale::Source ShownSource() const;
+  // The window's size at 1x for what it shows.
+  void ModeWindowSize(int* width, int* height) const;
+  // Draws `source` (the shown source's size) into the renderer's output by the
+  // scaling mode; the picture's place is kept for the pointer.
+  void DrawScaled(SDL_Texture* source);
+  SDL_Texture* SharpStep(SDL_Texture* source, const scale::Source& shown, const scale::Rect& box);
+  void KeepPlace(const scale::Rect& box, int outWidth, int outHeight);
+  // The watcher's keys for the view (sdl_view_keys.cpp): true when `key` was one.
+  bool HandleViewKey(const SDL_KeyboardEvent& key);
+  void ToggleFullscreen();
+  void SetWindowFactor(int factor);
+  // The window's size and fullscreen into the settings (kept as 0x0, "the mode's
+  // own size", while it has that size).
+  void RememberWindow();
   void PresentGraphics();
   void PresentText();
   void TakeConsoleOutput();
@@ -119,7 +139,9 @@ class SdlHost : public pc::Host {
   SDL_Texture* texture_ = nullptr;
   PresentPath presentPath_;
   SDL_Surface* convertedFrame_ = nullptr;  // surface path: display memory as ARGB, 640x480
-  SDL_Rect picture_{0, 0, 640, 480};       // surface path: where the picture is in the window
+  SDL_Rect picture_{0, 0, 640, 480};       // where the picture is, in window coordinates
+  SDL_Texture* sharpTarget_ = nullptr;     // renderer path, sharp: the whole-factor step
+  int sharpWidth_ = 0, sharpHeight_ = 0;
   int pictureWidth_ = 640, pictureHeight_ = 480;
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
   bool forcePresent_ = true;

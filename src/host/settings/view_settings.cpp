@@ -154,32 +154,28 @@ void ViewSettingsStore::Load(const std::string& path, const std::string& program
   if (const char* v = std::getenv("PIM_CRT"); v && *v && !ParseOnOff(v, &current_.crt)) note("PIM_CRT", v);
 }
 
-void ViewSettingsStore::SetScaleMode(scale::ScaleMode mode) {
-  current_.scaleMode = saved_.scaleMode = mode;
+// A choice takes effect at once and is written only when it changes the file.
+template <typename T>
+void ViewSettingsStore::Choose(T ViewSettings::*field, T value) {
+  current_.*field = value;
+  if (saved_.*field == value) return;
+  saved_.*field = value;
   dirty_ = true;
 }
 
-void ViewSettingsStore::SetCrt(bool on) {
-  current_.crt = saved_.crt = on;
-  dirty_ = true;
-}
+void ViewSettingsStore::SetScaleMode(scale::ScaleMode mode) { Choose(&ViewSettings::scaleMode, mode); }
+
+void ViewSettingsStore::SetCrt(bool on) { Choose(&ViewSettings::crt, on); }
 
 void ViewSettingsStore::SetWindow(int width, int height, bool fullscreen) {
-  current_.windowWidth = saved_.windowWidth = std::clamp(width, 0, 32767);
-  current_.windowHeight = saved_.windowHeight = std::clamp(height, 0, 32767);
-  current_.fullscreen = saved_.fullscreen = fullscreen;
-  dirty_ = true;
+  Choose(&ViewSettings::windowWidth, std::clamp(width, 0, 32767));
+  Choose(&ViewSettings::windowHeight, std::clamp(height, 0, 32767));
+  Choose(&ViewSettings::fullscreen, fullscreen);
 }
 
-void ViewSettingsStore::SetVolume(int percent) {
-  current_.volume = saved_.volume = std::clamp(percent, 0, 100);
-  dirty_ = true;
-}
+void ViewSettingsStore::SetVolume(int percent) { Choose(&ViewSettings::volume, std::clamp(percent, 0, 100)); }
 
-void ViewSettingsStore::SetMuted(bool muted) {
-  current_.muted = saved_.muted = muted;
-  dirty_ = true;
-}
+void ViewSettingsStore::SetMuted(bool muted) { Choose(&ViewSettings::muted, muted); }
 
 bool ViewSettingsStore::Save() {
   if (!dirty_ || path_.empty()) return true;

@@ -59,6 +59,9 @@ class ViewSettingsStore {
   bool Save();
 
  private:
+  template <typename T>
+  void Choose(T ViewSettings::*field, T value);
+
   std::string path_, program_;
   ViewSettings current_;  // in effect: the file's, overridden by the environment
   ViewSettings saved_;    // what the file holds (and gets): no overrides
