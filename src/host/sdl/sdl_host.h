@@ -1,7 +1,7 @@
 // The desktop host (PIM_HOST=sdl, the default when a display exists).
 //
-// Supports: a window (logical size of the mode: 640x480 graphics, 720x400 text;
-// aspect kept, resizable, Alt+Enter for fullscreen, the close button acts as Esc);
+// Supports: a window (the mode's size: 640x480 graphics, 720x400 text shown at 4:3;
+// scaled by the chosen mode, resizable, the close button acts as Esc);
 // keys as set-1 scan codes with typematic repeat; the pointer for the mouse driver;
 // audio through an SDL audio device. Text mode is shown in the terminal when there
 // is a usable one (standard input and output a terminal of at least 80x25; the
@@ -22,7 +22,12 @@
 // acceleration off: a graphics frame is converted straight into the window (text
 // and other window sizes are blitted, scaled on the CPU), which costs a third of
 // the CPU and a quarter of the memory of drawing through software OpenGL.
-// PIM_PRESENT=surface or PIM_PRESENT=renderer forces either path.
+// PIM_PRESENT=surface or PIM_PRESENT=renderer forces either path. The renderer
+// path waits for the display's refresh when the driver offers it (PIM_VSYNC=off:
+// never); see pacing/present_pacing.h for the rule it follows.
+//
+// The picture is scaled by the watcher's choice (settings/view_settings.h: F10 for
+// the next mode, F11 or Alt+Enter for fullscreen, Alt+1..4 for the window's size).
 //
 // The class is split by concern: sdl_host.cpp (start, modes, waits, text screen,
 // the end), sdl_present.cpp (window and drawing), frame_convert.cpp (indexed pixels

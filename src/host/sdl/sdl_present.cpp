@@ -86,8 +86,15 @@ void SdlHost::OpenWindow() {
     ApplyModeLayout();
     return;
   }
-  // No vsync: a present must not block the program's own pacing by the timer.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // Paced to the display where the driver offers vsync: a present waits for the next
+  // refresh and shows the newest complete frame (presents happen only while the
+  // program waits, so never half-way through a frame). The program's time stays the
+  // timer's, which runs on while a present waits: a 70 Hz program on a 60 Hz display
+  // skips frames evenly. Without vsync (PIM_VSYNC=off, or none offered) a present is
+  // shown at once, as the surface path always does.
+  const char* vsync = std::getenv("PIM_VSYNC");
+  const bool wantVsync = !(vsync && std::strcmp(vsync, "off") == 0);
+  renderer_ = SDL_CreateRenderer(window_, -1, wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   if (!renderer_) {
     SDL_Log("cannot draw in the window: %s", SDL_GetError());
     CloseWindow();
