@@ -116,7 +116,10 @@ class SdlHost : public pc::Host {
   void ModeWindowSize(int* width, int* height) const;
   // Draws `source` (the shown source's size) into the renderer's output by the
   // scaling mode; the picture's place is kept for the pointer.
-  void DrawScaled(SDL_Texture* source);
+  // `pixels`: the same picture on the CPU, for the CRT look (null: not at hand).
+  void DrawScaled(SDL_Texture* source, const uint32_t* pixels);
+  scale::ScaleMode ModeNow(int outWidth, int outHeight) const;
+  bool DrawCrt(const uint32_t* pixels, const scale::Rect& box);
   SDL_Texture* SharpStep(SDL_Texture* source, const scale::Source& shown, const scale::Rect& box);
   void KeepPlace(const scale::Rect& box, int outWidth, int outHeight);
   // The watcher's keys for the view (sdl_view_keys.cpp): true when `key` was one.
@@ -147,6 +150,9 @@ class SdlHost : public pc::Host {
   SDL_Rect picture_{0, 0, 640, 480};       // where the picture is, in window coordinates
   SDL_Texture* sharpTarget_ = nullptr;     // renderer path, sharp: the whole-factor step
   int sharpWidth_ = 0, sharpHeight_ = 0;
+  SDL_Texture* crtTexture_ = nullptr;  // renderer path, CRT look: shaded on the CPU
+  int crtWidth_ = 0, crtHeight_ = 0;
+  std::vector<uint32_t> framePixels_;  // renderer path, CRT look: the frame on the CPU
   int pictureWidth_ = 640, pictureHeight_ = 480;
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
   bool forcePresent_ = true;

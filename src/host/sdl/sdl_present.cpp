@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/scale/crt_look.h"
 #include "host/scale/scale_modes.h"
 #include "host/sdl/display_errors.h"
 #include "host/sdl/sdl_host.h"
@@ -112,7 +113,7 @@ void SdlHost::OpenWindow() {
 void SdlHost::CloseWindow() {
   if (DisplayLost()) {  // nothing can be closed on a dead connection
     convertedFrame_ = nullptr;
-    sharpTarget_ = textTexture_ = texture_ = nullptr;
+    crtTexture_ = sharpTarget_ = textTexture_ = texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     return;
@@ -122,6 +123,8 @@ void SdlHost::CloseWindow() {
   convertedFrame_ = nullptr;
   if (sharpTarget_) SDL_DestroyTexture(sharpTarget_);
   sharpTarget_ = nullptr;
+  if (crtTexture_) SDL_DestroyTexture(crtTexture_);
+  crtTexture_ = nullptr;
   if (textTexture_) SDL_DestroyTexture(textTexture_);
   textTexture_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
@@ -177,13 +180,14 @@ void SdlHost::KeepPlace(const scale::Rect& box, int outWidth, int outHeight) {
 // Renderer path: whole, fill and stretch are one copy with nearest-neighbour; sharp
 // enlarges by whole factors first (nearest, into a target texture) and then lets
 // the GPU's linear filter bring that to the box, the GPU's way to the area filter.
-void SdlHost::DrawScaled(SDL_Texture* source) {
+void SdlHost::DrawScaled(SDL_Texture* source, const uint32_t* pixels) {
   int outWidth = 0, outHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
   const scale::Source shown = ShownSource();
-  const scale::ScaleMode mode = CurrentViewSettings().Get().scaleMode;
+  const scale::ScaleMode mode = ModeNow(outWidth, outHeight);
   const scale::Rect box = scale::PlacePicture(mode, shown, outWidth, outHeight);
   KeepPlace(box, outWidth, outHeight);
+  if (CurrentViewSettings().Get().crt && mode == scale::ScaleMode::kWhole && DrawCrt(pixels, box)) return;
   SDL_Texture* drawn = source;
   if (mode == scale::ScaleMode::kSharp && (box.width % shown.width != 0 || box.height % shown.height != 0 ||
                                            box.width / shown.width != box.height / shown.height))
@@ -195,6 +199,44 @@ void SdlHost::DrawScaled(SDL_Texture* source) {
   SDL_RenderCopy(renderer_, drawn, nullptr, &target);
   // Anything drawn over the picture (an overlay) goes here, before the present.
   SDL_RenderPresent(renderer_);
+}
+
+// The CRT look needs whole factors: while it is on, the picture is placed by the
+// largest whole factor when that is 2 or more.
+scale::ScaleMode SdlHost::ModeNow(int outWidth, int outHeight) const {
+  const scale::Source shown = ShownSource();
+  if (CurrentViewSettings().Get().crt && std::min(outWidth / shown.width, outHeight / shown.height) >= 2)
+    return scale::ScaleMode::kWhole;
+  return CurrentViewSettings().Get().scaleMode;
+}
+
+// Renderer path with the CRT look: enlarged and shaded on the CPU, then one copy.
+bool SdlHost::DrawCrt(const uint32_t* pixels, const scale::Rect& box) {
+  const scale::Source shown = ShownSource();
+  if (!pixels || box.width < 2 * shown.width) return false;
+  if (!crtTexture_ || crtWidth_ != box.width || crtHeight_ != box.height) {
+    if (crtTexture_) SDL_DestroyTexture(crtTexture_);
+    crtTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    box.width, box.height);
+    crtWidth_ = box.width;
+    crtHeight_ = box.height;
+    if (!crtTexture_) return false;
+  }
+  void* out = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(crtTexture_, nullptr, &out, &pitch) != 0) return false;
+  const scale::Source whole{shown.width, shown.height, box.width, box.height};
+  scale::ScalePixels(scale::ScaleMode::kStretch, whole, pixels, shown.width, static_cast<uint32_t*>(out),
+                     box.width, box.height, pitch / 4);
+  scale::ApplyCrtLook(static_cast<uint32_t*>(out), box.width, box.height, pitch / 4, box.width / shown.width);
+  SDL_UnlockTexture(crtTexture_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect target{box.x, box.y, box.width, box.height};
+  SDL_RenderCopy(renderer_, crtTexture_, nullptr, &target);
+  // Anything drawn over the picture (an overlay) goes here, before the present.
+  SDL_RenderPresent(renderer_);
+  return true;
 }
 
 SDL_Texture* SdlHost::SharpStep(SDL_Texture* source, const scale::Source& shown, const scale::Rect& box) {
@@ -253,7 +295,7 @@ void SdlHost::PresentText() {
     SDL_UpdateTexture(textTexture_, &rect, textPixels_.data() + dirty.y * TextRenderer::kWidth + dirty.x,
                       TextRenderer::kWidth * 4);
   }
-  DrawScaled(textTexture_);
+  DrawScaled(textTexture_, textPixels_.data());
 }
 
 void SdlHost::PresentGraphics() {
@@ -280,7 +322,13 @@ void SdlHost::PresentGraphics() {
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
   ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(pixels), pitch / 4);
   SDL_UnlockTexture(texture_);
-  DrawScaled(texture_);
+  const uint32_t* frame = nullptr;
+  if (CurrentViewSettings().Get().crt) {  // the CRT look is drawn on the CPU
+    framePixels_.resize(static_cast<size_t>(pc::kScreenWidth) * pc::kScreenHeight);
+    ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), framePixels_.data(), pc::kScreenWidth);
+    frame = framePixels_.data();
+  }
+  DrawScaled(texture_, frame);
 }
 
 // Surface path: `picture` (or, when null, display memory converted through the
@@ -289,7 +337,7 @@ void SdlHost::PresentToSurface(SDL_Surface* picture) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // new after a resize
   if (!surface) return;
   const scale::Source shown = ShownSource();
-  const scale::ScaleMode mode = CurrentViewSettings().Get().scaleMode;
+  const scale::ScaleMode mode = ModeNow(surface->w, surface->h);
   const scale::Rect box = scale::PlacePicture(mode, shown, surface->w, surface->h);
   KeepPlace(box, surface->w, surface->h);
   const uint32_t format = surface->format->format;
@@ -310,6 +358,10 @@ void SdlHost::PresentToSurface(SDL_Surface* picture) {
     if (argb) {
       scale::ScalePixels(mode, shown, static_cast<const uint32_t*>(picture->pixels), picture->pitch / 4,
                          static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4);
+      if (CurrentViewSettings().Get().crt && mode == scale::ScaleMode::kWhole)
+        scale::ApplyCrtLook(static_cast<uint32_t*>(surface->pixels) +
+                                static_cast<size_t>(box.y) * (surface->pitch / 4) + box.x,
+                            box.width, box.height, surface->pitch / 4, box.width / shown.width);
     } else {
       if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));

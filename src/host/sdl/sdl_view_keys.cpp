@@ -1,6 +1,6 @@
 // The watcher's keys for the view, which the program never sees: Alt+Enter and F11
 // for borderless fullscreen on the window's own monitor, Alt+1..4 for a window of
-// 1x to 4x the mode's size, F10 for the next scaling mode. Each choice is kept in
+// 1x to 4x the mode's size, F10 for the next scaling mode, F9 for the CRT look. Each choice is kept in
 // the settings, so the next run starts with it.
 #include "host/sdl/sdl_host.h"
 #include "host/settings/view_settings.h"
@@ -13,13 +13,17 @@ bool SdlHost::HandleViewKey(const SDL_KeyboardEvent& event) {
   const bool fullscreenKey = (code == SDL_SCANCODE_RETURN && alt) || code == SDL_SCANCODE_F11;
   const bool factorKey = alt && code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_4;
   const bool scaleKey = code == SDL_SCANCODE_F10;
-  if (!fullscreenKey && !factorKey && !scaleKey) return false;
+  const bool crtKey = code == SDL_SCANCODE_F9;
+  if (!fullscreenKey && !factorKey && !scaleKey && !crtKey) return false;
   // The release goes the same way as the press: the program saw neither.
   if (event.type != SDL_KEYDOWN || event.repeat || !window_) return true;
   if (fullscreenKey) {
     ToggleFullscreen();
   } else if (factorKey) {
     SetWindowFactor(code - SDL_SCANCODE_1 + 1);
+  } else if (crtKey) {
+    CurrentViewSettings().SetCrt(!CurrentViewSettings().Get().crt);
+    forcePresent_ = true;
   } else {
     ViewSettingsStore& settings = CurrentViewSettings();
     settings.SetScaleMode(scale::NextScaleMode(settings.Get().scaleMode));
@@ -44,6 +48,8 @@ void SdlHost::SetWindowFactor(int factor) {
   int width = 0, height = 0;
   ModeWindowSize(&width, &height);
   SDL_SetWindowSize(window_, width * factor, height * factor);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(SDL_GetWindowDisplayIndex(window_)),
+                        SDL_WINDOWPOS_CENTERED_DISPLAY(SDL_GetWindowDisplayIndex(window_)));
   CurrentViewSettings().SetWindow(factor == 1 ? 0 : width * factor, factor == 1 ? 0 : height * factor, false);
   UpdateScaling();
 }
