@@ -7,7 +7,9 @@
 
 namespace scale {
 
-// Brightness of a scanline row and of the channels a grille column dims, of 256.
+// Brightness of a scanline row and of the channels a grille column dims, of 256; a
+// channel is multiplied by the product of the two that apply (itself of 256,
+// rounded down) and rounded down.
 constexpr int kCrtScanline = 160;
 constexpr int kCrtMask = 216;
 

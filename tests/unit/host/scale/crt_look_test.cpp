@@ -24,7 +24,7 @@ TEST(CrtLook, ScanlinesAndGrilleAtAWholeFactor) {
       for (int channel = 0; channel < 3; ++channel) {  // red, green, blue
         const uint32_t v = (source >> (16 - 8 * channel)) & 0xFF;
         const uint32_t mask = x % 3 == channel ? 256 : kCrtMask;
-        want |= ((v * row * mask) >> 16) << (16 - 8 * channel);
+        want |= ((v * (row * mask / 256)) >> 8) << (16 - 8 * channel);
       }
       EXPECT_EQ(pixels[y * pitch + x], want) << x << "," << y;
     }
