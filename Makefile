@@ -85,9 +85,11 @@ install: release deps-install
 	cmake --install build/release --prefix "$(PREFIX)" --component library
 
 # Both parts are taken away even when one of them is not there.
+# The library goes first: the folders the programs' install made (lib, say) can only
+# go once the library's files are out of them.
 uninstall:
-	@rc=0; tools/install.sh uninstall "$(PREFIX)" || rc=1; \
-	cmake -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake || rc=1; exit $$rc
+	@rc=0; cmake -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake || rc=1; \
+	tools/install.sh uninstall "$(PREFIX)" || rc=1; exit $$rc
 
 # Exit code 1 is the user leaving the set-up screen with Esc, not a failure: make
 # reports it as one only for the codes above 1.

@@ -39,11 +39,21 @@ uninstall() {
   printf '%s\n' "$entries" | grep -v '^f lib/vunt/installed-files$' | while IFS= read -r line; do
     case $line in f\ *) rm -f "$prefix/${line#f }" "$prefix/${line#f }.part" ;; esac
   done
+  # The folders the launchers ran in, as they noted them (the desktop's
+  # XDG_DATA_HOME may not be this shell's); else the one this shell would use.
+  kept=""
+  if [ -f "$prefix/lib/vunt/data-folders" ]; then
+    while IFS= read -r dir; do
+      [ -d "$dir" ] && kept="${kept:+$kept, }$dir"
+    done <"$prefix/lib/vunt/data-folders"
+    rm -f "$prefix/lib/vunt/data-folders"
+  fi
+  [ -n "$kept" ] || kept="${XDG_DATA_HOME:-$HOME/.local/share}/vunt"
   rm -f "$manifest"
   printf '%s\n' "$entries" | sed -n 's/^d //p' | sort -r | while IFS= read -r dir; do
     rmdir "$prefix/$dir" 2>/dev/null
   done
-  echo "Removed VUNT from $prefix (your settings in ${XDG_DATA_HOME:-$HOME/.local/share}/vunt are kept)."
+  echo "Removed VUNT from $prefix (your settings in $kept are kept)."
 }
 
 if [ "$action" = uninstall ]; then
@@ -85,6 +95,10 @@ launcher() {  # launcher NAME PROGRAM FILES...
 # Starts $program in the user's own directory, where its settings and captures live.
 data="\${XDG_DATA_HOME:-\$HOME/.local/share}/vunt"
 mkdir -p "\$data" || { echo "$name: cannot create \$data" >&2; exit 1; }
+# Noted for the uninstall, which names the folders really used (where the install
+# can be written to).
+used="$prefix/lib/vunt/data-folders"
+grep -qxF "\$data" "\$used" 2>/dev/null || echo "\$data" >>"\$used" 2>/dev/null || :
 for file in $*; do
   [ -e "\$data/\$file" ] || cp "$prefix/lib/vunt/\$file" "\$data/\$file" ||
     { echo "$name: cannot copy \$file to \$data" >&2; exit 1; }

@@ -6,7 +6,7 @@
 #include "video/vesa_display.h"
 
 int main() {
-  vunt::Start("display_demo", {.frameRateMillihertz = 0});
+  vunt::Start("display_demo", {.frameRateMillihertz = 0, .title = "VUNT display demo"});
   SetVideoMode(0x101);
   FillBankPattern();
   for (int i = 0; i < 256; ++i) SetDacEntry(i, (i * 13) & 63, (i * 29) & 63, (i * 47) & 63);

@@ -71,7 +71,7 @@ void DrawHelp(uint8_t* screen, bool paused) {
 }  // namespace
 
 int main() {
-  vunt::Start("gallery", {.frameRateMillihertz = kFrameRate});
+  vunt::Start("gallery", {.frameRateMillihertz = kFrameRate, .title = "VUNT Effects Gallery"});
 
   MouseObject mouse;  // ends the program when there is no mouse driver
   switch (mouse.LoadCursorPcx(kCursorFile)) {

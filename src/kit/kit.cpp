@@ -20,7 +20,9 @@
 #include <new>
 #include <set>
 #include <sstream>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kit/drivers.h"
@@ -38,9 +40,10 @@ class Module {
   std::ostringstream log;  // the player's warnings; declared before the player, which writes here
   std::unique_ptr<openmpt::module_ext> player;
   openmpt::ext::interactive* interactive = nullptr;
-  std::unordered_map<uint32_t, int32_t> syncs;  // pattern << 16 | row -> Wxx argument
-  bool started = false;                         // played before: the next play starts afresh
-  bool amplified = false;                       // a music volume above 64 is in the output gain
+  std::unordered_map<uint32_t, int32_t> syncs;    // pattern << 16 | row -> Wxx argument
+  std::unordered_set<uint32_t> globalVolumeRows;  // pattern << 16 | row of each Gxx or Hxy
+  bool started = false;                           // played before: the next play starts afresh
+  bool amplified = false;                         // a music volume above 64 is in the output gain
 };
 
 namespace {
@@ -104,8 +107,10 @@ void MarkLocked() {
     g_kit.lastRow = m.row;
     auto it = g_kit.playing->syncs.find(SyncKey(m.pattern, m.row));
     if (it != g_kit.playing->syncs.end()) g_kit.renderSync = it->second;
-    // The module set its own global volume: that replaces the music volume, gain included.
-    if (g_kit.playing->amplified && g_kit.playing->interactive->get_global_volume() != 1.0) {
+    // The module's own global-volume command replaces the music volume, gain
+    // included, also when it sets the volume the player already has (full).
+    if (g_kit.playing->amplified && (g_kit.playing->globalVolumeRows.count(SyncKey(m.pattern, m.row)) ||
+                                     g_kit.playing->interactive->get_global_volume() != 1.0)) {
       p.set_render_param(openmpt::module::RENDER_MASTERGAIN_MILLIBEL, 0);
       g_kit.playing->amplified = false;
     }
@@ -191,12 +196,13 @@ int CreatePlayer(Module& m) {
   return kOk;
 }
 
-// The sync commands: XM effect W, found through the name the player gives its own
-// command number. Within a row the rightmost channel's wins.
+// The sync commands (XM effect W) and the global-volume commands (G set, H slide),
+// found through the names the player gives its own command numbers. Within a row
+// the rightmost channel's sync wins.
 void FindSyncs(Module& m) {
   if (m.kind != ModuleKind::kXm) return;
   auto& p = *m.player;
-  std::unordered_map<uint8_t, bool> isSync;
+  std::unordered_map<uint8_t, std::string> names;
   const int channels = p.get_num_channels();
   for (int pattern = 0; pattern < p.get_num_patterns(); ++pattern) {
     const int rows = p.get_pattern_num_rows(pattern);
@@ -204,15 +210,17 @@ void FindSyncs(Module& m) {
       for (int c = 0; c < channels; ++c) {
         uint8_t effect = p.get_pattern_row_channel_command(pattern, row, c, openmpt::module::command_effect);
         if (effect == 0) continue;
-        auto it = isSync.find(effect);
-        if (it == isSync.end())
-          it = isSync
-                   .emplace(effect, p.format_pattern_row_channel_command(
-                                        pattern, row, c, openmpt::module::command_effect) == "W")
+        auto it = names.find(effect);
+        if (it == names.end())
+          it = names
+                   .emplace(effect, p.format_pattern_row_channel_command(pattern, row, c,
+                                                                         openmpt::module::command_effect))
                    .first;
-        if (it->second)
+        if (it->second == "W")
           m.syncs[SyncKey(pattern, row)] =
               p.get_pattern_row_channel_command(pattern, row, c, openmpt::module::command_parameter);
+        else if (it->second == "G" || it->second == "H")
+          m.globalVolumeRows.insert(SyncKey(pattern, row));
       }
   }
 }

@@ -57,7 +57,9 @@ bool StopModule(Module* module);
 /// What the listener hears now. With no module playing: position, pattern and row 0,
 /// sync unchanged.
 bool GetPlayStatus(PlayStatus* status);
-/// Low 8 bits are the global volume, 0..64 (higher values are full volume).
+/// Low 8 bits are the global volume, 0 (silent) to 64 (full). 65..255 amplify by
+/// volume / 64, clipped at the sample range, until the module's own next
+/// global-volume command (any, also one to full) sets the volume instead.
 bool SetMusicVolume(uint32_t volume);
 
 /// Timer callbacks every 1193180000 / rate ticks of the 1193180 Hz system timer:

@@ -45,7 +45,9 @@ bool Unattended();
 /// asked for no sound); the card's mixing rate and output mode do not matter there,
 /// as the recording's host takes 48 kHz stereo 16-bit in any case.
 enum class SoundChoice { kSettings, kAlways, kNever };
+/// Chooses whether the music is mixed (see SoundChoice); for the next Init.
 void SetSoundChoice(SoundChoice choice);
+/// The choice in force (kSettings unless SetSoundChoice said otherwise).
 SoundChoice CurrentSoundChoice();
 
 /// @{

@@ -44,8 +44,9 @@ int MusicStop();
 kit::Module* MusicChangeModule(const char* moduleFile);
 /// Plays the loaded module from its start. Returns 1.
 int MusicPlay();
-/// Sets the global volume, 0 (silent) to 64 (full); only the low 8 bits count and
-/// values above 64 are full volume. 1 on success, 0 when the kit refused.
+/// Sets the global volume, 0 (silent) to 64 (full); only the low 8 bits count.
+/// 65..255 amplify by volume / 64 (clipped at the sample range) until the module's
+/// own next global-volume command. 1 on success, 0 when the kit refused.
 int MusicSetVolume(int32_t volume);
 /// Runs the clean-up set with SetMusicFatalCleanup, prints "MIDAS error: <text>\n"
 /// (the kit's last error) on standard output, closes the kit and ends the process

@@ -39,19 +39,23 @@ void RequestQuit() {
 void Idle() {
   EnsurePoweredOn("pc::Idle (WaitForTick or another wait)");
   Host& host = CurrentHost();
-  // The due callbacks run here: once before the program's state is looked at, and
-  // once after the wait so that the caller's loop test sees what a callback changed
-  // without waiting another round. Without a timer thread nothing else runs them;
-  // with one, running them here saves its wake-up (it takes over when Idle is not
-  // called for a while).
-  const bool timersHere = !UsesVirtualTime();
-  auto runDue = [] {
-    if (UsesTimerThread())
-      RunDueTimersFromIdle(Now());
-    else
-      FireDueTimers(Now());
-  };
-  if (timersHere) runDue();
+  const bool virtualTime = UsesVirtualTime();
+  const bool timerThread = !virtualTime && UsesTimerThread();
+  const Nanoseconds entered = Now();
+  // The due callbacks run here in real time: once before the program's state is
+  // looked at, and once after the wait so that the caller's loop test sees what a
+  // callback changed without waiting another round. Without a timer thread nothing
+  // else runs them; with one, Idle runs those due while it is in progress and saves
+  // the thread's wake-ups (it runs each at its time while the program computes).
+  if (timerThread)
+    BeginIdleTimers(entered);
+  else if (!virtualTime)
+    FireDueTimers(entered);
+  // A wait right after reading 3DAh is a wait on the retrace: the port tells the
+  // reader of the edges that come meanwhile, however late it wakes.
+  const uint32_t reads = InputStatusReads();
+  const bool retraceWatched = reads != g_statusReadsSeen;
+  g_statusReadsSeen = reads;
   host.Pump();
   // The user asked to quit: hold Esc down (with typematic repeat) so that whoever
   // reads the keyboard now, the set-up dialogue or the intro's handler, sees it.
@@ -62,17 +66,21 @@ void Idle() {
   // Sleep until the next event someone waits for: a timer period, and a retrace
   // edge only when 3DAh was read since the last wait. Virtual time always steps
   // by retrace edges too, so it moves even when nothing else is due.
-  const uint32_t reads = InputStatusReads();
-  const bool retraceWatched = reads != g_statusReadsSeen;
-  g_statusReadsSeen = reads;
   Nanoseconds deadline = NextTimerDue();
-  if (retraceWatched || UsesVirtualTime()) deadline = std::min(deadline, NextRetraceEdge(now));
-  if (retraceWatched && RetraceEdgesPending()) return;  // the reader has edges to catch up on
-  if (UsesVirtualTime())
-    AdvanceVirtualTimeTo(deadline);
-  else
-    host.WaitUntil(deadline);
-  if (timersHere) runDue();
+  if (retraceWatched || virtualTime) deadline = std::min(deadline, NextRetraceEdge(now));
+  // With edges to catch up on, the reader goes on reading at once.
+  if (!(retraceWatched && RetraceEdgesPending())) {
+    if (virtualTime)
+      AdvanceVirtualTimeTo(host.VirtualWakeUp(deadline));
+    else
+      host.WaitUntil(deadline);
+  }
+  const Nanoseconds woke = Now();
+  if (timerThread)
+    EndIdleTimers(woke);
+  else if (!virtualTime)
+    FireDueTimers(woke);
+  if (retraceWatched) NoteRetraceWait(entered, woke);
 }
 
 }  // namespace pc

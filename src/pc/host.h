@@ -40,6 +40,10 @@ class Host {
   /// Machine time when the last wait ended, so that what came after it was the
   /// program's own work; 0 from a host that does not keep it.
   virtual Nanoseconds LastWakeTime() const { return 0; }
+  /// Virtual time: where the clock stops when the program waits for the deadline.
+  /// The deadline itself; a test host may wake earlier (an event) or later (a
+  /// thread not scheduled in time).
+  virtual Nanoseconds VirtualWakeUp(Nanoseconds deadline) { return deadline; }
 
   /// Interactive text screen (the set-up dialogue). False when there is none,
   /// with the reason in *error.
@@ -51,6 +55,8 @@ class Host {
   /// The program is ending: the host's last chance to let the user read the screen
   /// (a window showing text printed last waits for a key or a click).
   virtual void Finish() {}
+  /// The program's name for the window's title (the page's, in a browser).
+  virtual void SetTitle(const std::string& /*title*/) {}
 
   /// True when there is an audio output to open.
   virtual bool HasAudioOutput() { return false; }

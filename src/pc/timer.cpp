@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/timer_alarm.h"
 #include "pc/timer_internal.h"
 
 namespace pc {
@@ -19,12 +20,6 @@ constexpr int64_t kInputClockHz = 1193180;
 // A wake-up later than this drops the older periods: a program stalled for
 // seconds (debugger, suspended laptop) should not replay them all in a burst.
 constexpr Nanoseconds kMaxCatchUp = 1'000'000'000;
-// While the main thread keeps running the due callbacks from Idle (it wakes at the
-// next period anyway, to see what the callback changed), the timer thread stays
-// asleep this long past a due period before it runs it itself: one wake-up a period
-// instead of two. A main flow that stops calling Idle (a long computation, a file
-// being read) gets its interrupts this late at most, none lost.
-constexpr Nanoseconds kIdleServes = 50'000'000;
 
 struct Timer {
   TimerId id;
@@ -41,10 +36,15 @@ struct TimerState {
   std::vector<Timer> timers;
   TimerId nextId = 1;
   TimerId running = 0;
-  std::thread::id runningOn;                // the thread of the callback running now
-  int stopWaiters = 0;                      // StopTimer/StopAllTimers waiting for a callback to end
-  Nanoseconds idleServedAt = -kIdleServes;  // when Idle last ran the due callbacks
+  std::thread::id runningOn;  // the thread of the callback running now
+  int stopWaiters = 0;        // StopTimer/StopAllTimers waiting for a callback to end
+  // Idle calls in progress. While there is one, the program sees nothing until it
+  // returns, so the callbacks due meanwhile are Idle's to run (its thread wakes for
+  // them anyway) and the timer thread sleeps; otherwise the program is computing and
+  // the timer thread runs each at its due time, as the interrupt would break in.
+  int idleDepth = 0;
   bool useThread = true;
+  std::unique_ptr<TimerAlarm> alarm;  // wakes the timer thread
   std::thread thread;
   std::thread::id threadId;
   bool quit = false;
@@ -55,6 +55,7 @@ struct TimerState {
       std::lock_guard lock(mutex);
       quit = true;
       timers.clear();
+      if (alarm) alarm->Set(0);
     }
     changed.notify_all();
     if (thread.joinable()) thread.join();
@@ -101,34 +102,50 @@ void RunDue(TimerState& s, std::unique_lock<std::mutex>& lock, Timer* due) {
   if (auto hook = g_lockedHook.load()) hook();
 }
 
+Nanoseconds EarliestDue(const TimerState& s) {
+  Nanoseconds due = INT64_MAX;
+  for (const Timer& t : s.timers) due = std::min(due, t.due);
+  return due;
+}
+
+// Under the lock: the timer thread's next wake-up. None while an Idle is in
+// progress (its end sets it again) or while nothing is due.
+void ArmLocked(TimerState& s) {
+  if (!s.alarm) return;
+  const Nanoseconds due = EarliestDue(s);
+  if (s.quit)
+    s.alarm->Set(0);
+  else if (s.idleDepth > 0 || due == INT64_MAX)
+    s.alarm->Clear();
+  else
+    s.alarm->Set(due);
+}
+
+// Under the lock: runs the callbacks due at t, one at a time whichever thread runs
+// them (a callback running elsewhere runs the rest after it).
+void RunAllDue(TimerState& s, std::unique_lock<std::mutex>& lock, Nanoseconds t) {
+  while (s.running == 0 && !s.quit) {
+    Timer* due = TakeDue(s, t);
+    if (due == nullptr) break;
+    RunDue(s, lock, due);
+    ++s.wakeCount;  // an Idle that was entered while it ran sees it at once
+    s.wake.notify_all();
+    if (s.stopWaiters > 0) s.changed.notify_all();
+  }
+}
+
 void RealTimeLoop() {
   TimerState& s = State();
-  std::unique_lock lock(s.mutex);
-  while (!s.quit) {
-    if (s.timers.empty()) {
-      s.changed.wait(lock);
-      continue;
+  for (;;) {
+    {
+      std::unique_lock lock(s.mutex);
+      if (s.quit) return;
+      // A late wake-up runs every period that has passed, in order.
+      if (s.idleDepth == 0) RunAllDue(s, lock, Now());
+      if (s.quit) return;
+      ArmLocked(s);
     }
-    if (s.running != 0) {  // Idle is running one on the main thread, and the rest after it
-      s.changed.wait_until(lock, RealTimePoint(Now() + kIdleServes));
-      continue;
-    }
-    const Nanoseconds now = Now();
-    const bool idleServes = now - s.idleServedAt < kIdleServes;  // and will be back
-    Timer* due = idleServes ? nullptr : TakeDue(s, now);
-    if (due == nullptr) {
-      auto earliest = std::min_element(s.timers.begin(), s.timers.end(),
-                                       [](const Timer& a, const Timer& b) { return a.due < b.due; });
-      Nanoseconds wake = earliest->due;
-      if (idleServes) wake = std::max(wake, s.idleServedAt + kIdleServes);
-      s.changed.wait_until(lock, RealTimePoint(wake));
-      continue;
-    }
-    // A late wake-up comes round this loop once per period that has passed.
-    RunDue(s, lock, due);
-    ++s.wakeCount;
-    s.wake.notify_all();
-    s.changed.notify_all();
+    s.alarm->Wait();
   }
 }
 
@@ -153,9 +170,11 @@ TimerId StartTimer(uint32_t rateMilliHz, std::function<void()> callback) {
   s.timers.push_back(
       Timer{id, period, Now() + period, std::make_shared<std::function<void()>>(std::move(callback))});
   if (!UsesVirtualTime() && s.useThread && !s.thread.joinable()) {
+    if (!s.alarm) s.alarm = std::make_unique<TimerAlarm>();
     s.thread = std::thread(RealTimeLoop);
     s.threadId = s.thread.get_id();
   }
+  ArmLocked(s);
   s.changed.notify_all();
   return id;
 }
@@ -178,7 +197,6 @@ void StopAllTimers() {
   std::unique_lock lock(s.mutex);
   s.timers.clear();
   s.dropped = 0;
-  s.idleServedAt = -kIdleServes;
   if (s.running != 0 && std::this_thread::get_id() != s.runningOn) {
     ++s.stopWaiters;
     s.changed.wait(lock, [&] { return s.running == 0; });
@@ -190,9 +208,7 @@ void StopAllTimers() {
 Nanoseconds NextTimerDue() {
   TimerState& s = State();
   std::lock_guard lock(s.mutex);
-  Nanoseconds due = INT64_MAX;
-  for (const Timer& t : s.timers) due = std::min(due, t.due);
-  return due;
+  return EarliestDue(s);
 }
 
 void UseTimerThread(bool on) {
@@ -201,9 +217,11 @@ void UseTimerThread(bool on) {
   {
     std::lock_guard lock(s.mutex);
     s.useThread = on;
-    // A thread from an earlier set-up would keep running timers behind Idle's back.
-    if (!on && s.thread.joinable()) {
+    // A thread from an earlier set-up would keep running timers behind Idle's back,
+    // or on the real clock's time in virtual time.
+    if ((!on || UsesVirtualTime()) && s.thread.joinable()) {
       s.quit = true;
+      s.alarm->Set(0);
       stopped = std::move(s.thread);
     }
   }
@@ -237,20 +255,26 @@ void FireDueTimers(Nanoseconds t) {
   }
 }
 
-void RunDueTimersFromIdle(Nanoseconds t) {
+void BeginIdleTimers(Nanoseconds t) {
   TimerState& s = State();
   std::unique_lock lock(s.mutex);
-  s.idleServedAt = t;
-  // One callback at a time, whichever thread runs it: when the timer thread is in
-  // one, it also runs the rest that are due.
-  while (s.running == 0) {
-    Timer* due = TakeDue(s, t);
-    if (due == nullptr) break;
-    RunDue(s, lock, due);
-    // Only a stop waits for this; the timer thread is asleep until its own deadline
-    // and must not be woken for nothing.
-    if (s.stopWaiters > 0) s.changed.notify_all();
-  }
+  ++s.idleDepth;
+  ArmLocked(s);
+  RunAllDue(s, lock, t);
+}
+
+void EndIdleTimers(Nanoseconds t) {
+  TimerState& s = State();
+  std::unique_lock lock(s.mutex);
+  RunAllDue(s, lock, t);
+  --s.idleDepth;
+  ArmLocked(s);
+}
+
+Nanoseconds TimerThreadWakeUp() {
+  TimerState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.alarm && s.thread.joinable() ? s.alarm->At() : INT64_MAX;
 }
 
 uint64_t DroppedTimerPeriods() {

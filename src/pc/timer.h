@@ -5,8 +5,11 @@
 /// semantics: it runs to completion, and like a PC's timer it loses no period: when
 /// the callbacks run late, every period that has passed gets its call, in order (at
 /// most a second's worth; older ones are dropped and counted).
-/// Real time: the callbacks run on the timer's own thread, or, where there are no
-/// threads (a browser page), from Idle() on the main thread once they are due.
+/// Real time: while the program computes, the callbacks run at their times on the
+/// timer's own thread, as the interrupt breaks in; while it waits in Idle(), Idle
+/// runs those that fall due before it returns (the program sees nothing before
+/// then), which spares the timer thread a wake-up. Where there are no threads (a
+/// browser page) Idle() runs them all, once they are due.
 /// Virtual time: they run inside AdvanceVirtualTimeTo on the thread that waits.
 #pragma once
 #include <cstdint>

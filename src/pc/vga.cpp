@@ -5,19 +5,21 @@
 //   3C9h data: 6-bit values; the top two bits of a written byte are dropped.
 //   3DAh read: bit 3 = vertical retrace, bit 0 = display disabled (blanking).
 //        A processor spinning on the port sees every edge of the retrace pulse. A
-//        waiting program here sleeps between reads and may wake after a whole pulse
-//        (1.6 ms) has gone by, so each read reports the first edge that passed since
-//        the previous read and was not reported yet, if any, else the current state.
-//        Only edges of the last kRetraceMemory are kept: a wake-up that late is
-//        rare, and a program that stopped reading for longer (it was loading a
-//        file) should not see a burst of old pulses. While edges are pending, Idle
-//        does not sleep, so the backlog is read at once.
+//        program polling it here sleeps in Idle between reads and may wake after a
+//        whole pulse (1.4 ms) has gone by, so the edges that came while it slept are
+//        reported in order, one a read, before the present state: the reader sees
+//        what it would have seen spinning. Only those: a program that computed
+//        between two reads would not have seen the pulses meanwhile, so it gets the
+//        present state. And only edges of the last kRetraceMemory: a wake-up that
+//        late is rare, and a longer stall should not end in a burst of old pulses.
+//        While edges are pending, Idle does not sleep, so the backlog is read at once.
 #include "pc/vga.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <utility>
 
 #include "pc/ports.h"
@@ -38,9 +40,15 @@ Dac g_dac;
 std::atomic<uint32_t> g_dacChanges{0};
 uint16_t g_mode = 0x0003;
 RetraceHook g_retraceHook;
-// The time up to which 3DAh reads have reported the retrace; -1 before the first
-// read in a mode.
+// The time up to which 3DAh reads have reported the retrace (what the last read
+// returned is the state at that time); -1 before the first read in a mode.
 Nanoseconds g_retraceSeenUpTo = -1;
+// The spans in which the reader waited in Idle after reading the port, in time
+// order, while they may hold edges it has not been told of yet.
+struct Wait {
+  Nanoseconds from, to;
+};
+std::deque<Wait> g_waits;
 constexpr Nanoseconds kRetraceMemory = 100'000'000;  // about 7 periods
 uint32_t g_statusReads = 0;
 
@@ -57,21 +65,36 @@ Nanoseconds RetraceLength() {
   return static_cast<Nanoseconds>(static_cast<double>(Period()) * fraction);
 }
 
+uint8_t Status(Nanoseconds t) { return static_cast<uint8_t>(t % Period() < RetraceLength() ? 0x09 : 0x00); }
+
+// The next moment of the waits to report, or -1 when the reader has been told all
+// of them. When the state changed while the reader was busy before a wait began,
+// the state at the start of the wait comes first; then each edge in it.
+Nanoseconds NextUnreported(Nanoseconds now) {
+  if (g_retraceSeenUpTo < 0) return -1;
+  while (!g_waits.empty() && g_waits.front().to <= g_retraceSeenUpTo) g_waits.pop_front();
+  for (const Wait& wait : g_waits) {
+    const Nanoseconds from = std::max({g_retraceSeenUpTo, wait.from, now - kRetraceMemory});
+    if (from > wait.to) continue;
+    if (from == wait.from && from > g_retraceSeenUpTo && Status(from) != Status(g_retraceSeenUpTo))
+      return from;
+    const Nanoseconds edge = NextRetraceEdge(from);
+    if (edge <= wait.to) return edge;
+  }
+  return -1;
+}
+
 uint8_t ReadInputStatus3DA() {
   ++g_statusReads;
   const Nanoseconds now = Now();
-  auto status = [](Nanoseconds t) {
-    return static_cast<uint8_t>(t % Period() < RetraceLength() ? 0x09 : 0x00);
-  };
-  if (g_retraceSeenUpTo >= 0 && g_retraceSeenUpTo < now) {
-    const Nanoseconds edge = NextRetraceEdge(std::max(g_retraceSeenUpTo, now - kRetraceMemory));
-    if (edge <= now) {
-      g_retraceSeenUpTo = edge;
-      return status(edge);
-    }
+  const Nanoseconds at = NextUnreported(now);
+  if (at >= 0) {
+    g_retraceSeenUpTo = at;
+    return Status(at);
   }
+  g_waits.clear();
   g_retraceSeenUpTo = now;
-  return status(now);
+  return Status(now);
 }
 
 void LoadBiosColours() {
@@ -137,8 +160,16 @@ uint32_t InputStatusReads() { return g_statusReads; }
 
 bool RetraceEdgesPending() {
   const Nanoseconds now = Now();
-  return g_retraceSeenUpTo >= 0 && g_retraceSeenUpTo < now &&
-         NextRetraceEdge(std::max(g_retraceSeenUpTo, now - kRetraceMemory)) < now;
+  const Nanoseconds at = NextUnreported(now);
+  return at >= 0 && at < now;
+}
+
+void NoteRetraceWait(Nanoseconds from, Nanoseconds to) {
+  while (!g_waits.empty() && g_waits.front().to < to - kRetraceMemory) g_waits.pop_front();
+  if (!g_waits.empty() && from <= g_waits.back().to)
+    g_waits.back().to = std::max(g_waits.back().to, to);
+  else
+    g_waits.push_back({from, to});
 }
 
 Nanoseconds NextRetraceEdge(Nanoseconds now) {
@@ -164,12 +195,14 @@ void ResetVga() {
   g_dac = Dac{};
   g_mode = 0x0003;
   g_retraceSeenUpTo = -1;
+  g_waits.clear();
   LoadBiosColours();
 }
 
 void SetModeState(uint16_t mode) {
   g_mode = mode;
   g_retraceSeenUpTo = -1;  // the pulse moves to the new mode's timing
+  g_waits.clear();
   LoadBiosColours();
   g_dac.writeComponent = g_dac.readComponent = 0;
 }

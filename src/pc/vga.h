@@ -24,6 +24,9 @@ uint32_t InputStatusReads();
 // True while 3DAh holds retrace edges a late reader has not been told yet (the
 // edge that is happening right now does not count).
 bool RetraceEdgesPending();
+// Idle tells the port that the program, having read it, waited from `from` to
+// `to`: the edges in between are the ones a late reader is still told of.
+void NoteRetraceWait(Nanoseconds from, Nanoseconds to);
 
 // Virtual time only: called on the waiting thread at the start of every vertical
 // retrace the clock passes, with the moment it started. Display memory and the

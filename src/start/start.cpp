@@ -66,6 +66,7 @@ void Start(const char* programName, const StartOptions& options) {
     std::fprintf(stderr, "%s: %s\n", g_name.c_str(), error.c_str());
     std::exit(kExitNoHost);
   }
+  g_host->SetTitle(options.title && *options.title ? options.title : g_name);
   pc::InstallHost(g_host.get());
   platform::HostInstalled(*g_host);
   // Powered on before the exit handler is registered, so that the machine's state

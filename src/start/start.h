@@ -23,6 +23,7 @@ constexpr int kExitUsedBeforeStart = 4;
 /// (a full disk), a log it was asked for, or, in a browser page, its generated files
 /// (the music, the picture, the gallery's cursor) in the page's memory.
 constexpr int kExitOutputFailed = 5;
+/// The same code, named for the page's generated files.
 constexpr int kExitNoPageFiles = kExitOutputFailed;
 
 /// What vunt::Start() sets up beside the host.
@@ -31,11 +32,14 @@ struct StartOptions {
   /// (70000 = 70 Hz, the VGA's text-mode refresh). 0: no frame timer, for a program
   /// whose tick comes from elsewhere (the music).
   uint32_t frameRateMillihertz = 70000;
+  /// The window's title (the page's, in a browser); null: the program's name.
+  const char* title = nullptr;
 };
 
 /// Starts the program: host, virtual PC, frame timer, clean shutdown at exit.
 ///
-/// @param programName the name that prefixes messages on standard error.
+/// @param programName the name that prefixes messages on standard error, and the
+/// window's title unless StartOptions::title gives another.
 /// @param options the frame timer's rate.
 ///
 /// When no host can run, prints `<programName>: <reason>` on standard error and ends

@@ -20,14 +20,11 @@ void WriteScreen(std::FILE* file) {
   });
 }
 
+// The palette as read back from the registers: 256 entries in register order.
 void WritePalette(std::FILE* file) {
-  for (int i = 0; i < 256; ++i) {
-    uint8_t red = 0, green = 0, blue = 0;
-    GetDacEntry(i, red, green, blue);
-    std::fputc(red, file);
-    std::fputc(green, file);
-    std::fputc(blue, file);
-  }
+  DacColour palette[256];
+  for (int i = 0; i < 256; ++i) GetDacEntry(i, palette[i].red, palette[i].green, palette[i].blue);
+  std::fwrite(palette, sizeof palette, 1, file);
 }
 
 // The console lines below are the program's own and say nothing of the reason:

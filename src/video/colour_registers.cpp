@@ -64,10 +64,11 @@ void WaitRetrace() {
 void FadeStep() {
   // Each entry is read back from the DAC, so whatever set the colours needs no
   // bookkeeping here.
+  auto lower = [](uint8_t v) { return v > 0 ? v - 1 : 0; };
   for (int i = 0; i < 256; ++i) {
-    uint8_t red, green, blue;
-    GetDacEntry(i, red, green, blue);
-    SetDacEntry(i, red > 0 ? red - 1 : 0, green > 0 ? green - 1 : 0, blue > 0 ? blue - 1 : 0);
+    DacColour c;
+    GetDacEntry(i, c.red, c.green, c.blue);
+    SetDacEntry(i, lower(c.red), lower(c.green), lower(c.blue));
   }
 }
 

@@ -3,6 +3,15 @@
 #pragma once
 #include <cstdint>
 
+/// One colour register as the ports carry it: red, green, blue, each a 6-bit
+/// intensity 0..63 in a byte. A palette is 256 of them in register order, 768 bytes.
+struct DacColour {
+  uint8_t red;    ///< 0..63
+  uint8_t green;  ///< 0..63
+  uint8_t blue;   ///< 0..63
+};
+static_assert(sizeof(DacColour) == 3, "palettes are 768 bytes");
+
 /// Sets colour register index (low 8 bits, 0..255) to red, green and blue, 6-bit
 /// intensities 0..63 (the register keeps the low 6 bits of each).
 void SetDacEntry(int index, int red, int green, int blue);

@@ -34,7 +34,7 @@ done
 convert -size 640x480 xc:black "${draw[@]}" "$work/expected.png"
 
 (cd "$work" && "$demo" >"$work/out1" 2>&1; echo $? >"$work/rc1") &
-id=$(wait_for_window VUNT) || { echo "FAILED: no window"; cat "$work/out1"; exit 1; }
+id=$(wait_for_window "VUNT display demo") || { echo "FAILED: no window"; cat "$work/out1"; exit 1; }
 # The first frame comes some time after the window is mapped: take shots until it
 # is there (or the time is up, and the last shot is judged).
 shot_matches() {
@@ -51,10 +51,10 @@ check "colour 2 from column 256 of row 102" [ "$(pixel "$work/shot.png" 256 102)
 press_escape "$id"
 wait_for 30 [ -s "$work/rc1" ]
 check "Escape ends the demo with exit code 0" [ "$(cat "$work/rc1" 2>/dev/null)" = "0" ]
-wait_for 30 no_window VUNT  # the server has let the first window go
+wait_for 30 no_window "VUNT display demo"  # the server has let the first window go
 
 (cd "$work" && "$demo" >"$work/out2" 2>&1; echo $? >"$work/rc2") &
-id=$(wait_for_window VUNT) || { echo "FAILED: no second window"; cat "$work/out2"; exit 1; }
+id=$(wait_for_window "VUNT display demo") || { echo "FAILED: no second window"; cat "$work/out2"; exit 1; }
 "$wm_close" "$id"
 wait_for 30 [ -s "$work/rc2" ]
 check "the close button ends the demo with exit code 0" [ "$(cat "$work/rc2" 2>/dev/null)" = "0" ]

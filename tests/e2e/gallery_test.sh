@@ -89,7 +89,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 (cd "$dir" && SDL_AUDIODRIVER=dummy PIM_TEXT=terminal timeout 120 "$gallery" >"$dir/out.txt" 2>"$dir/err.txt"; echo $? >"$dir/exit.txt") &
 pids+=($!)
 
-window_id() { xdotool search --name '^VUNT$' 2>/dev/null | head -1; }
+window_id() { xdotool search --name '^VUNT Effects Gallery$' 2>/dev/null | head -1; }
 window_shown() { [[ -n "$(window_id)" ]]; }
 check "window opens" wait_for 20 window_shown
 win=$(window_id)

@@ -4,10 +4,12 @@
 # terminal) under Xvfb shows the set-up screen in the window and plays in the
 # user's own directory; uninstalling leaves nothing behind; a prefix that cannot be
 # written gets a clear message and no files.
-#   install_test.sh INSTALL_SH PIM GALLERY MAKE_ASSETS MAKE_GALLERY_ASSETS MAKE_ICONS
+#   install_test.sh SOURCE_DIR BUILD_DIR INSTALL_SH PIM GALLERY MAKE_ASSETS MAKE_GALLERY_ASSETS MAKE_ICONS
 set -u
-install_sh=$(realpath "$1")
-shift
+source_dir=$(realpath "$1")
+build_dir=$(realpath "$2")
+install_sh=$(realpath "$3")
+shift 3
 tools=()
 for t in "$@"; do tools+=("$(realpath "$t")"); done
 . "$(dirname "$0")/xvfb_lib.sh"
@@ -50,9 +52,21 @@ xdotool key space
 check "a key ends it, exit code 0" wait_for 10 bash -c "[ \"\$(cat '$work/rc' 2>/dev/null)\" = 0 ]"
 [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || { echo "exit code: $(cat "$work/rc" 2>/dev/null || echo none)"; cat "$work/err"; }
 
-check "uninstall succeeds" sh "$install_sh" uninstall "$prefix"
+# Uninstalled from a shell without the desktop's XDG_DATA_HOME: the message names
+# the folder the launcher really used.
+check "uninstall succeeds" bash -c "env -u XDG_DATA_HOME sh '$install_sh' uninstall '$prefix' >'$work/said'"
+check "it names the folder the settings are kept in" grep -qF "your settings in $XDG_DATA_HOME/vunt are kept" "$work/said"
 check "nothing is left in the prefix" [ -z "$(find "$prefix" -mindepth 1)" ]
 check "the user's settings stay" test -s "$XDG_DATA_HOME/vunt/PIM.CFG"
+
+# make install's two parts (the programs, then the library) and make uninstall: no
+# file and no folder either of them made is left.
+both="$work/both"
+sh "$install_sh" install "$both" "${tools[@]}" >/dev/null &&
+  cmake --install "$build_dir" --prefix "$both" --component library >/dev/null
+check "make install's two parts" test -f "$both/lib/vunt/pim" -a -d "$both/lib/cmake/vunt"
+check "make uninstall takes both away" make -s -C "$source_dir" uninstall PREFIX="$both"
+check "no folder is left in the prefix" [ -z "$(find "$both" -mindepth 1 2>/dev/null)" ]
 
 # A prefix that cannot be made (a file is in the way).
 touch "$work/file"

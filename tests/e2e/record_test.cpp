@@ -89,12 +89,13 @@ struct RetraceLine {
 
 TEST_F(Recorder, LosslessFramesAreExactlyWhatTheDisplayShowedAtEachRetrace) {
   const std::string dir = Workdir(/*noSound=*/true);
-  const std::vector<uint32_t> dumps = {0, 600, 1240, 1460, 1700};
+  // The black start, the band, the blocks, the streaks and the last frame.
+  const std::vector<uint32_t> dumps = {0, 300, 700, 870, 1000};
   e2e::Result run = e2e::Run(PIM_PROGRAM, dir,
                              {{"PIM_HOST", "headless"},
                               {"PIM_VIRTUAL_TIME", "1"},
                               {"PIM_RETRACE_LOG", dir + "/retraces.log"},
-                              {"PIM_DUMP_RETRACES", "0,600,1240,1460,1700"},
+                              {"PIM_DUMP_RETRACES", "0,300,700,870,1000"},
                               {"PIM_DUMP_DIR", dir}},
                              /*timeoutSeconds=*/600);  // a sanitizer build on a busy machine
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -108,7 +109,7 @@ TEST_F(Recorder, LosslessFramesAreExactlyWhatTheDisplayShowedAtEachRetrace) {
       log.push_back(l);
     }
   }
-  ASSERT_GT(log.size(), 1700u);
+  ASSERT_GT(log.size(), 1000u);
 
   // Without the music mixed the kit keeps its time exactly as the headless run's
   // "No Sound" does, so every frame must match.

@@ -50,6 +50,7 @@ shoot "$id"
 check "the closing message is on the window's top rows" [ "$(count_colour 720x48+0+0 170,170,170)" -gt 300 ]
 check "and nothing below it" [ "$(count_colour 720x448+0+88 170,170,170)" = 0 ]
 check "the window waits to be read" [ ! -s "$dir/rc" ]
+check "its title says that a key closes it" bash -c "xdotool getwindowname '$id' | grep -qx 'VUNT - press a key to close'"
 focus_window "$id"
 xdotool key space
 check "a key ends the program" wait_for 10 test -s "$dir/rc"
@@ -90,7 +91,7 @@ mkdir -p "$dir"
 "$make_assets" "$dir" >/dev/null || exit 1
 printf '\x05\0\0' >"$dir/PIM.CFG"
 start "$dir"
-id=$(settled_window VUNT) || { echo "FAILED: no window (bad PIM.CFG)"; exit 1; }
+id=$(settled_window 'VUNT - press a key to close') || { echo "FAILED: no window (bad PIM.CFG)"; exit 1; }
 sleep 1.5
 shoot "$id"
 check "bad PIM.CFG: the error is on the window's first row" [ "$(count_colour 720x16+0+0 170,170,170)" -gt 100 ]

@@ -20,7 +20,7 @@ for example in plasma rotozoom lines; do
   run=$work/$example
   mkdir -p "$run"
   (cd "$run" && "$dir/example_$example" >"$run/out" 2>&1; echo $? >"$run/rc") &
-  id=$(settled_window VUNT) || { echo "FAILED: $example opened no window"; cat "$run/out"; exit 1; }
+  id=$(settled_window "$example") || { echo "FAILED: $example opened no window"; cat "$run/out"; exit 1; }
   echo "$example: window $id"
   xdotool mousemove --window "$id" 300 200
   sleep 0.5

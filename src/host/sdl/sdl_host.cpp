@@ -144,6 +144,11 @@ void SdlHost::CloseTextConsole() {
   consoleOpen_ = false;
 }
 
+void SdlHost::SetTitle(const std::string& title) {
+  title_ = title;
+  if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
 void SdlHost::Finish() {
   RememberWindow();
   if (!textInWindow_) return;
@@ -156,6 +161,8 @@ void SdlHost::Finish() {
   // Esc that ended them, say) and does not count; one since does, also when it came
   // in while the program was still on its way out, before this wait began.
   auto sinceText = [this](Uint32 timestamp) { return SDL_TICKS_PASSED(timestamp, textSinceTicks_); };
+  // Said outside the PC's 80x25 text, which stays exactly what the program printed.
+  SDL_SetWindowTitle(window_, (title_ + " - press a key to close").c_str());
   forcePresent_ = true;
   for (;;) {
     PresentText();

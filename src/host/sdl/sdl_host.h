@@ -88,6 +88,7 @@ class SdlHost : public pc::Host {
   void CloseTextConsole() override;
   bool ShowsTextInWindow() override { return textInWindow_; }
   void Finish() override;
+  void SetTitle(const std::string& title) override;
   bool HasAudioOutput() override;
   bool OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) override;
   void CloseAudio() override;
@@ -142,6 +143,7 @@ class SdlHost : public pc::Host {
   const SdlHostSettings settings_;
 
   // The window and its drawing (sdl_present.cpp).
+  std::string title_ = "VUNT";
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

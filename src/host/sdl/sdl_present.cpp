@@ -56,7 +56,7 @@ void SdlHost::OpenWindow() {
   const ViewSettings& view = CurrentViewSettings().Get();
   int width = view.windowWidth, height = view.windowHeight;
   if (width <= 0 || height <= 0) ModeWindowSize(&width, &height);
-  window_ = SDL_CreateWindow("VUNT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              settings_.windowFlags | (view.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     SDL_Log("cannot open a window: %s", SDL_GetError());

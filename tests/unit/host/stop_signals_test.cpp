@@ -57,8 +57,10 @@ std::atomic<bool> g_holding{false};
 
 // Holds the timer's lock for a while on the timer thread, once.
 void HoldTheLock() {
-  if (g_holding.exchange(true)) return;
+  if (g_holding.load()) return;
+  // The thread first, then the flag the test waits for: it signals this thread.
   g_timerThread = pthread_self();
+  g_holding = true;
   std::this_thread::sleep_for(150ms);
 }
 

@@ -85,6 +85,21 @@ TEST(PsfFontTest, Psf2WithUtf8Table) {
   EXPECT_EQ(font.Glyph(1)[0], 0x22);
 }
 
+// The glyphs start where the header says it ends: a later version may add fields.
+TEST(PsfFontTest, Psf2GlyphsStartAfterTheHeaderSizeGiven) {
+  std::vector<uint8_t> f = {0x72, 0xB5, 0x4A, 0x86, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0,
+                            2,    0,    0,    0,    8, 0, 0, 0, 8,  0, 0, 0, 8, 0, 0, 0};
+  f.insert(f.end(), 8, 0xEE);  // header fields this reader does not know
+  f.insert(f.end(), 8, 0x11);
+  f.insert(f.end(), 8, 0x22);
+  host::PsfFont font;
+  std::string error;
+  ASSERT_TRUE(host::ParsePsf(f.data(), f.size(), &font, &error)) << error;
+  EXPECT_EQ(font.glyphCount, 2);
+  EXPECT_EQ(font.Glyph(0)[0], 0x11);
+  EXPECT_EQ(font.Glyph(1)[7], 0x22);
+}
+
 TEST(PsfFontTest, DamagedFontsAreRefusedWithAReason) {
   const auto good = Psf1({{}, {'A'}});
   struct Case {

@@ -1,7 +1,9 @@
 // The text screen drawn as pixels: checked against a plain per-pixel reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "host/sdl/text_choice.h"
@@ -84,14 +86,42 @@ TEST_F(TextRendererTest, OnlyChangedCellsAreDrawnAgain) {
   EXPECT_EQ(renderer.Draw(screen_, true, true, pixels.data(), 720).w, 720);
 }
 
+// Only the line-drawing characters C0h-DFh carry their eighth column into the
+// ninth. The system fonts have no ink in the eighth column of BFh or E0h, so a font
+// whose every glyph is solid shows the rule at both ends of the range.
+TEST(TextRendererNinthColumn, RepeatsTheEighthOnlyForC0hToDFh) {
+  host::TextGlyphs solid;
+  for (auto& glyph : solid.rows) std::fill(std::begin(glyph), std::end(glyph), uint8_t{0xFF});
+  pc::TextScreen screen;
+  for (auto& row : screen.cells) std::fill(std::begin(row), std::end(row), uint16_t{0x0720});
+  const uint8_t characters[] = {0x00, 0xB3, 0xBF, 0xC0, 0xC4, 0xDF, 0xE0, 0xFF};
+  for (size_t i = 0; i < std::size(characters); ++i) screen.cells[0][i] = 0x1E00 | characters[i];
+  TextRenderer renderer(solid);
+  std::vector<uint32_t> pixels(720 * 400);
+  renderer.Draw(screen, true, false, pixels.data(), 720);
+  for (size_t i = 0; i < std::size(characters); ++i) {
+    const int c = characters[i];
+    const uint32_t expected = TextRenderer::kPalette[c >= 0xC0 && c <= 0xDF ? 0x0E : 0x01];
+    for (int y = 0; y < 16; ++y) {
+      EXPECT_EQ(pixels[y * 720 + i * 9 + 7], TextRenderer::kPalette[0x0E]) << std::hex << c;
+      EXPECT_EQ(pixels[y * 720 + i * 9 + 8], expected) << std::hex << c << " row " << y;
+    }
+  }
+}
+
+// The cursor changes every 8 frames of the 70.086 Hz text mode, blinking
+// characters every 16: checked half a frame on each side of every change.
 TEST(TextPhaseTest, CursorEveryEightFramesCharactersEverySixteen) {
   constexpr int64_t frame = 1'000'000'000'000 / 70086;  // ns, 70.086 Hz
-  EXPECT_TRUE(TextRenderer::CursorPhaseOn(frame * 7));
-  EXPECT_FALSE(TextRenderer::CursorPhaseOn(frame * 9));
-  EXPECT_TRUE(TextRenderer::CursorPhaseOn(frame * 17));
-  EXPECT_TRUE(TextRenderer::BlinkPhaseOn(frame * 15));
-  EXPECT_FALSE(TextRenderer::BlinkPhaseOn(frame * 17));
-  EXPECT_TRUE(TextRenderer::BlinkPhaseOn(frame * 33));
+  auto at = [](double frames) { return static_cast<int64_t>(frames * frame); };
+  for (int change = 1; change <= 4; ++change) {
+    SCOPED_TRACE(change);
+    const bool cursorBefore = change % 2 == 1, blinkBefore = change % 2 == 1;
+    EXPECT_EQ(TextRenderer::CursorPhaseOn(at(8 * change - 0.5)), cursorBefore);
+    EXPECT_EQ(TextRenderer::CursorPhaseOn(at(8 * change + 0.5)), !cursorBefore);
+    EXPECT_EQ(TextRenderer::BlinkPhaseOn(at(16 * change - 0.5)), blinkBefore);
+    EXPECT_EQ(TextRenderer::BlinkPhaseOn(at(16 * change + 0.5)), !blinkBefore);
+  }
 }
 
 TEST(TextChoiceTest, EnvironmentOverridesTheTerminalCheck) {

@@ -214,12 +214,10 @@ TEST_F(Device, RefreshRateIsRoundedToTheNearestMilliHertz) {
 
 // On a busy machine the waits between reads wake late: most by a fraction of a
 // millisecond, many by a few, runs of them by tens, and now and then a stall
-// longer than the port remembers loses a pulse. Injected in virtual time (the
-// first read after each sleep comes that much later), the rate is still the text
-// mode's within 0.1%.
+// longer than the port remembers loses a pulse. Injected in virtual time (each
+// wake-up from Idle comes that much after its deadline), the rate is still the
+// text mode's within 0.1%.
 TEST_F(Device, RefreshRateUnderLateWakeUps) {
-  const pc::PortReader port = pc::MappedReader(0x3DA);
-  ASSERT_TRUE(port);
   uint32_t seed = 1;
   auto random = [&seed](int64_t limit) {
     seed = seed * 1103515245u + 12345u;
@@ -253,16 +251,8 @@ TEST_F(Device, RefreshRateUnderLateWakeUps) {
   };
   for (const Pattern& p : patterns) {
     for (int run = 0; run < 10; ++run) {
-      int wake = 0;
-      pc::Nanoseconds lastRead = -1;
-      pc::MapPort(
-          0x3DA,
-          [&] {
-            if (pc::Now() != lastRead) pc::AdvanceVirtualTimeTo(pc::Now() + p.lateness(wake++));
-            lastRead = pc::Now();
-            return port();
-          },
-          nullptr);
+      host_.lateness = p.lateness;
+      host_.wakeUps = 0;
       EXPECT_NEAR(kit::GetDisplayRefreshRate(), 70086, 70) << p.what << ", run " << run;
     }
   }

@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ class FakeHost : public pc::Host {
   }
   void CloseAudio() override { source = nullptr; }
   int64_t AudioFramesPlayed() override { return pulled > latency ? pulled - latency : 0; }
+
+  // Virtual time: how late each wake-up from Idle comes, by its number.
+  std::function<pc::Nanoseconds(int)> lateness;
+  int wakeUps = 0;
+  pc::Nanoseconds VirtualWakeUp(pc::Nanoseconds deadline) override {
+    return lateness ? deadline + lateness(wakeUps++) : deadline;
+  }
 
   bool OpenTextConsole(std::string* error) override {
     if (!console) {

@@ -269,8 +269,11 @@ TEST_F(Player, MusicVolumeScalesAndTheModulesOwnCommandWinsLater) {
   EXPECT_NEAR(level(4096), full, full * 0.02);
   // Beyond 64 the music is amplified in the same proportion; past the sample range
   // it is clipped, never wrapped round.
+  // The gain is exactly volume / 64 (a sixty-third would be 1.6% louder).
   kit::SetMusicVolume(128);
-  EXPECT_NEAR(level(4096), full * 2, full * 0.04);
+  EXPECT_NEAR(level(4096), full * 2, full * 0.004);
+  kit::SetMusicVolume(96);
+  EXPECT_NEAR(level(4096), full * 1.5, full * 0.004);
   kit::SetMusicVolume(255);
   const double expected = std::min(full * 255 / 64, 32767.0);
   EXPECT_NEAR(level(4096), expected, expected * 0.04) << "full: " << full;
@@ -279,6 +282,30 @@ TEST_F(Player, MusicVolumeScalesAndTheModulesOwnCommandWinsLater) {
   // Up to row 32, where the module sets its own global volume.
   while (host_.pulled < 32 * kRowFrames + 2048) host_.Pull(1024);
   EXPECT_NEAR(level(4096), full / 2, full * 0.02);
+}
+
+// Any global-volume command of the module ends the amplification, one to full
+// volume as well as one to a lower volume.
+TEST_F(Player, TheModulesGlobalVolumeCommandEndsTheAmplification) {
+  for (uint8_t global : {uint8_t{0x40}, uint8_t{0x20}}) {
+    SCOPED_TRACE(global);
+    formats::XmModule song = MakeSong({0}, 1);
+    SetEffect(song, 0, 32, 1, 'G', global);
+    InitAudio();
+    kit::Module* m = Load(song);
+    ASSERT_TRUE(kit::PlayModule(m, 0));
+    auto level = [&](int frames) {
+      host_.Pull(1024);
+      return kit_test::Rms(host_.Pull(frames));
+    };
+    const double full = level(4096);
+    kit::SetMusicVolume(128);
+    EXPECT_NEAR(level(4096), full * 2, full * 0.004);
+    while (host_.pulled < 32 * kRowFrames + 2048) host_.Pull(1024);
+    EXPECT_NEAR(level(4096), full * global / 64, full * 0.004);
+    kit::Close();
+    ASSERT_TRUE(kit::Startup());
+  }
 }
 
 TEST_F(Player, AmplifiedMusicClipsAtTheSampleRange) {

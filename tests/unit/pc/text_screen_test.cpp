@@ -61,4 +61,12 @@ TEST_F(TeletypeTest, ScrollsAtTheBottomAndKeepsCellAttributes) {
   EXPECT_EQ(pc::Text().cells[24][0] >> 8, 0x07);  // the new line is plain grey on black
 }
 
+// A byte is a character whatever its top bit: the cell keeps its colours.
+TEST_F(TeletypeTest, BytesFrom80hKeepTheCellsAttribute) {
+  pc::ClearText(0x1F);
+  const uint8_t bytes[] = {0x80, 0xB3, 0xF6, 0xFF};
+  pc::WriteTeletype(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(pc::Text().cells[0][c], 0x1F00 | bytes[c]) << c;
+}
+
 }  // namespace

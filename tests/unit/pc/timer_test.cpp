@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <thread>
 #include <vector>
 
@@ -110,7 +111,7 @@ TEST(Timer, RealTimeTimerRunsOnItsOwnThreadUntilStopped) {
 
 // A main flow that waits through Idle runs the due callbacks itself, so the timer
 // thread need not wake up for each; when the flow stops calling Idle, the timer
-// thread takes over within kIdleServes (50 ms) and no period is lost either way.
+// thread runs them at their times, and no period is lost either way.
 TEST(Timer, IdleRunsTheDueCallbacksAndTheTimerThreadTakesOverWhenItStops) {
   pc::ResetMachine({.virtualTime = false});
   std::atomic<int> onMain{0}, onOther{0};
@@ -122,27 +123,88 @@ TEST(Timer, IdleRunsTheDueCallbacksAndTheTimerThreadTakesOverWhenItStops) {
   // At least 200 ms, longer while the main thread has not yet had a turn (a very
   // busy machine).
   while (pc::Now() - start < 200'000'000 || (onMain == 0 && pc::Now() - start < 2'000'000'000)) pc::Idle();
+  const pc::Nanoseconds before = pc::Now();
   const int idled = onMain + onOther;
-  EXPECT_NEAR(idled, (pc::Now() - start) / period, 2);
+  const pc::Nanoseconds after = pc::Now();
+  // Every period due by then, none ahead of its time; on a busy machine the timer
+  // thread may not yet have run those that fell due since Idle returned.
+  EXPECT_LE(idled, (after - start) / period + 1);
+  EXPECT_GE(idled, (before - start) / period - 20);
   // How many Idle runs depends on how late the main thread's wake-ups come on this
-  // machine (the timer thread runs those Idle was 50 ms late for).
+  // machine (the timer thread runs those that fall due between Idle calls).
   EXPECT_GT(onMain, 0) << "Idle runs them";
-  // No Idle for 300 ms: the timer thread delivers them, 50 ms late at first (plus
-  // its own wake-ups' lateness on a busy machine); without it none would run.
+  // No Idle for 300 ms: the timer thread delivers them (late only by its own
+  // wake-ups' lateness on a busy machine); without it none would run.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const pc::Nanoseconds elapsed = pc::Now() - start;
   EXPECT_GE(onMain + onOther, (elapsed - 150'000'000) / period);
   pc::StopTimer(id);
 }
 
+// While the program computes, each period runs at its time on the timer thread, as
+// the interrupt would break in, also right after Idle has been running them: a
+// frame's work does not hold the tick back until its next wait. (How soon the
+// thread gets a processor is up to the machine: on a very busy one it may not in
+// 45 ms, so the work is tried three times.)
+TEST(Timer, PeriodsFallingDueWhileTheProgramComputesRunAtTheirTimes) {
+  pc::ResetMachine({.virtualTime = false});
+  std::atomic<int> count{0};
+  pc::TimerId id = pc::StartTimer(1000000, [&] { ++count; });  // 1 kHz
+  int during = 0;
+  for (int attempt = 0; attempt < 3 && during == 0; ++attempt) {
+    pc::Nanoseconds start = pc::Now();
+    while (pc::Now() - start < 20'000'000) pc::Idle();
+    const int before = count;
+    start = pc::Now();
+    while (pc::Now() - start < 45'000'000) {
+    }  // 45 ms of work, no Idle
+    during = count - before;
+  }
+  pc::StopTimer(id);
+  EXPECT_GT(during, 0);
+}
+
+// The same, without leaving it to the machine: once Idle returns the timer thread
+// is set to wake at the next period, and while Idle waits it is not (Idle runs
+// that period itself, so a wait costs one wake-up a period).
+TEST(Timer, TheTimerThreadIsSetForThePeriodsThatFallDueOutsideIdle) {
+  pc::ResetMachine({.virtualTime = false});
+  struct WatchingHost : pc::Host {
+    std::vector<pc::Nanoseconds> wakeUpsWhileWaiting;
+    void WaitUntil(pc::Nanoseconds deadline) override {
+      wakeUpsWhileWaiting.push_back(pc::TimerThreadWakeUp());
+      pc::Host::WaitUntil(deadline);
+    }
+  } host;
+  pc::InstallHost(&host);
+  pc::TimerId id = pc::StartTimer(20000, [] {});  // 20 Hz: no period falls due while looking
+  int checked = 0;
+  for (int i = 0; i < 5; ++i) {
+    pc::Idle();
+    const pc::Nanoseconds due = pc::NextTimerDue(), wakeUp = pc::TimerThreadWakeUp();
+    if (due != pc::NextTimerDue()) continue;  // a period came meanwhile after all
+    EXPECT_EQ(wakeUp, due);
+    ++checked;
+  }
+  pc::StopTimer(id);
+  pc::InstallHost(nullptr);
+  EXPECT_GT(checked, 0);
+  ASSERT_FALSE(host.wakeUpsWhileWaiting.empty());
+  for (pc::Nanoseconds w : host.wakeUpsWhileWaiting) EXPECT_EQ(w, INT64_MAX);
+}
+
 // A callback run by Idle may stop its own timer, as one run by the timer thread may.
+// The id is known only once StartTimer has returned; a callback on the timer thread
+// can come first and waits for it.
 TEST(Timer, CallbackRunByIdleStopsItsOwnTimer) {
   pc::ResetMachine({.virtualTime = false});
-  int calls = 0;
-  pc::TimerId id = 0;
+  std::atomic<int> calls{0};
+  std::atomic<pc::TimerId> id{0};
   id = pc::StartTimer(1000000, [&] {
     ++calls;
-    pc::StopTimer(id);
+    pc::TimerId mine;
+    while ((mine = id.load()) == 0) std::this_thread::yield();
+    pc::StopTimer(mine);
   });
   const pc::Nanoseconds start = pc::Now();
   while (pc::Now() - start < 20'000'000) pc::Idle();

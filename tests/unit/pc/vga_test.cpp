@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "pc/clock.h"
+#include "pc/host.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
@@ -122,23 +124,40 @@ TEST_F(Vga, InputStatusHoldsTheWholeByteOnEachSideOfEachEdge) {
   }
 }
 
+// Virtual time with wake-ups from Idle that come late, by a lateness per wake-up.
+class LateHost : public pc::Host {
+ public:
+  std::function<pc::Nanoseconds(int)> lateness = [](int) { return 0; };
+  int wakeUps = 0;
+  pc::Nanoseconds VirtualWakeUp(pc::Nanoseconds deadline) override { return deadline + lateness(wakeUps++); }
+};
+
+class VgaWaits : public Vga {
+ protected:
+  void SetUp() override {
+    Vga::SetUp();
+    pc::InstallHost(&host_);
+  }
+  void TearDown() override { pc::InstallHost(nullptr); }
+  static bool Bit() { return (pc::InPort(0x3DA) & 8) != 0; }
+  LateHost host_;
+};
+
 // A waiting program wakes up late (its thread was not scheduled): each wait for an
-// edge overshoots by up to three times the 1.6 ms pulse. Counted the way the retrace
+// edge overshoots by up to three times the 1.4 ms pulse. Counted the way the retrace
 // waits count (bit low, then high), every retrace of a second is still seen once.
-TEST_F(Vga, LateWakeUpsStillSeeEveryRetraceOnce) {
+TEST_F(VgaWaits, LateWakeUpsStillSeeEveryRetraceOnce) {
   const pc::Nanoseconds period = static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz());
   const pc::Nanoseconds lateness[] = {0, 1'700'000, 4'500'000, 300'000, 2'000'000, 3'100'000};
-  int wake = 0;
-  auto bit = [] { return (pc::InPort(0x3DA) & 8) != 0; };
-  auto sleep = [&] { pc::AdvanceVirtualTimeTo(pc::NextRetraceEdge(pc::Now()) + lateness[wake++ % 6]); };
-  while (bit()) sleep();
-  while (!bit()) sleep();
+  host_.lateness = [&](int wake) { return lateness[wake % 6]; };
+  while (Bit()) pc::Idle();
+  while (!Bit()) pc::Idle();
   const pc::Nanoseconds first = pc::Now();
   int retraces = 0;
   std::vector<pc::Nanoseconds> seenAt;
   while (pc::Now() - first < 1'000'000'000) {
-    while (bit()) sleep();
-    while (!bit()) sleep();
+    while (Bit()) pc::Idle();
+    while (!Bit()) pc::Idle();
     ++retraces;
     seenAt.push_back(pc::Now());
   }
@@ -151,33 +170,55 @@ TEST_F(Vga, LateWakeUpsStillSeeEveryRetraceOnce) {
   }
 }
 
-// The port remembers the pulses of the last 100 ms: after a longer pause the reads
-// run through those (and Idle does not sleep meanwhile), older ones are gone.
-TEST_F(Vga, PauseInReadingReplaysOnlyTheRecentPulses) {
+// A reader asleep in Idle through twenty pulses is told of those of the last
+// 100 ms, at once (Idle does not sleep meanwhile); older ones are gone.
+TEST_F(VgaWaits, AWaitThatWakesVeryLateReplaysOnlyTheRecentPulses) {
   const pc::Nanoseconds period = static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz());
   const pc::Nanoseconds pulseEnd = pc::NextRetraceEdge(0);
   pc::AdvanceVirtualTimeTo(pulseEnd + 1000);
-  EXPECT_EQ(pc::InPort(0x3DA) & 8, 0);
+  EXPECT_FALSE(Bit());
   // Asleep through twenty pulses, waking in the display part of a period.
   const pc::Nanoseconds wake = 20 * period + pulseEnd + 1000;
-  pc::AdvanceVirtualTimeTo(wake);
+  host_.lateness = [&](int) { return wake - pc::NextRetraceEdge(pc::Now()); };
+  pc::Idle();
+  ASSERT_EQ(pc::Now(), wake);
+  host_.lateness = [](int) { return 0; };
   int rises = 0;
   bool high = false;
-  for (int read = 0; read < 100 && pc::RetraceEdgesPending(); ++read) {
-    const bool bit = pc::InPort(0x3DA) & 8;
+  for (int read = 0; read < 100; ++read) {
+    const bool bit = Bit();
     rises += bit && !high;
     high = bit;
+    if (!pc::RetraceEdgesPending()) break;
+    pc::Idle();  // returns at once
   }
   EXPECT_FALSE(pc::RetraceEdgesPending());
   EXPECT_EQ(pc::Now(), wake);
   int recent = 0;  // pulses that started in the last 100 ms
   for (int k = 0; k <= 20; ++k) recent += k * period > wake - 100'000'000 && k * period <= wake;
   EXPECT_EQ(rises, recent);
-  EXPECT_EQ(pc::InPort(0x3DA) & 8, 0);  // the present state
+  EXPECT_FALSE(Bit());  // the present state
   // Read often enough, the port is the plain retrace bit.
   pc::AdvanceVirtualTimeTo(21 * period + 100);
   EXPECT_EQ(pc::InPort(0x3DA) & 9, 9);
   EXPECT_EQ(pc::InPort(0x3DA) & 9, 9);
+}
+
+// A program that computes between two reads would not have seen the pulses of that
+// time on the hardware either: it reads the present state, whether or not it
+// waited on the port before, and Idle has nothing to catch up on.
+TEST_F(VgaWaits, AfterComputingTheReaderSeesThePresentState) {
+  const pc::Nanoseconds period = static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz());
+  while (!Bit()) pc::Idle();  // at the start of a retrace, having waited for it
+  const pc::Nanoseconds rise = pc::Now();
+  for (pc::Nanoseconds work : {period / 2, 3 * period + period / 3, 5 * period + 100'000}) {
+    SCOPED_TRACE(work);
+    pc::AdvanceVirtualTimeTo(pc::Now() + work);  // busy: no Idle
+    const bool present = (pc::Now() - rise) % period < pc::NextRetraceEdge(rise) - rise;
+    EXPECT_EQ(Bit(), present);
+    EXPECT_EQ(Bit(), present);
+    EXPECT_FALSE(pc::RetraceEdgesPending());
+  }
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "pc/clock.h"
+#include "pc/interrupts.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
 #include "pc/timer.h"
@@ -71,6 +73,18 @@ TEST_F(ColourRegisters, EntriesAreWrittenAndReadBackByTheLowIndexBits) {
   EXPECT_EQ(r, 1);
 }
 
+// Read back entry by entry, 256 DacColour entries are the 768 bytes of the table in
+// register order, red, green, blue.
+TEST_F(ColourRegisters, EntriesReadBackAsDacColoursInRegisterOrder) {
+  const Table table = LoadVariedTable();
+  DacColour palette[256];
+  for (int i = 0; i < 256; ++i) GetDacEntry(i, palette[i].red, palette[i].green, palette[i].blue);
+  EXPECT_EQ(sizeof palette, table.size());
+  EXPECT_EQ(std::memcmp(palette, table.data(), table.size()), 0);
+  EXPECT_EQ(palette[1].red, 10);
+  EXPECT_EQ(palette[1].blue, 5);
+}
+
 TEST_F(ColourRegisters, BlackPaletteClearsEveryEntry) {
   BlackPalette();
   for (int i = 0; i < 256; ++i) {
@@ -108,6 +122,34 @@ TEST_F(ColourRegisters, WaitRetraceReturnsAtTheStartOfTheNextRetrace) {
   EXPECT_NEAR(RetracesSince(0), 1.0, 1e-6);
   WaitRetrace();
   EXPECT_NEAR(RetracesSince(0), 2.0, 1e-6);
+}
+
+// After work between two waits (no Idle, so no pulse of that time is seen), the
+// wait ends at the start of the first retrace after the work, in 640 x 480 as in
+// text mode; a fade after a pause lasts its full 64 retraces.
+TEST_F(ColourRegisters, RetraceWaitsAfterWorkCountOnlyRetracesStartingAfterIt) {
+  for (uint16_t mode : {uint16_t{0x0101}, uint16_t{0x0003}}) {
+    SCOPED_TRACE(mode);
+    pc::ResetMachine({.virtualTime = true});
+    pc::Registers regs;
+    regs.ax = 0x4F02;
+    regs.bx = mode;
+    pc::Interrupt(0x10, regs);
+    const pc::Nanoseconds period = static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz());
+    auto nextStart = [period](pc::Nanoseconds t, int n) { return (t / period + n) * period; };
+    for (pc::Nanoseconds work : {20'000'000, 40'000'000, 300'000'000}) {
+      SCOPED_TRACE(work);
+      WaitRetrace();
+      pc::AdvanceVirtualTimeTo(pc::Now() + work);
+      const pc::Nanoseconds start = pc::Now();
+      WaitRetrace();
+      EXPECT_EQ(pc::Now(), nextStart(start, 1));
+      pc::AdvanceVirtualTimeTo(pc::Now() + work);
+      const pc::Nanoseconds fadeStart = pc::Now();
+      FadeOutRetrace(1);
+      EXPECT_EQ(pc::Now(), nextStart(fadeStart, 64));
+    }
+  }
 }
 
 TEST_F(ColourRegisters, RetraceFadesWaitTheLowEightBitsOfTheirCount) {

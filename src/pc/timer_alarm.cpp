@@ -1,0 +1,87 @@
+#include "pc/timer_alarm.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdint>
+
+#include "pc/timer_internal.h"
+
+#if __has_include(<sys/timerfd.h>) && !defined(__EMSCRIPTEN__)
+#include <sys/timerfd.h>
+#define PIM_HAVE_TIMERFD 1
+#endif
+
+namespace pc {
+namespace {
+constexpr Nanoseconds kCleared = INT64_MAX;
+}  // namespace
+
+// With a timerfd the kernel keeps the time: changing it wakes nobody, and the
+// thread blocked in read() wakes only when it passes. The steady clock is
+// CLOCK_MONOTONIC.
+TimerAlarm::TimerAlarm() {
+#ifdef PIM_HAVE_TIMERFD
+  fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+#endif
+  at_ = kCleared;
+}
+
+TimerAlarm::~TimerAlarm() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void TimerAlarm::Set(Nanoseconds t) {
+  std::lock_guard lock(mutex_);
+  // Set again also when unchanged: an alarm that went off must be able to go off again.
+  at_ = t;
+#ifdef PIM_HAVE_TIMERFD
+  if (fd_ >= 0) {
+    Nanoseconds when = RealTimePoint(t).time_since_epoch() / std::chrono::nanoseconds(1);
+    if (when < 1) when = 1;  // 0 would clear it; any time gone by fires at once
+    itimerspec spec{};
+    spec.it_value.tv_sec = when / 1'000'000'000;
+    spec.it_value.tv_nsec = when % 1'000'000'000;
+    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    return;
+  }
+#endif
+  changed_.notify_all();
+}
+
+void TimerAlarm::Clear() {
+  std::lock_guard lock(mutex_);
+  if (at_ == kCleared) return;
+  at_ = kCleared;
+#ifdef PIM_HAVE_TIMERFD
+  if (fd_ >= 0) {
+    itimerspec spec{};
+    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+  }
+#endif
+  // Without a timerfd the sleeper wakes at the time it had and finds it cleared.
+}
+
+void TimerAlarm::Wait() {
+  if (fd_ >= 0) {
+    uint64_t expirations;
+    // An interrupted read returns early; the caller looks again either way.
+    [[maybe_unused]] ssize_t got = read(fd_, &expirations, sizeof expirations);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  while (at_ == kCleared || Now() < at_) {
+    if (at_ == kCleared)
+      changed_.wait(lock);
+    else
+      changed_.wait_until(lock, RealTimePoint(at_));
+  }
+}
+
+Nanoseconds TimerAlarm::At() {
+  std::lock_guard lock(mutex_);
+  return at_;
+}
+
+}  // namespace pc
