@@ -79,6 +79,7 @@ SdlHost::~SdlHost() {
   CloseAudio();
   CloseTextConsole();
   CloseWindow();
+  if (presentLog_) std::fclose(presentLog_);
   if (!DisplayLost()) SDL_Quit();
 }
 

@@ -37,6 +37,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,7 @@ class SdlHost : public pc::Host {
   // The window's size and fullscreen into the settings (kept as 0x0, "the mode's
   // own size", while it has that size).
   void RememberWindow();
+  void LogPresent();
   void PresentGraphics();
   void PresentText();
   void TakeConsoleOutput();
@@ -155,6 +157,8 @@ class SdlHost : public pc::Host {
   SDL_Texture* crtTexture_ = nullptr;  // renderer path, CRT look: shaded on the CPU
   int crtWidth_ = 0, crtHeight_ = 0;
   std::vector<uint32_t> framePixels_;  // renderer path, CRT look: the frame on the CPU
+  std::FILE* presentLog_ = nullptr;    // PIM_PRESENT_LOG
+  bool presentLogChecked_ = false;
   int pictureWidth_ = 640, pictureHeight_ = 480;
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
   bool forcePresent_ = true;

@@ -2,6 +2,9 @@
 // and each present through an SDL renderer or, where OpenGL only draws in software,
 // straight into the window's surface.
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -135,6 +138,25 @@ void SdlHost::CloseWindow() {
   window_ = nullptr;
 }
 
+// PIM_PRESENT_LOG=<file>: one line per picture handed to the display, the time it
+// was handed over (steady clock, ns) and the picture's number, so that the spacing
+// of presents (paced by vsync or not) can be measured.
+void SdlHost::LogPresent() {
+  if (!presentLogChecked_) {
+    presentLogChecked_ = true;
+    const char* path = std::getenv("PIM_PRESENT_LOG");
+    if (path && *path) {
+      presentLog_ = std::fopen(path, "w");
+      if (!presentLog_) SDL_Log("cannot write the present log %s: %s", path, std::strerror(errno));
+    }
+  }
+  if (!presentLog_) return;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  std::fprintf(presentLog_, "%lld %llu\n",
+               static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+               static_cast<unsigned long long>(picturesShown_));
+}
+
 // Each present places the picture for the window's size at that moment.
 void SdlHost::UpdateScaling() { forcePresent_ = true; }
 
@@ -199,6 +221,7 @@ void SdlHost::DrawScaled(SDL_Texture* source, const uint32_t* pixels) {
   SDL_RenderCopy(renderer_, drawn, nullptr, &target);
   // Anything drawn over the picture (an overlay) goes here, before the present.
   SDL_RenderPresent(renderer_);
+  LogPresent();
 }
 
 // The CRT look needs whole factors: while it is on, the picture is placed by the
@@ -236,6 +259,7 @@ bool SdlHost::DrawCrt(const uint32_t* pixels, const scale::Rect& box) {
   SDL_RenderCopy(renderer_, crtTexture_, nullptr, &target);
   // Anything drawn over the picture (an overlay) goes here, before the present.
   SDL_RenderPresent(renderer_);
+  LogPresent();
   return true;
 }
 
@@ -368,12 +392,14 @@ void SdlHost::PresentToSurface(SDL_Surface* picture) {
       SDL_Rect target{box.x, box.y, box.width, box.height};
       SDL_BlitScaled(picture, nullptr, surface, &target);
       SDL_UpdateWindowSurface(window_);
+      LogPresent();
       return;
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   // Anything drawn over the picture (an overlay) goes here, before the update.
   SDL_UpdateWindowSurface(window_);
+  LogPresent();
 }
 
 }  // namespace host
