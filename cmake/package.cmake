@@ -55,7 +55,7 @@ endforeach()
 
 # Target in this build -> exported name (vunt::<name>) and library file (libvunt_<name>.a),
 # in link order: each after everything that needs it.
-set(VUNT_TARGETS start:start host:host host_console:console music:music kit:kit diag:diag effects:effects
+set(VUNT_TARGETS start:start host:host host_console:console host_scale:scale music:music kit:kit diag:diag effects:effects
     input:input palette:palette picture:picture video:video memory:memory
     frame_tick:frame_tick pc:pc)
 set(VUNT_EXPORTED)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/select/host_select.h"
+#include "host/settings/view_settings.h"
 #include "input/keyboard.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -41,6 +42,7 @@ void Shutdown() {
   g_frameTimer = 0;
   // A program may end in graphics mode: the window goes with the host all the same.
   if (g_host) g_host->Finish();
+  host::CurrentViewSettings().Save();
   platform::Finishing();
   pc::InstallHost(nullptr);
   g_host.reset();
@@ -56,6 +58,8 @@ void Start(const char* programName, const StartOptions& options) {
     return;
   }
   g_name = name;
+  // The watcher's choices for this program, before the host opens its window.
+  host::CurrentViewSettings().Load(host::ViewSettingsPath(g_name), g_name);
   std::string error;
   g_host = host::CreateHost(&error);
   if (!g_host) {

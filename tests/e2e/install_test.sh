@@ -32,7 +32,7 @@ done
 exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/vunt.desktop" | tr -d '"')
 (setsid sh -c "$exec_line" </dev/null >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
 id=$(settled_window VUNT) || { echo "FAILED: no window"; cat "$work/err"; exit 1; }
-check "the window opens in text mode" wait_for 10 window_size_is "$id" 720x400
+check "the window opens in text mode" wait_for 10 window_size_is "$id" 720x540
 sleep 1
 timeout 10 import -window "$id" "$work/shot.png" 2>/dev/null
 check "the set-up screen is in the window" [ "$(pixel "$work/shot.png" 4 4)" = "0,0,170" ]
@@ -44,7 +44,7 @@ check "PIM.CFG is written in the user's directory" wait_for 10 test -s "$XDG_DAT
 check "the intro plays" wait_for 15 window_size_is "$id" 640x480
 sleep 1
 xdotool key Escape
-check "the closing message waits in the window" wait_for 10 window_size_is "$id" 720x400
+check "the closing message waits in the window" wait_for 10 window_size_is "$id" 720x540
 # At once, as an impatient reader would: a key typed once text mode is back counts,
 # also while the program is still on its way to its wait.
 focus_window "$id"

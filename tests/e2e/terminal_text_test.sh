@@ -78,6 +78,6 @@ wait_for 10 test -s "$work/rc"
 in_terminal "DISPLAY=$DISPLAY SDL_AUDIODRIVER=dummy PIM_HOST=sdl '$pim'" 60 20
 check "small terminal: a one-line note" wait_for 10 bash -c "tmux -L '$socket' capture-pane -p -t pim | grep -q '60x20 characters (80x25 are needed)'"
 check "small terminal: the window shows text mode" wait_for 10 bash -c \
-  "xdotool search --onlyvisible --name '^VUNT\$' getwindowgeometry 2>/dev/null | grep -q 'Geometry: 720x400'"
+  "xdotool search --onlyvisible --name '^VUNT\$' getwindowgeometry 2>/dev/null | grep -q 'Geometry: 720x540'"
 tmux -L "$socket" kill-server 2>/dev/null
 finish

@@ -11,6 +11,7 @@
 
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/text_glyphs.h"
+#include "host/settings/view_settings.h"
 #include "kit/kit.h"
 #include "pc/clock.h"
 #include "pc/host.h"
@@ -100,6 +101,9 @@ class ShootingHost : public host::SdlHost {
 TEST(TextWindowTest, SetupScreenPixelExactInBothPhases) {
   setenv("PIM_TEXT", "window", 1);
   unsetenv("PIM_FONT");
+  // The text screen's own pixels, one to one: no 4:3 shape, no settings file.
+  setenv("PIM_TEXT_PIXELS", "square", 1);
+  host::CurrentViewSettings().Load("", "test");
   pc::ResetMachine({.virtualTime = true});
   ShootingHost sdl;
   std::string error;

@@ -30,7 +30,7 @@ mkdir -p "$dir"
 "$make_assets" "$dir" >/dev/null || exit 1
 start "$dir"
 id=$(settled_window VUNT) || { echo "FAILED: no window"; cat "$dir/err"; exit 1; }
-check "the window opens in text mode at 720x400" wait_for 10 window_size_is "$id" 720x400
+check "the window opens in text mode at 720x540" wait_for 10 window_size_is "$id" 720x540
 sleep 1
 shoot "$id"
 check "the set-up screen is drawn (blue title area)" [ "$(pixel "$work/shot.png" 4 4)" = "0,0,170" ]
@@ -44,11 +44,11 @@ check "the intro plays at 640x480" wait_for 15 window_size_is "$id" 640x480
 sleep 3
 focus_window "$id"
 xdotool key Escape
-check "back in text mode at 720x400" wait_for 10 window_size_is "$id" 720x400
+check "back in text mode at 720x540" wait_for 10 window_size_is "$id" 720x540
 sleep 0.5
 shoot "$id"
 check "the closing message is on the window's top rows" [ "$(count_colour 720x48+0+0 170,170,170)" -gt 300 ]
-check "and nothing below it" [ "$(count_colour 720x336+0+64 170,170,170)" = 0 ]
+check "and nothing below it" [ "$(count_colour 720x448+0+88 170,170,170)" = 0 ]
 check "the window waits to be read" [ ! -s "$dir/rc" ]
 check "its title says that a key closes it" bash -c "xdotool getwindowname '$id' | grep -qx 'VUNT - press a key to close'"
 focus_window "$id"

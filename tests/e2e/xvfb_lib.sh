@@ -10,7 +10,7 @@ start_xvfb() {  # start_xvfb: a private X server on a free display; sets DISPLAY
   # Xvfb picks a free display number itself and writes it to fd 3. Without
   # -noreset it resets whenever its last client leaves, and a program that starts
   # right after another one ended is refused ("no display found").
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$fdfile" 2>/dev/null &
   XVFB_PID=$!
   for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
   [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; return 1; }
@@ -20,6 +20,8 @@ start_xvfb() {  # start_xvfb: a private X server on a free display; sets DISPLAY
 
 begin_window_test() {  # a temporary folder in $work and a private X server, both gone at exit
   work=$(mktemp -d)
+  # The watcher's remembered window and scaling choices stay out of the tests.
+  export XDG_CONFIG_HOME="$work/config"
   trap 'stop_xvfb; pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
   start_xvfb || exit 1
 }

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/scale/area_axis.h"
+
 namespace record {
 namespace {
 
-constexpr int kShift = 14;
-constexpr int kOne = 1 << kShift;
+constexpr int kShift = scale::kAreaShift;
+constexpr int kOne = scale::kAreaOne;
 
 // Fills everything of a plane outside the box with one value.
 void FillBars(uint8_t* out, int stride, int step, int width, int height, const Box& box, uint8_t value) {
@@ -50,40 +52,10 @@ FrameScaler::FrameScaler(int sourceWidth, int sourceHeight, int width, int heigh
   exact_ = box_.width % sourceWidth == 0 && box_.height % sourceHeight == 0 &&
            box_.width / sourceWidth == box_.height / sourceHeight;
   if (exact_) factor_ = box_.width / sourceWidth;
-  across_ = MakeAxis(sourceWidth, box_.width);
-  down_ = MakeAxis(sourceHeight, box_.height);
-  acrossHalf_ = MakeAxis(sourceWidth, box_.width / 2);
-  downHalf_ = MakeAxis(sourceHeight, box_.height / 2);
-}
-
-// Enlarging by a whole factor with nearest-neighbour and then averaging the area
-// under each output pixel gives every screen pixel the share of an output pixel
-// that its own square covers, whatever the factor; so the weights are the overlap
-// of output pixel j, [j*S/B, (j+1)*S/B) in screen pixels, with screen pixel i.
-// Counted in units of 1/B screen pixel everything is a whole number.
-FrameScaler::Axis FrameScaler::MakeAxis(int source, int box) {
-  Axis axis;
-  axis.first.resize(box);
-  axis.count.resize(box);
-  for (int j = 0; j < box; ++j) {
-    const int64_t from = int64_t(j) * source, to = int64_t(j + 1) * source;
-    int first = static_cast<int>(from / box);
-    int last = static_cast<int>((to - 1) / box);
-    axis.first[j] = static_cast<int>(axis.taps.size());
-    int sum = 0, biggest = -1;
-    for (int i = first; i <= last; ++i) {
-      const int64_t overlap =
-          std::min<int64_t>(to, int64_t(i + 1) * box) - std::max<int64_t>(from, int64_t(i) * box);
-      const int weight = static_cast<int>((overlap * kOne + source / 2) / source);
-      if (weight == 0) continue;
-      if (biggest < 0 || weight > axis.taps[biggest].weight) biggest = static_cast<int>(axis.taps.size());
-      axis.taps.push_back({i, weight});
-      sum += weight;
-    }
-    axis.taps[biggest].weight += kOne - sum;  // the weights add up to exactly one
-    axis.count[j] = static_cast<int>(axis.taps.size()) - axis.first[j];
-  }
-  return axis;
+  across_ = scale::MakeAreaAxis(sourceWidth, box_.width);
+  down_ = scale::MakeAreaAxis(sourceHeight, box_.height);
+  acrossHalf_ = scale::MakeAreaAxis(sourceWidth, box_.width / 2);
+  downHalf_ = scale::MakeAreaAxis(sourceHeight, box_.height / 2);
 }
 
 void FrameScaler::Plane(const uint8_t* pixels, const uint16_t* table, const Axis& across, const Axis& down,
@@ -96,7 +68,7 @@ void FrameScaler::Plane(const uint8_t* pixels, const uint16_t* table, const Axis
     const uint8_t* src = pixels + static_cast<size_t>(y) * sourceWidth_;
     uint16_t* dst = rows_.data() + static_cast<size_t>(y) * boxWidth;
     for (int x = 0; x < boxWidth; ++x) {
-      const Tap* tap = &across.taps[across.first[x]];
+      const scale::AreaTap* tap = &across.taps[across.first[x]];
       const int n = across.count[x];
       if (n == 1) {
         dst[x] = table[src[tap->source]];
@@ -109,7 +81,7 @@ void FrameScaler::Plane(const uint8_t* pixels, const uint16_t* table, const Axis
   }
   // Down: rows of the box, rounded to 8 bits.
   for (int y = 0; y < boxHeight; ++y) {
-    const Tap* tap = &down.taps[down.first[y]];
+    const scale::AreaTap* tap = &down.taps[down.first[y]];
     const int n = down.count[y];
     uint8_t* dst = out + static_cast<size_t>(y) * stride;
     if (n == 1) {

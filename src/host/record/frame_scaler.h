@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/scale/area_axis.h"
+
 namespace record {
 
 // 6-bit colour register value to the 8 bits a window shows.
@@ -45,16 +47,7 @@ class FrameScaler {
                 const int strides[3]) const;
 
  private:
-  struct Tap {
-    int source;
-    int weight;  // of kOne
-  };
-  // Per output position along one axis: first tap and count into taps.
-  struct Axis {
-    std::vector<int> first, count;
-    std::vector<Tap> taps;
-  };
-  static Axis MakeAxis(int source, int box);
+  using Axis = scale::AreaAxis;
   // Filters one channel (values per colour number, 8.8 fixed point) into the box
   // of a plane; step is the distance between output pixels in bytes.
   void Plane(const uint8_t* pixels, const uint16_t* table, const Axis& across, const Axis& down, uint8_t* out,

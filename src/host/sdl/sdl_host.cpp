@@ -79,6 +79,7 @@ SdlHost::~SdlHost() {
   CloseAudio();
   CloseTextConsole();
   CloseWindow();
+  if (presentLog_) std::fclose(presentLog_);
   if (!DisplayLost()) SDL_Quit();
 }
 
@@ -150,6 +151,7 @@ void SdlHost::SetTitle(const std::string& title) {
 }
 
 void SdlHost::Finish() {
+  RememberWindow();
   if (!textInWindow_) return;
   FinishStdoutRelay();
   TakeConsoleOutput();

@@ -1,7 +1,7 @@
 // The desktop host (PIM_HOST=sdl, the default when a display exists).
 //
-// Supports: a window (logical size of the mode: 640x480 graphics, 720x400 text;
-// aspect kept, resizable, Alt+Enter for fullscreen, the close button acts as Esc);
+// Supports: a window (the mode's size: 640x480 graphics, 720x400 text shown at 4:3;
+// scaled by the chosen mode, resizable, the close button acts as Esc);
 // keys as set-1 scan codes with typematic repeat; the pointer for the mouse driver;
 // audio through an SDL audio device. Text mode is shown in the terminal when there
 // is a usable one (standard input and output a terminal of at least 80x25; the
@@ -22,7 +22,12 @@
 // acceleration off: a graphics frame is converted straight into the window (text
 // and other window sizes are blitted, scaled on the CPU), which costs a third of
 // the CPU and a quarter of the memory of drawing through software OpenGL.
-// PIM_PRESENT=surface or PIM_PRESENT=renderer forces either path.
+// PIM_PRESENT=surface or PIM_PRESENT=renderer forces either path. The renderer
+// path waits for the display's refresh when the driver offers it (PIM_VSYNC=off:
+// never); see pacing/present_pacing.h for the rule it follows.
+//
+// The picture is scaled by the watcher's choice (settings/view_settings.h: F10 for
+// the next mode, F11 or Alt+Enter for fullscreen, Alt+1..4 for the window's size).
 //
 // The class is split by concern: sdl_host.cpp (start, modes, waits, text screen,
 // the end), sdl_present.cpp (window and drawing), frame_convert.cpp (indexed pixels
@@ -32,10 +37,12 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/scale/scale_modes.h"
 #include "host/sdl/release_hold.h"
 #include "host/sdl/text_glyphs.h"
 #include "host/sdl/text_renderer.h"
@@ -60,6 +67,9 @@ struct SdlHostSettings {
   // 86 for 512, and the reported row still follows what is heard (AudioFramesPlayed
   // counts the buffers in flight).
   int audioBufferFrames = 1024;
+  // The text screen shown at 4:3 as a PC monitor showed it (unless the watcher
+  // chose square pixels); false keeps its 720x400 square pixels always.
+  bool textAtFourByThree = true;
   // The terminal that shows text mode when it is not in the window; null: none.
   std::unique_ptr<TextConsole> (*makeTerminal)() = nullptr;
 };
@@ -102,6 +112,26 @@ class SdlHost : public pc::Host {
   void CloseWindow();
   void UpdateScaling();
   void ApplyModeLayout();
+  // What the window shows now (screen or text screen) and the shape it is shown at.
+  scale::Source ShownSource() const;
+  // The window's size at 1x for what it shows.
+  void ModeWindowSize(int* width, int* height) const;
+  // Draws `source` (the shown source's size) into the renderer's output by the
+  // scaling mode; the picture's place is kept for the pointer.
+  // `pixels`: the same picture on the CPU, for the CRT look (null: not at hand).
+  void DrawScaled(SDL_Texture* source, const uint32_t* pixels);
+  scale::ScaleMode ModeNow(int outWidth, int outHeight) const;
+  bool DrawCrt(const uint32_t* pixels, const scale::Rect& box);
+  SDL_Texture* SharpStep(SDL_Texture* source, const scale::Source& shown, const scale::Rect& box);
+  void KeepPlace(const scale::Rect& box, int outWidth, int outHeight);
+  // The watcher's keys for the view (sdl_view_keys.cpp): true when `key` was one.
+  bool HandleViewKey(const SDL_KeyboardEvent& key);
+  void ToggleFullscreen();
+  void SetWindowFactor(int factor);
+  // The window's size and fullscreen into the settings (kept as 0x0, "the mode's
+  // own size", while it has that size).
+  void RememberWindow();
+  void LogPresent();
   void PresentGraphics();
   void PresentText();
   void TakeConsoleOutput();
@@ -121,7 +151,14 @@ class SdlHost : public pc::Host {
   SDL_Texture* texture_ = nullptr;
   PresentPath presentPath_;
   SDL_Surface* convertedFrame_ = nullptr;  // surface path: display memory as ARGB, 640x480
-  SDL_Rect picture_{0, 0, 640, 480};       // surface path: where the picture is in the window
+  SDL_Rect picture_{0, 0, 640, 480};       // where the picture is, in window coordinates
+  SDL_Texture* sharpTarget_ = nullptr;     // renderer path, sharp: the whole-factor step
+  int sharpWidth_ = 0, sharpHeight_ = 0;
+  SDL_Texture* crtTexture_ = nullptr;  // renderer path, CRT look: shaded on the CPU
+  int crtWidth_ = 0, crtHeight_ = 0;
+  std::vector<uint32_t> framePixels_;  // renderer path, CRT look: the frame on the CPU
+  std::FILE* presentLog_ = nullptr;    // PIM_PRESENT_LOG
+  bool presentLogChecked_ = false;
   int pictureWidth_ = 640, pictureHeight_ = 480;
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
   bool forcePresent_ = true;

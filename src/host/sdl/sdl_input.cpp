@@ -11,27 +11,14 @@
 namespace host {
 
 void SdlHost::ToPicture(int* x, int* y) const {
-  // The renderer maps the pointer to its logical size itself; the surface path
-  // places the picture by hand and maps back here.
-  if (!convertedFrame_ || picture_.w <= 0 || picture_.h <= 0) return;
+  // Both paths place the picture by hand (the scaling mode) and map back here.
+  if (picture_.w <= 0 || picture_.h <= 0) return;
   *x = (*x - picture_.x) * pictureWidth_ / picture_.w;
   *y = (*y - picture_.y) * pictureHeight_ / picture_.h;
 }
 
 void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
-  if (event.type == SDL_KEYDOWN && event.keysym.scancode == SDL_SCANCODE_RETURN &&
-      (event.keysym.mod & KMOD_ALT)) {
-    if (window_ && !event.repeat) {
-      bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      // Without a window manager no size event may follow, and the renderer keeps
-      // the viewport of the other size (zoomed into the top-left corner after
-      // coming back): set the logical size and scaling again and draw at once.
-      UpdateScaling();
-      forcePresent_ = true;
-    }
-    return;
-  }
+  if (HandleViewKey(event)) return;
   pc::Key key;
   if (!ToPcKey(event.keysym.scancode, &key)) return;
   pc::Nanoseconds now = pc::Now();
@@ -112,7 +99,6 @@ void SdlHost::Pump() {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        // With a logical size set, SDL reports the pointer in 640x480 coordinates.
         // The buttons follow the events, not SDL_GetMouseState: by the time a
         // press is taken from the queue a quick click's release is already in the
         // state, and the press would never be seen.
@@ -122,7 +108,7 @@ void SdlHost::Pump() {
         HandleButton(event.button);
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && renderer_) UpdateScaling();
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScaling();
         forcePresent_ = true;
         break;
       default: break;

@@ -2,12 +2,18 @@
 // and each present through an SDL renderer or, where OpenGL only draws in software,
 // straight into the window's surface.
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "host/scale/crt_look.h"
+#include "host/scale/scale_modes.h"
 #include "host/sdl/display_errors.h"
 #include "host/sdl/sdl_host.h"
+#include "host/settings/view_settings.h"
 #include "pc/display.h"
 #include "pc/mouse.h"
 #include "pc/text_screen.h"
@@ -45,32 +51,16 @@ bool OnlySoftwareOpenGl() {
   return software;
 }
 
-// Letterbox of a width x height picture in a w x h window: whole multiples when
-// one fits, else the largest size with the aspect kept.
-SDL_Rect PictureRect(int w, int h, int width, int height) {
-  int pw, ph;
-  if (w >= width && h >= height) {
-    int scale = std::min(w / width, h / height);
-    pw = width * scale;
-    ph = height * scale;
-  } else if (w * height <= h * width) {
-    pw = w;
-    ph = w * height / width;
-  } else {
-    ph = h;
-    pw = h * width / height;
-  }
-  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, std::max(pw, 1), std::max(ph, 1)};
-}
-
 }  // namespace
 
 void SdlHost::OpenWindow() {
   if (window_) return;
-  const bool text = textInWindow_ && textMode_;
-  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             text ? TextRenderer::kWidth : pc::kScreenWidth,
-                             text ? TextRenderer::kHeight : pc::kScreenHeight, settings_.windowFlags);
+  // The size and fullscreen the watcher left it with last time, else the mode's.
+  const ViewSettings& view = CurrentViewSettings().Get();
+  int width = view.windowWidth, height = view.windowHeight;
+  if (width <= 0 || height <= 0) ModeWindowSize(&width, &height);
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             settings_.windowFlags | (view.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     SDL_Log("cannot open a window: %s", SDL_GetError());
     return;
@@ -100,14 +90,20 @@ void SdlHost::OpenWindow() {
     ApplyModeLayout();
     return;
   }
-  // No vsync: a present must not block the program's own pacing by the timer.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // Paced to the display where the driver offers vsync: a present waits for the next
+  // refresh and shows the newest complete frame (presents happen only while the
+  // program waits, so never half-way through a frame). The program's time stays the
+  // timer's, which runs on while a present waits: a 70 Hz program on a 60 Hz display
+  // skips frames evenly. Without vsync (PIM_VSYNC=off, or none offered) a present is
+  // shown at once, as the surface path always does.
+  const char* vsync = std::getenv("PIM_VSYNC");
+  const bool wantVsync = !(vsync && std::strcmp(vsync, "off") == 0);
+  renderer_ = SDL_CreateRenderer(window_, -1, wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   if (!renderer_) {
     SDL_Log("cannot draw in the window: %s", SDL_GetError());
     CloseWindow();
     return;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                pc::kScreenWidth, pc::kScreenHeight);
   if (textInWindow_)
@@ -120,13 +116,18 @@ void SdlHost::OpenWindow() {
 void SdlHost::CloseWindow() {
   if (DisplayLost()) {  // nothing can be closed on a dead connection
     convertedFrame_ = nullptr;
-    textTexture_ = texture_ = nullptr;
+    crtTexture_ = sharpTarget_ = textTexture_ = texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     return;
   }
+  RememberWindow();
   if (convertedFrame_) SDL_FreeSurface(convertedFrame_);
   convertedFrame_ = nullptr;
+  if (sharpTarget_) SDL_DestroyTexture(sharpTarget_);
+  sharpTarget_ = nullptr;
+  if (crtTexture_) SDL_DestroyTexture(crtTexture_);
+  crtTexture_ = nullptr;
   if (textTexture_) SDL_DestroyTexture(textTexture_);
   textTexture_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
@@ -137,33 +138,148 @@ void SdlHost::CloseWindow() {
   window_ = nullptr;
 }
 
-void SdlHost::UpdateScaling() {
-  if (!renderer_) return;  // the surface path places the picture at each present
-  // Whole multiples keep the pixels square and sharp; a window smaller than one
-  // screen still shows everything, scaled down with the aspect kept.
-  const bool text = textInWindow_ && textMode_;
-  const int logicalWidth = text ? TextRenderer::kWidth : pc::kScreenWidth;
-  const int logicalHeight = text ? TextRenderer::kHeight : pc::kScreenHeight;
-  int w = 0, h = 0;
-  SDL_RenderSetLogicalSize(renderer_, logicalWidth, logicalHeight);  // recomputes the viewport
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  SDL_RenderSetIntegerScale(renderer_, (w >= logicalWidth && h >= logicalHeight) ? SDL_TRUE : SDL_FALSE);
+// PIM_PRESENT_LOG=<file>: one line per picture handed to the display, the time it
+// was handed over (steady clock, ns) and the picture's number, so that the spacing
+// of presents (paced by vsync or not) can be measured.
+void SdlHost::LogPresent() {
+  if (!presentLogChecked_) {
+    presentLogChecked_ = true;
+    const char* path = std::getenv("PIM_PRESENT_LOG");
+    if (path && *path) {
+      presentLog_ = std::fopen(path, "w");
+      if (!presentLog_) SDL_Log("cannot write the present log %s: %s", path, std::strerror(errno));
+    }
+  }
+  if (!presentLog_) return;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  std::fprintf(presentLog_, "%lld %llu\n",
+               static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+               static_cast<unsigned long long>(picturesShown_));
 }
 
-// The window takes the mode's own size (720x400 text, 640x480 graphics) unless the
-// user made it fullscreen or maximised it; the logical size follows the mode.
+// Each present places the picture for the window's size at that moment.
+void SdlHost::UpdateScaling() { forcePresent_ = true; }
+
+scale::Source SdlHost::ShownSource() const {
+  if (!(textInWindow_ && textMode_)) return {pc::kScreenWidth, pc::kScreenHeight, 4, 3};
+  if (settings_.textAtFourByThree && !CurrentViewSettings().Get().squareTextPixels)
+    return {TextRenderer::kWidth, TextRenderer::kHeight, 4, 3};
+  return {TextRenderer::kWidth, TextRenderer::kHeight, TextRenderer::kWidth, TextRenderer::kHeight};
+}
+
+void SdlHost::ModeWindowSize(int* width, int* height) const {
+  const scale::Source shown = ShownSource();
+  *width = shown.width;
+  *height = shown.width * shown.aspectHeight / shown.aspectWidth;
+}
+
+// The window takes the mode's own size (720x540 text at 4:3, 640x480 graphics)
+// unless the watcher chose a size, fullscreen or maximised it.
 void SdlHost::ApplyModeLayout() {
   if (!window_) return;
-  const bool text = textInWindow_ && textMode_;
-  const int logicalWidth = text ? TextRenderer::kWidth : pc::kScreenWidth;
-  const int logicalHeight = text ? TextRenderer::kHeight : pc::kScreenHeight;
   const uint32_t flags = SDL_GetWindowFlags(window_);
-  if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)))
-    SDL_SetWindowSize(window_, logicalWidth, logicalHeight);
-  if (renderer_) SDL_RenderSetLogicalSize(renderer_, logicalWidth, logicalHeight);
+  const ViewSettings& view = CurrentViewSettings().Get();
+  if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) &&
+      (view.windowWidth <= 0 || view.windowHeight <= 0)) {
+    int width = 0, height = 0;
+    ModeWindowSize(&width, &height);
+    SDL_SetWindowSize(window_, width, height);
+  }
   UpdateScaling();
   if (textRenderer_) textRenderer_->Invalidate();
-  forcePresent_ = true;
+}
+
+void SdlHost::KeepPlace(const scale::Rect& box, int outWidth, int outHeight) {
+  int w = outWidth, h = outHeight;
+  if (renderer_) SDL_GetWindowSize(window_, &w, &h);  // output pixels may be finer (high density)
+  picture_ = SDL_Rect{box.x * w / outWidth, box.y * h / outHeight, std::max(1, box.width * w / outWidth),
+                      std::max(1, box.height * h / outHeight)};
+  const scale::Source shown = ShownSource();
+  pictureWidth_ = shown.width;
+  pictureHeight_ = shown.height;
+}
+
+// Renderer path: whole, fill and stretch are one copy with nearest-neighbour; sharp
+// enlarges by whole factors first (nearest, into a target texture) and then lets
+// the GPU's linear filter bring that to the box, the GPU's way to the area filter.
+void SdlHost::DrawScaled(SDL_Texture* source, const uint32_t* pixels) {
+  int outWidth = 0, outHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+  const scale::Source shown = ShownSource();
+  const scale::ScaleMode mode = ModeNow(outWidth, outHeight);
+  const scale::Rect box = scale::PlacePicture(mode, shown, outWidth, outHeight);
+  KeepPlace(box, outWidth, outHeight);
+  if (CurrentViewSettings().Get().crt && mode == scale::ScaleMode::kWhole && DrawCrt(pixels, box)) return;
+  SDL_Texture* drawn = source;
+  if (mode == scale::ScaleMode::kSharp && (box.width % shown.width != 0 || box.height % shown.height != 0 ||
+                                           box.width / shown.width != box.height / shown.height))
+    drawn = SharpStep(source, shown, box);
+  SDL_SetTextureScaleMode(drawn, drawn == source ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect target{box.x, box.y, box.width, box.height};
+  SDL_RenderCopy(renderer_, drawn, nullptr, &target);
+  // Anything drawn over the picture (an overlay) goes here, before the present.
+  SDL_RenderPresent(renderer_);
+  LogPresent();
+}
+
+// The CRT look needs whole factors: while it is on, the picture is placed by the
+// largest whole factor when that is 2 or more.
+scale::ScaleMode SdlHost::ModeNow(int outWidth, int outHeight) const {
+  const scale::Source shown = ShownSource();
+  if (CurrentViewSettings().Get().crt && std::min(outWidth / shown.width, outHeight / shown.height) >= 2)
+    return scale::ScaleMode::kWhole;
+  return CurrentViewSettings().Get().scaleMode;
+}
+
+// Renderer path with the CRT look: enlarged and shaded on the CPU, then one copy.
+bool SdlHost::DrawCrt(const uint32_t* pixels, const scale::Rect& box) {
+  const scale::Source shown = ShownSource();
+  if (!pixels || box.width < 2 * shown.width) return false;
+  if (!crtTexture_ || crtWidth_ != box.width || crtHeight_ != box.height) {
+    if (crtTexture_) SDL_DestroyTexture(crtTexture_);
+    crtTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    box.width, box.height);
+    crtWidth_ = box.width;
+    crtHeight_ = box.height;
+    if (!crtTexture_) return false;
+  }
+  void* out = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(crtTexture_, nullptr, &out, &pitch) != 0) return false;
+  const scale::Source whole{shown.width, shown.height, box.width, box.height};
+  scale::ScalePixels(scale::ScaleMode::kStretch, whole, pixels, shown.width, static_cast<uint32_t*>(out),
+                     box.width, box.height, pitch / 4);
+  scale::ApplyCrtLook(static_cast<uint32_t*>(out), box.width, box.height, pitch / 4, box.width / shown.width);
+  SDL_UnlockTexture(crtTexture_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect target{box.x, box.y, box.width, box.height};
+  SDL_RenderCopy(renderer_, crtTexture_, nullptr, &target);
+  // Anything drawn over the picture (an overlay) goes here, before the present.
+  SDL_RenderPresent(renderer_);
+  LogPresent();
+  return true;
+}
+
+SDL_Texture* SdlHost::SharpStep(SDL_Texture* source, const scale::Source& shown, const scale::Rect& box) {
+  if (!SDL_RenderTargetSupported(renderer_)) return source;
+  const int width = shown.width * std::max(1, (box.width + shown.width - 1) / shown.width);
+  const int height = shown.height * std::max(1, (box.height + shown.height - 1) / shown.height);
+  if (!sharpTarget_ || width != sharpWidth_ || height != sharpHeight_) {
+    if (sharpTarget_) SDL_DestroyTexture(sharpTarget_);
+    sharpTarget_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    sharpWidth_ = width;
+    sharpHeight_ = height;
+    if (!sharpTarget_) return source;
+  }
+  if (SDL_SetRenderTarget(renderer_, sharpTarget_) != 0) return source;
+  SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+  SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return sharpTarget_;
 }
 
 void SdlHost::Present() {
@@ -203,10 +319,7 @@ void SdlHost::PresentText() {
     SDL_UpdateTexture(textTexture_, &rect, textPixels_.data() + dirty.y * TextRenderer::kWidth + dirty.x,
                       TextRenderer::kWidth * 4);
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, textTexture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  DrawScaled(textTexture_, textPixels_.data());
 }
 
 void SdlHost::PresentGraphics() {
@@ -233,43 +346,60 @@ void SdlHost::PresentGraphics() {
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
   ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(pixels), pitch / 4);
   SDL_UnlockTexture(texture_);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  const uint32_t* frame = nullptr;
+  if (CurrentViewSettings().Get().crt) {  // the CRT look is drawn on the CPU
+    framePixels_.resize(static_cast<size_t>(pc::kScreenWidth) * pc::kScreenHeight);
+    ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), framePixels_.data(), pc::kScreenWidth);
+    frame = framePixels_.data();
+  }
+  DrawScaled(texture_, frame);
 }
 
 // Surface path: `picture` (or, when null, display memory converted through the
-// colour table) into the window, letterboxed.
+// colour table) into the window by the scaling mode, on the CPU.
 void SdlHost::PresentToSurface(SDL_Surface* picture) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // new after a resize
   if (!surface) return;
-  const int width = picture ? picture->w : pc::kScreenWidth;
-  const int height = picture ? picture->h : pc::kScreenHeight;
-  const SDL_Rect place = PictureRect(surface->w, surface->h, width, height);
-  picture_ = place;
-  pictureWidth_ = width;
-  pictureHeight_ = height;
+  const scale::Source shown = ShownSource();
+  const scale::ScaleMode mode = ModeNow(surface->w, surface->h);
+  const scale::Rect box = scale::PlacePicture(mode, shown, surface->w, surface->h);
+  KeepPlace(box, surface->w, surface->h);
   const uint32_t format = surface->format->format;
-  const bool direct = !picture && place.x == 0 && place.y == 0 && place.w == width && place.h == height &&
-                      (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888);
+  const bool argb = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+  const bool direct = !picture && argb && box == scale::Rect{0, 0, shown.width, shown.height} &&
+                      surface->w == shown.width && surface->h == shown.height;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (direct) {
     // The window is exactly one screen: convert straight into it.
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(surface->pixels),
                  surface->pitch / 4);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {
     if (!picture) {
       ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(convertedFrame_->pixels),
                    convertedFrame_->pitch / 4);
       picture = convertedFrame_;
     }
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_Rect target = place;
-    SDL_BlitScaled(picture, nullptr, surface, &target);
+    if (argb) {
+      scale::ScalePixels(mode, shown, static_cast<const uint32_t*>(picture->pixels), picture->pitch / 4,
+                         static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4);
+      if (CurrentViewSettings().Get().crt && mode == scale::ScaleMode::kWhole)
+        scale::ApplyCrtLook(static_cast<uint32_t*>(surface->pixels) +
+                                static_cast<size_t>(box.y) * (surface->pitch / 4) + box.x,
+                            box.width, box.height, surface->pitch / 4, box.width / shown.width);
+    } else {
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+      SDL_Rect target{box.x, box.y, box.width, box.height};
+      SDL_BlitScaled(picture, nullptr, surface, &target);
+      SDL_UpdateWindowSurface(window_);
+      LogPresent();
+      return;
+    }
   }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  // Anything drawn over the picture (an overlay) goes here, before the update.
   SDL_UpdateWindowSurface(window_);
+  LogPresent();
 }
 
 }  // namespace host

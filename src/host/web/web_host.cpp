@@ -30,6 +30,8 @@ WebHost::WebHost()
           // The page's audio runs on the same thread as the program: longer buffers
           // ride out a frame's work without gaps.
           .audioBufferFrames = 2048,
+          // The canvas is the text screen's own 720x400; the page gives it its shape.
+          .textAtFourByThree = false,
           // A page has no terminal: text mode is on the canvas.
           .makeTerminal = nullptr,
       }) {}

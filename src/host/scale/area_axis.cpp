@@ -1,0 +1,34 @@
+#include "host/scale/area_axis.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace scale {
+
+// Counted in units of 1/B source pixel everything is a whole number.
+AreaAxis MakeAreaAxis(int source, int box) {
+  AreaAxis axis;
+  axis.first.resize(box);
+  axis.count.resize(box);
+  for (int j = 0; j < box; ++j) {
+    const int64_t from = int64_t(j) * source, to = int64_t(j + 1) * source;
+    int first = static_cast<int>(from / box);
+    int last = static_cast<int>((to - 1) / box);
+    axis.first[j] = static_cast<int>(axis.taps.size());
+    int sum = 0, biggest = -1;
+    for (int i = first; i <= last; ++i) {
+      const int64_t overlap =
+          std::min<int64_t>(to, int64_t(i + 1) * box) - std::max<int64_t>(from, int64_t(i) * box);
+      const int weight = static_cast<int>((overlap * kAreaOne + source / 2) / source);
+      if (weight == 0) continue;
+      if (biggest < 0 || weight > axis.taps[biggest].weight) biggest = static_cast<int>(axis.taps.size());
+      axis.taps.push_back({i, weight});
+      sum += weight;
+    }
+    axis.taps[biggest].weight += kAreaOne - sum;
+    axis.count[j] = static_cast<int>(axis.taps.size()) - axis.first[j];
+  }
+  return axis;
+}
+
+}  // namespace scale
