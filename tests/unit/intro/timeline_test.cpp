@@ -1,4 +1,5 @@
 #include "intro/timeline.h"
+#include "intro/streak.h"
 
 #include <gtest/gtest.h>
 
@@ -210,33 +211,52 @@ TEST_F(Timeline, GlitchStepDrawsStreaksWhereTheRandomSequencePutsThem) {
     }
 }
 
-// Whatever path DrawStreak takes on this processor, the bytes and the generator's
-// state are those of the one-pixel-at-a-time loop: every start column (so every
-// tail length after the blocks of eight), random pixels, many generator states.
-TEST(Streak, FastPathMatchesTheOneByOneLoop) {
-  std::vector<uint8_t> base(307200);
+// Every fast path gives the bytes and the generator state of the one-pixel loop:
+// every start column (so every tail after the blocks of eight), every alignment of
+// the row in memory, random pixels, and the generator's state carried on from case
+// to case so that many states are met. DrawStreak itself takes the fastest path.
+TEST(Streak, EveryPathMatchesTheOneByOneLoop) {
+  constexpr int kAlignments = 32;
+  std::vector<uint8_t> base(kW + kAlignments);
   uint32_t s = 99;
   for (uint8_t& p : base) {
     s = s * 1664525u + 1013904223u;
     p = uint8_t(s >> 24);
   }
-  std::vector<uint8_t> fast = base, slow = base;
-  uint32_t fastState = 1, slowState = 1;
-  for (int column = 0; column <= 640; ++column) {
-    const int row = 10 + column % 400;
-    RandomState = fastState;
-    DrawStreaksOneByOne(false);
-    DrawStreak(fast.data(), row, column);
-    fastState = RandomState;
-    RandomState = slowState;
-    DrawStreaksOneByOne(true);
-    DrawStreak(slow.data(), row, column);
-    slowState = RandomState;
-    ASSERT_EQ(fastState, slowState) << "column " << column;
+  const std::vector<StreakPath> paths = StreakPathsHere();
+  ASSERT_EQ(paths.front(), StreakPath::kOneByOne);
+  ASSERT_GE(paths.size(), 2u);
+  for (StreakPath path : paths) {
+    if (path == StreakPath::kOneByOne) continue;
+    SCOPED_TRACE(StreakPathName(path));
+    uint32_t fastState = 1, slowState = 1;
+    for (int align = 0; align < kAlignments; ++align) {
+      for (int column = 0; column <= kW; ++column) {
+        std::vector<uint8_t> fast = base, slow = base;
+        RandomState = fastState;
+        DarkenSpan(path, fast.data() + align, column, kW);
+        fastState = RandomState;
+        RandomState = slowState;
+        DarkenSpan(StreakPath::kOneByOne, slow.data() + align, column, kW);
+        slowState = RandomState;
+        ASSERT_EQ(fastState, slowState) << "align " << align << " column " << column;
+        ASSERT_EQ(fast, slow) << "align " << align << " column " << column;
+        if (column < kW) {
+          ASSERT_NE(fast, base);
+        }
+      }
+    }
   }
-  DrawStreaksOneByOne(false);
+  EXPECT_EQ(FastestStreakPath(), paths.back());
+  // DrawStreak's own path against the loop over a whole buffer.
+  std::vector<uint8_t> fast(307200, 200), slow(307200, 200);
+  RandomState = 7;
+  DrawStreak(fast.data(), 300, 81);
+  const uint32_t after = RandomState;
+  RandomState = 7;
+  DarkenSpan(StreakPath::kOneByOne, slow.data() + 300 * kW, 81, kW);
+  EXPECT_EQ(after, RandomState);
   EXPECT_EQ(fast, slow);
-  EXPECT_NE(fast, base);
 }
 
 TEST_F(Timeline, GlitchStepDarkensThePaletteEachFrame) {
