@@ -1,5 +1,4 @@
 #include "intro/timeline.h"
-#include "intro/streak.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include "intro/globals.h"
 #include "music/music.h"
 #include "pc/machine.h"
+#include "unit/intro/streak_check.h"
 
 namespace {
 
@@ -211,40 +211,15 @@ TEST_F(Timeline, GlitchStepDrawsStreaksWhereTheRandomSequencePutsThem) {
     }
 }
 
-// Every fast path gives the bytes and the generator state of the one-pixel loop:
-// every start column (so every tail after the blocks of eight), every alignment of
-// the row in memory, random pixels, and the generator's state carried on from case
-// to case so that many states are met. DrawStreak itself takes the fastest path.
+// Every fast path this build and processor have gives the one-pixel loop's bytes
+// and generator state (streak_check.h); DrawStreak itself takes the fastest.
 TEST(Streak, EveryPathMatchesTheOneByOneLoop) {
-  constexpr int kAlignments = 32;
-  std::vector<uint8_t> base(kW + kAlignments);
-  uint32_t s = 99;
-  for (uint8_t& p : base) {
-    s = s * 1664525u + 1013904223u;
-    p = uint8_t(s >> 24);
-  }
   const std::vector<StreakPath> paths = StreakPathsHere();
   ASSERT_EQ(paths.front(), StreakPath::kOneByOne);
   ASSERT_GE(paths.size(), 2u);
   for (StreakPath path : paths) {
-    if (path == StreakPath::kOneByOne) continue;
-    SCOPED_TRACE(StreakPathName(path));
-    uint32_t fastState = 1, slowState = 1;
-    for (int align = 0; align < kAlignments; ++align) {
-      for (int column = 0; column <= kW; ++column) {
-        std::vector<uint8_t> fast = base, slow = base;
-        RandomState = fastState;
-        DarkenSpan(path, fast.data() + align, column, kW);
-        fastState = RandomState;
-        RandomState = slowState;
-        DarkenSpan(StreakPath::kOneByOne, slow.data() + align, column, kW);
-        slowState = RandomState;
-        ASSERT_EQ(fastState, slowState) << "align " << align << " column " << column;
-        ASSERT_EQ(fast, slow) << "align " << align << " column " << column;
-        if (column < kW) {
-          ASSERT_NE(fast, base);
-        }
-      }
+    if (path != StreakPath::kOneByOne) {
+      EXPECT_EQ(StreakPathMismatch(path), "") << StreakPathName(path);
     }
   }
   EXPECT_EQ(FastestStreakPath(), paths.back());
