@@ -20,6 +20,7 @@
 
 #include "glitch_phase.h"
 #include "intro/globals.h"
+#include "intro/streak.h"
 #include "intro/timeline.h"
 #include "music/music.h"
 #include "pc/machine.h"
@@ -124,20 +125,30 @@ void BM_GlitchStep(benchmark::State& state) {
 }
 BENCHMARK(BM_GlitchStep);
 
-void BM_GlitchStepOneByOne(benchmark::State& state) {
+// GlitchStep by each way of drawing streaks this build and processor have (the
+// plain BM_GlitchStep takes the fastest).
+void BM_GlitchStepByPath(benchmark::State& state) {
+  const StreakPath path = static_cast<StreakPath>(state.range(0));
+  if (!UseStreakPath(path)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
   SetUpGlitchFrame();
   TimelineStep();
-  DrawStreaksOneByOne(true);
   int frames = 0;
   for (auto _ : state) {
     GlitchStep();
     benchmark::ClobberMemory();
     ResetDarkeningEvery(state, frames);
   }
-  DrawStreaksOneByOne(false);
-  state.SetLabel(g_pictureSource);
+  UseStreakPath(FastestStreakPath());
+  state.SetLabel(std::string(StreakPathName(path)) + ", " + g_pictureSource);
 }
-BENCHMARK(BM_GlitchStepOneByOne);
+BENCHMARK(BM_GlitchStepByPath)
+    ->Arg(int(StreakPath::kOneByOne))
+    ->Arg(int(StreakPath::kLanes))
+    ->Arg(int(StreakPath::kSse2))
+    ->Arg(int(StreakPath::kAvx2));
 
 // The palette half of GlitchStep alone (the rest is the streaks).
 void BM_GlitchPaletteOnly(benchmark::State& state) {

@@ -23,6 +23,10 @@ set_target_properties(PkgConfig::ZLIB PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${PIM_WEBDEPS}/include"
   INTERFACE_LINK_LIBRARIES "${PIM_WEBDEPS}/lib/libz.a")
 
+# WebAssembly SIMD, which every current browser runs: the hot loops (the streaks)
+# take their vector paths in the page as natively.
+add_compile_options(-msimd128)
+
 # The module player reports a bad file by throwing; the kit catches it.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)

@@ -21,8 +21,4 @@ void Reveal6();
 
 // Darkens the pixels of one row of a 640 x 480 buffer from startColumn to column 639.
 void DrawStreak(uint8_t* pixels, int32_t row, int32_t startColumn);
-// For tests and benchmarks: true draws streaks with the plain one-pixel-at-a-time
-// loop even where the processor has AVX2 (the vector path gives the same bytes
-// and leaves RandomState the same).
-void DrawStreaksOneByOne(bool on);
 int32_t NextRandom();

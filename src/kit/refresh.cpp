@@ -23,6 +23,10 @@ namespace {
 // line across such a gap or through late points does not get.
 constexpr int kPeriods = 32;
 constexpr int kSupport = 2;
+// The measurement ends sooner, from kEarlyPeriods on, when the edges so far bear
+// the line out with kEarlySupport at both ends.
+constexpr int kEarlyPeriods = 12;
+constexpr int kEarlySupport = 2 * kSupport;
 constexpr double kOnLine = 1.0 / 64;
 constexpr uint32_t kMinMilliHz = 35000, kMaxMilliHz = 250000;
 // Enough for the slowest rate that counts (kPeriods + 2 periods at 35 Hz) and then some.
@@ -69,6 +73,35 @@ struct Measurement {
   }
 };
 
+// The line through the edges rises[0..last]: its rate and how many edges besides
+// its own two lie on it near the less supported end.
+Measurement Fit(const std::array<pc::Nanoseconds, kPeriods + 1>& rises, int last, bool stalled) {
+  // Lower convex hull of the points (i, rises[i]), left to right.
+  auto below = [&](int a, int b, int c) {  // b on or above the line from a to c
+    return static_cast<double>(rises[b] - rises[a]) * (c - a) >=
+           static_cast<double>(rises[c] - rises[a]) * (b - a);
+  };
+  std::array<int, kPeriods + 1> hull;
+  int size = 0;
+  for (int i = 0; i <= last; ++i) {
+    while (size >= 2 && below(hull[size - 2], hull[size - 1], i)) --size;
+    hull[size++] = i;
+  }
+  int left = hull[0], right = hull[1];
+  for (int k = 1; k < size && hull[k - 1] < last / 2; ++k) left = hull[k - 1], right = hull[k];
+  const double period = static_cast<double>(rises[right] - rises[left]) / (right - left);
+  if (period <= 0) return {};
+  int nearStart = 0, nearEnd = 0;
+  for (int i = 0; i <= last; ++i) {
+    if (i == left || i == right) continue;
+    const double above = static_cast<double>(rises[i] - rises[left]) - (i - left) * period;
+    if (above > kOnLine * period) continue;
+    nearStart += i <= last / 3;
+    nearEnd += i >= last - last / 3;
+  }
+  return {1e12 / period, std::min(nearStart, nearEnd), stalled};
+}
+
 Measurement Measure(Waits* waits) {
   // Start on the leading edge of a retrace: first let one in progress end.
   if (!WaitFor(false, waits) || !WaitFor(true, waits)) return {};
@@ -78,31 +111,14 @@ Measurement Measure(Waits* waits) {
   for (int i = 1; i <= kPeriods; ++i) {
     if (!WaitFor(false, waits) || !WaitFor(true, waits)) return {};
     rises[i] = pc::Now();
+    // Edges that wake on time agree early: a line that twice as many of them bear
+    // out at both ends is as good as the full run's (and a start sooner).
+    if (i >= kEarlyPeriods && i < kPeriods && !waits->stalled) {
+      const Measurement early = Fit(rises, i, false);
+      if (early.support >= kEarlySupport) return early;
+    }
   }
-  // Lower convex hull of the points (i, rises[i]), left to right.
-  auto below = [&](int a, int b, int c) {  // b on or above the line from a to c
-    return static_cast<double>(rises[b] - rises[a]) * (c - a) >=
-           static_cast<double>(rises[c] - rises[a]) * (b - a);
-  };
-  std::array<int, kPeriods + 1> hull;
-  int size = 0;
-  for (int i = 0; i <= kPeriods; ++i) {
-    while (size >= 2 && below(hull[size - 2], hull[size - 1], i)) --size;
-    hull[size++] = i;
-  }
-  int left = hull[0], right = hull[1];
-  for (int k = 1; k < size && hull[k - 1] < kPeriods / 2; ++k) left = hull[k - 1], right = hull[k];
-  const double period = static_cast<double>(rises[right] - rises[left]) / (right - left);
-  if (period <= 0) return {};
-  int nearStart = 0, nearEnd = 0;
-  for (int i = 0; i <= kPeriods; ++i) {
-    if (i == left || i == right) continue;
-    const double above = static_cast<double>(rises[i] - rises[left]) - (i - left) * period;
-    if (above > kOnLine * period) continue;
-    nearStart += i <= kPeriods / 3;
-    nearEnd += i >= kPeriods - kPeriods / 3;
-  }
-  return {1e12 / period, std::min(nearStart, nearEnd), waits->stalled};
+  return Fit(rises, kPeriods, waits->stalled);
 }
 
 }  // namespace

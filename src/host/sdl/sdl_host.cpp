@@ -121,7 +121,15 @@ void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
   // events (a timer started by another thread).
   const pc::Nanoseconds wait = std::min(deadline - pc::Now(), kWindowWaitCap);
   if (wait <= 0) return;
-  SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + 999'999) / 1'000'000));
+  if (!textMode_) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + 999'999) / 1'000'000));
+    return;
+  }
+  // Text mode is where the refresh rate is timed, on the retrace edges these waits
+  // end at: SDL's whole milliseconds, then the rest to the deadline itself, so that
+  // an edge is not seen up to a millisecond late (a second wake-up, only here).
+  if (SDL_WaitEventTimeout(nullptr, static_cast<int>(wait / 1'000'000)) == 1) return;
+  Host::WaitUntil(std::min(deadline, pc::Now() + kWindowWaitCap));
 }
 
 bool SdlHost::OpenTextConsole(std::string* error) {

@@ -8,6 +8,7 @@
 #include "intro/globals.h"
 #include "music/music.h"
 #include "pc/machine.h"
+#include "unit/intro/streak_check.h"
 
 namespace {
 
@@ -210,33 +211,27 @@ TEST_F(Timeline, GlitchStepDrawsStreaksWhereTheRandomSequencePutsThem) {
     }
 }
 
-// Whatever path DrawStreak takes on this processor, the bytes and the generator's
-// state are those of the one-pixel-at-a-time loop: every start column (so every
-// tail length after the blocks of eight), random pixels, many generator states.
-TEST(Streak, FastPathMatchesTheOneByOneLoop) {
-  std::vector<uint8_t> base(307200);
-  uint32_t s = 99;
-  for (uint8_t& p : base) {
-    s = s * 1664525u + 1013904223u;
-    p = uint8_t(s >> 24);
+// Every fast path this build and processor have gives the one-pixel loop's bytes
+// and generator state (streak_check.h); DrawStreak itself takes the fastest.
+TEST(Streak, EveryPathMatchesTheOneByOneLoop) {
+  const std::vector<StreakPath> paths = StreakPathsHere();
+  ASSERT_EQ(paths.front(), StreakPath::kOneByOne);
+  ASSERT_GE(paths.size(), 2u);
+  for (StreakPath path : paths) {
+    if (path != StreakPath::kOneByOne) {
+      EXPECT_EQ(StreakPathMismatch(path), "") << StreakPathName(path);
+    }
   }
-  std::vector<uint8_t> fast = base, slow = base;
-  uint32_t fastState = 1, slowState = 1;
-  for (int column = 0; column <= 640; ++column) {
-    const int row = 10 + column % 400;
-    RandomState = fastState;
-    DrawStreaksOneByOne(false);
-    DrawStreak(fast.data(), row, column);
-    fastState = RandomState;
-    RandomState = slowState;
-    DrawStreaksOneByOne(true);
-    DrawStreak(slow.data(), row, column);
-    slowState = RandomState;
-    ASSERT_EQ(fastState, slowState) << "column " << column;
-  }
-  DrawStreaksOneByOne(false);
+  EXPECT_EQ(FastestStreakPath(), paths.back());
+  // DrawStreak's own path against the loop over a whole buffer.
+  std::vector<uint8_t> fast(307200, 200), slow(307200, 200);
+  RandomState = 7;
+  DrawStreak(fast.data(), 300, 81);
+  const uint32_t after = RandomState;
+  RandomState = 7;
+  DarkenSpan(StreakPath::kOneByOne, slow.data() + 300 * kW, 81, kW);
+  EXPECT_EQ(after, RandomState);
   EXPECT_EQ(fast, slow);
-  EXPECT_NE(fast, base);
 }
 
 TEST_F(Timeline, GlitchStepDarkensThePaletteEachFrame) {

@@ -182,6 +182,14 @@ TEST_F(Device, RefreshRateOfTheModeInForce) {
   EXPECT_NEAR(kit::GetDisplayRefreshRate(), 59940, 30);
 }
 
+// Edges that come on time bear the line out after a dozen periods or so: the
+// measurement ends there (virtual time here) instead of timing all 32.
+TEST_F(Device, RefreshRateEndsSoonWhenTheEdgesAgree) {
+  const pc::Nanoseconds before = pc::Now();
+  EXPECT_NEAR(kit::GetDisplayRefreshRate(), 70086, 2);
+  EXPECT_LT(pc::Now() - before, 16 * 14'268'000) << "more than 16 text-mode periods";
+}
+
 // The measured rate is rounded to the nearest millihertz, not cut off. The port
 // here moves the clock exactly to its next edge on every read, so the kit sees
 // exact periods; a fine timer keeps the waits between reads shorter than a retrace.
