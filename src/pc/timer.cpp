@@ -105,7 +105,7 @@ void RealTimeLoop() {
   TimerState& s = State();
   std::unique_lock lock(s.mutex);
   while (!s.quit) {
-    if (s.timers.empty()) {
+    if (s.timers.empty() || TimePaused()) {  // TimeResumed wakes it
       s.changed.wait(lock);
       continue;
     }
@@ -265,6 +265,16 @@ void WaitForWake(Nanoseconds deadline) {
   uint64_t seen = s.wakeCount;
   if (deadline == INT64_MAX) deadline = Now() + 10'000'000;
   s.wake.wait_until(lock, RealTimePoint(deadline), [&] { return s.wakeCount != seen; });
+}
+
+void TimeResumed() {
+  TimerState& s = State();
+  {
+    std::lock_guard lock(s.mutex);
+    ++s.wakeCount;
+  }
+  s.changed.notify_all();
+  s.wake.notify_all();
 }
 
 void SetTimerLockedHook(void (*hook)()) { g_lockedHook = hook; }

@@ -22,6 +22,9 @@ std::chrono::steady_clock::time_point RealTimePoint(Nanoseconds t);
 // Real time: sleeps until the deadline or until a timer has fired or WakeIdle is called.
 void WaitForWake(Nanoseconds deadline);
 void WakeIdle();
+// The clock resumed after a pause: the timer thread, which sleeps through a
+// pause, looks at its timers again.
+void TimeResumed();
 // For tests of what may run while the timer thread holds its lock: `hook` is
 // called on that thread, with the lock held, after every callback it runs.
 void SetTimerLockedHook(void (*hook)());

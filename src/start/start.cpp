@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/select/host_select.h"
+#include "host/watch/watch_keys.h"
 #include "input/keyboard.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -63,6 +64,7 @@ void Start(const char* programName, const StartOptions& options) {
     std::exit(kExitNoHost);
   }
   pc::InstallHost(g_host.get());
+  host::watch::SetProgramKeys(options.programKeys);
   platform::HostInstalled(*g_host);
   // Powered on before the exit handler is registered, so that the machine's state
   // is made before it and therefore still there when the handler runs.

@@ -107,6 +107,7 @@ class SdlHost : public pc::Host {
   void PresentToSurface(SDL_Surface* picture);
   void ToPicture(int* x, int* y) const;
   void HandleKey(const SDL_KeyboardEvent& key);
+  bool HandleWatcherKey(pc::Key key, const SDL_KeyboardEvent& event);
   void ReleaseDueKeys(bool all);
   void HandleButton(const SDL_MouseButtonEvent& button);
   void ReleaseDueButtons();
@@ -159,6 +160,7 @@ class SdlHost : public pc::Host {
   static void AudioCallback(void* self, Uint8* stream, int bytes);
   pc::AudioSource* source_ = nullptr;
   int bytesPerFrame_ = 4;
+  int channels_ = 2;
   int bufferFrames_ = 0;
   int rate_ = 44100;
   std::atomic<int64_t> framesDelivered_{0};
