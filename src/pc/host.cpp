@@ -18,8 +18,9 @@ Host* g_host = &g_nullHost;
 std::atomic<bool> g_quit{false};
 uint32_t g_statusReadsSeen = 0;
 // While paused: how long a wait lasts at most, so that notices on the host's
-// screen can fade; in virtual time the host's time moves by this much each wait.
-constexpr Nanoseconds kPausedWait = 10'000'000;
+// screen can fade; in virtual time the host's time moves by kPausedStep each wait
+// (the input script's events come this close to their time).
+constexpr Nanoseconds kPausedWait = 50'000'000, kPausedStep = 10'000'000;
 
 }  // namespace
 
@@ -66,7 +67,7 @@ void Idle() {
     // The machine's time stands still: no period and no retrace edge is due, only
     // the host's events (and a step, which lets one period through) wake it.
     if (UsesVirtualTime())
-      PassPausedTime(kPausedWait);
+      PassPausedTime(kPausedStep);
     else
       host.WaitUntil(Now() + kPausedWait);
     if (timersHere) runDue();

@@ -25,7 +25,8 @@
 // PIM_PRESENT=surface or PIM_PRESENT=renderer forces either path.
 //
 // The class is split by concern: sdl_host.cpp (start, modes, waits, text screen,
-// the end), sdl_present.cpp (window and drawing), frame_convert.cpp (indexed pixels
+// the end), sdl_present.cpp (window and drawing), sdl_overlay.cpp (the watcher's
+// notices over the picture), frame_convert.cpp (indexed pixels
 // to ARGB), sdl_input.cpp (keys, pointer, window events), sdl_audio.cpp (the audio
 // device), display_errors.h (the display's own error handling).
 #pragma once
@@ -40,6 +41,8 @@
 #include "host/sdl/text_glyphs.h"
 #include "host/sdl/text_renderer.h"
 #include "host/text_console.h"
+#include "host/watch/notices.h"
+#include "host/watch/overlay_pixels.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 
@@ -105,6 +108,12 @@ class SdlHost : public pc::Host {
   void PresentText();
   void TakeConsoleOutput();
   void PresentToSurface(SDL_Surface* picture);
+  // The watcher's notices over the picture (sdl_overlay.cpp): drawn as the last
+  // step of a present, never into the picture itself.
+  bool OverlayChanged();
+  watch::OverlayPixels OverlayPicture();
+  void DrawOverlayOnRenderer();
+  void DrawOverlayOnSurface(SDL_Surface* surface);
   void ToPicture(int* x, int* y) const;
   void HandleKey(const SDL_KeyboardEvent& key);
   bool HandleWatcherKey(pc::Key key, const SDL_KeyboardEvent& event);
@@ -125,6 +134,13 @@ class SdlHost : public pc::Host {
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
   bool forcePresent_ = true;
   bool pointerShown_ = true;
+
+  // The notices shown last, their texture and the font they are drawn with.
+  watch::Shown overlayShown_;
+  SDL_Texture* overlayTexture_ = nullptr;
+  int overlayTextureWidth_ = 0, overlayTextureHeight_ = 0;
+  std::unique_ptr<TextGlyphs> overlayGlyphs_;
+  bool overlayGlyphsTried_ = false;
 
   // Input (sdl_input.cpp). Quick taps and clicks are held down until the program
   // can have seen them.

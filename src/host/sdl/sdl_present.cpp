@@ -120,7 +120,7 @@ void SdlHost::OpenWindow() {
 void SdlHost::CloseWindow() {
   if (DisplayLost()) {  // nothing can be closed on a dead connection
     convertedFrame_ = nullptr;
-    textTexture_ = texture_ = nullptr;
+    textTexture_ = texture_ = overlayTexture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     return;
@@ -130,6 +130,8 @@ void SdlHost::CloseWindow() {
   if (textTexture_) SDL_DestroyTexture(textTexture_);
   textTexture_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
+  if (overlayTexture_) SDL_DestroyTexture(overlayTexture_);
+  overlayTexture_ = nullptr;
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) DestroyWindow(window_);
   texture_ = nullptr;
@@ -169,6 +171,7 @@ void SdlHost::ApplyModeLayout() {
 void SdlHost::Present() {
   if (consoleOpen_) console_->Present();
   if (!window_) return;
+  if (OverlayChanged()) forcePresent_ = true;
   if (textInWindow_ && textMode_)
     PresentText();
   else
@@ -206,6 +209,7 @@ void SdlHost::PresentText() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, textTexture_, nullptr, nullptr);
+  DrawOverlayOnRenderer();
   SDL_RenderPresent(renderer_);
 }
 
@@ -236,6 +240,7 @@ void SdlHost::PresentGraphics() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  DrawOverlayOnRenderer();
   SDL_RenderPresent(renderer_);
 }
 
@@ -269,6 +274,7 @@ void SdlHost::PresentToSurface(SDL_Surface* picture) {
     SDL_Rect target = place;
     SDL_BlitScaled(picture, nullptr, surface, &target);
   }
+  DrawOverlayOnSurface(surface);
   SDL_UpdateWindowSurface(window_);
 }
 
