@@ -109,6 +109,20 @@ TEST_F(Watch, AStepLetsExactlyOneTimerPeriodThrough) {
   EXPECT_EQ(ticks, 14) << "after resuming the periods come as before";
 }
 
+TEST_F(Watch, NoticesHoldThenFadeAndThePauseLineStaysWhilePaused) {
+  SetMode(0x0101);
+  host::watch::MarkGraphicsStart(pc::Now());
+  pc::AdvanceVirtualTimeTo(12'340'000'000);
+  const pc::Nanoseconds t = pc::HostNow();
+  host::watch::Notify("Volume 90 %");
+  EXPECT_EQ(host::watch::ShownAt(t), (host::watch::Shown{{"Volume 90 %"}, 255}));
+  EXPECT_EQ(host::watch::ShownAt(t + 1'750'000'000).alpha, 127);
+  EXPECT_TRUE(host::watch::ShownAt(t + 2'000'000'000).lines.empty());
+  pc::PauseTime();
+  EXPECT_EQ(host::watch::ShownAt(t + 5'000'000'000), (host::watch::Shown{{"Paused 12.3 s"}, 255}));
+  pc::ResumeTime();
+}
+
 TEST(WatchRealTime, APausedClockStandsStillAndResumesWhereItStopped) {
   pc::ResetMachine();
   std::atomic<int> ticks{0};
