@@ -20,7 +20,9 @@ namespace host::watch {
 namespace {
 
 // Names are tried from here on; a name found taken moves it on for the next time.
+// Another folder starts again at 1.
 int g_nextNumber = 1;
+std::string g_numberedFolder;
 constexpr int kMaxNumber = 9999;
 
 bool Encode(png_image& image, const void* pixels, int stride, const void* colourMap,
@@ -84,6 +86,10 @@ bool EncodeText(std::vector<uint8_t>* png, std::string* error) {
 bool SaveScreenshot(const std::string& folder, std::string* saved, std::string* error) {
   std::vector<uint8_t> png;
   if (!(pc::GraphicsMode() ? EncodeGraphics(&png, error) : EncodeText(&png, error))) return false;
+  if (folder != g_numberedFolder) {
+    g_numberedFolder = folder;
+    g_nextNumber = 1;
+  }
   for (; g_nextNumber <= kMaxNumber; ++g_nextNumber) {
     char name[32];
     std::snprintf(name, sizeof name, "VUNT-%04d.png", g_nextNumber);

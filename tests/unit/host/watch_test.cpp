@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/sdl/text_glyphs.h"
+#include "host/sdl/text_renderer.h"
 #include "host/watch/notices.h"
 #include "host/watch/screenshot.h"
 #include "host/watch/volume.h"
@@ -24,6 +26,7 @@
 #include "pc/interrupts.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/text_screen.h"
 #include "pc/timer.h"
 #include "pc/vga.h"
 
@@ -210,11 +213,14 @@ class Screenshot : public Watch {
  protected:
   void SetUp() override {
     Watch::SetUp();
-    folder_ = fs::temp_directory_path() / ("vunt-shot-" + std::to_string(getpid()));
+    folder_ = fs::temp_directory_path() / ("vunt-shot-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
+    host::watch::SetScreenshotFolder(folder_);
   }
   void TearDown() override {
+    host::watch::SetScreenshotFolder(".");
     fs::remove_all(folder_);
     Watch::TearDown();
   }
@@ -250,6 +256,38 @@ TEST_F(Screenshot, ThePngHoldsExactlyTheDisplaysPixelsAndColoursUnderANewName) {
   for (int i = 0; i < 768; ++i) {
     const uint8_t v = pc::ColourTable()[i];
     ASSERT_EQ(colours[i], (v << 2) | (v >> 4)) << "entry " << i;
+  }
+}
+
+// In text mode the picture is the 720x400 screen as the window draws it.
+TEST_F(Screenshot, InTextModeThePngIsTheWindowsTextScreen) {
+  unsetenv("PIM_FONT");
+  pc::TextScreen& screen = pc::Text();
+  for (int r = 0; r < pc::kTextRows; ++r)
+    for (int c = 0; c < pc::kTextColumns; ++c)
+      screen.cells[r][c] = static_cast<uint16_t>(((r * 16 + c) & 0x7F) << 8 | ((r * 80 + c) & 0xFF));
+  screen.cursorVisible = false;
+  host::TextGlyphs glyphs;
+  std::string saved, error;
+  ASSERT_TRUE(host::LoadTextGlyphs(&glyphs, &error)) << error;
+  host::TextRenderer renderer(glyphs);
+  std::vector<uint32_t> expected(720 * 400);
+  renderer.Draw(screen, true, false, expected.data(), 720);
+
+  ASSERT_TRUE(host::watch::HandleKey(kF12, true)) << "F12 is the one key taken in text mode";
+  ASSERT_TRUE(fs::exists(folder_ / "VUNT-0001.png")) << "saved in the working directory";
+  ASSERT_TRUE(host::watch::SaveScreenshot(folder_, &saved, &error)) << error;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, saved.c_str())) << image.message;
+  ASSERT_EQ(image.width, 720u);
+  ASSERT_EQ(image.height, 400u);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(720 * 400 * 3);
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const uint32_t got = 0xFF000000u | rgb[i * 3] << 16 | rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2];
+    ASSERT_EQ(got, expected[i] | 0xFF000000u) << "pixel " << i;
   }
 }
 
