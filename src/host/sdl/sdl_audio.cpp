@@ -62,8 +62,18 @@ bool SdlHost::OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) {
   bufferFrames_ = have.samples;
   channels_ = format->channels;
   bytesPerFrame_ = format->channels * (format->bits == 8 ? 1 : 2);
+  audioPaused_ = false;
   SDL_PauseAudioDevice(audio_, 0);
   return true;
+}
+
+void SdlHost::FollowPause() {
+  // A paused device keeps its queued samples for the resume and lets the audio
+  // thread sleep; the callback's own check covers the moment in between.
+  const bool paused = pc::TimePaused();
+  if (audio_ == 0 || paused == audioPaused_) return;
+  audioPaused_ = paused;
+  SDL_PauseAudioDevice(audio_, paused ? 1 : 0);
 }
 
 void SdlHost::CloseAudio() {

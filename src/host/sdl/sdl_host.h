@@ -174,6 +174,8 @@ class SdlHost : public pc::Host {
   SDL_AudioDeviceID audio_ = 0;
   AudioProbe audioProbe_ = AudioProbe::kUnknown;
   static void AudioCallback(void* self, Uint8* stream, int bytes);
+  void FollowPause();  // the device stops while the machine's time does
+  bool audioPaused_ = false;
   pc::AudioSource* source_ = nullptr;
   int bytesPerFrame_ = 4;
   int channels_ = 2;

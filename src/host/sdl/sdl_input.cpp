@@ -138,6 +138,7 @@ void SdlHost::Pump() {
       default: break;
     }
   }
+  FollowPause();
 }
 
 }  // namespace host
