@@ -9,6 +9,8 @@
 // window from a console font, which then exists from the start and changes size
 // with the mode; what the program prints lands on that text screen, and at the end
 // the window stays until a key, a click or the close button.
+// The watcher's keys (pause, step, screenshot, volume; host/watch/) are taken before
+// the program's keyboard, under its rules, and its notices drawn over the picture.
 // Limits: no display (SDL falls back to its off-screen driver) means no host: Start
 // fails.
 // Environment: PIM_TEXT=window or terminal overrides where text mode goes; PIM_FONT

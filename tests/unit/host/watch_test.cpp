@@ -141,8 +141,11 @@ TEST(WatchRealTime, APausedClockStandsStillAndResumesWhereItStopped) {
   EXPECT_GE(pc::Now(), held);
   EXPECT_LT(pc::Now() - held, 20'000'000) << "the paused span is not machine time";
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // One period a millisecond of machine time since the pause, however late the
+  // thread ran: the 100 ms paused are not made up in a burst.
+  const int64_t machineMs = (pc::Now() - held) / 1'000'000;
   EXPECT_GT(ticks - atPause, 10) << "the periods go on after a resume";
-  EXPECT_LT(ticks - atPause, 60) << "and the paused ones are not made up in a burst";
+  EXPECT_LE(ticks - atPause, machineMs + 2);
   pc::ResetMachine();
 }
 
