@@ -71,7 +71,11 @@ void DrawHelp(uint8_t* screen, bool paused) {
 }  // namespace
 
 int main() {
-  vunt::Start("gallery", {.frameRateMillihertz = kFrameRate, .title = "VUNT Effects Gallery"});
+  // Its own keys: the number keys, S, F12, Space and the arrows stay the gallery's.
+  std::vector<uint8_t> ownKeys = {kScanS, kScanF12, kScanSpace, kScanLeft, kScanRight};
+  for (uint8_t scan = kScan1; scan < kScan1 + 10; ++scan) ownKeys.push_back(scan);
+  vunt::Start("gallery",
+              {.frameRateMillihertz = kFrameRate, .title = "VUNT Effects Gallery", .programKeys = ownKeys});
 
   MouseObject mouse;  // ends the program when there is no mouse driver
   switch (mouse.LoadCursorPcx(kCursorFile)) {

@@ -15,18 +15,71 @@ std::atomic<bool> g_virtual{false};
 std::atomic<Nanoseconds> g_virtualNow{0};
 Nanoseconds g_lastRetrace = -1;  // the last retrace start handed to the retrace hook
 std::chrono::steady_clock::time_point g_realStart = std::chrono::steady_clock::now();
+// The watcher's pause. The machine's time is the host's time less every span spent
+// paused (g_pausedSpan); while paused it stays at g_pausedAt.
+std::atomic<bool> g_paused{false};
+std::atomic<Nanoseconds> g_pausedAt{0};
+std::atomic<Nanoseconds> g_pausedSpan{0};
+
+Nanoseconds RealHostNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - g_realStart)
+      .count();
+}
 
 }  // namespace
 
 Nanoseconds Now() {
   if (g_virtual.load(std::memory_order_relaxed)) return g_virtualNow.load();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - g_realStart)
-      .count();
+  if (g_paused.load()) return g_pausedAt.load();
+  return RealHostNow() - g_pausedSpan.load();
+}
+
+Nanoseconds HostNow() {
+  if (g_virtual.load(std::memory_order_relaxed)) return g_virtualNow.load() + g_pausedSpan.load();
+  return RealHostNow();
+}
+
+void PauseTime() {
+  if (g_paused) return;
+  g_pausedAt = Now();
+  g_paused = true;
+}
+
+void ResumeTime() {
+  if (!g_paused) return;
+  // Virtual time counted the paused span as it passed; real time counts it now.
+  if (!g_virtual) g_pausedSpan = RealHostNow() - g_pausedAt;
+  g_paused = false;
+  TimeResumed();
+}
+
+bool TimePaused() { return g_paused.load(); }
+
+bool StepTime() {
+  if (!g_paused) return false;
+  const Nanoseconds due = NextTimerDue();
+  if (due == INT64_MAX) return false;
+  if (g_virtual) {
+    // The host's time does not move for a step: what the step adds to the
+    // machine's time comes off the paused span.
+    const Nanoseconds before = g_virtualNow;
+    AdvanceVirtualTimeTo(due);
+    g_pausedSpan -= g_virtualNow - before;
+  } else if (due > g_pausedAt) {
+    g_pausedAt = due;  // the next Idle runs the period's callbacks
+  }
+  return true;
+}
+
+void PassPausedTime(Nanoseconds span) {
+  if (g_virtual && g_paused) g_pausedSpan += span;
 }
 
 bool UsesVirtualTime() { return g_virtual.load(); }
 
 void UseVirtualTime(bool on) {
+  g_paused = false;
+  g_pausedSpan = 0;
   g_virtualNow = 0;
   g_lastRetrace = -1;
   g_realStart = std::chrono::steady_clock::now();
@@ -56,7 +109,10 @@ void AdvanceVirtualTimeTo(Nanoseconds t) {
 }
 
 std::chrono::steady_clock::time_point RealTimePoint(Nanoseconds t) {
-  return g_realStart + std::chrono::nanoseconds(t);
+  // While paused the machine's time is not the real clock's at all: t is as far
+  // from now as it is from the held moment.
+  if (g_paused) return std::chrono::steady_clock::now() + std::chrono::nanoseconds(t - g_pausedAt);
+  return g_realStart + std::chrono::nanoseconds(t + g_pausedSpan);
 }
 
 }  // namespace pc

@@ -19,6 +19,23 @@ bool UsesVirtualTime();
 /// restarts at 0.
 void UseVirtualTime(bool on);
 
+/// The watcher's pause: the machine's time stands still (timer periods, retrace
+/// edges and everything measured by the clock), while the host's own time runs on.
+/// Resuming goes on from the very moment it stopped, so a run with a pause is the
+/// same run, shifted. Both do nothing when already in that state.
+void PauseTime();
+void ResumeTime();
+bool TimePaused();
+/// While paused: lets exactly one timer period through (the clock moves to the next
+/// period's due time and its callbacks run, in virtual time at once, in real time at
+/// the next Idle). False when not paused or no timer runs.
+bool StepTime();
+/// The host's own time (input scripts, notices, waits): the machine's time plus
+/// every span spent paused.
+Nanoseconds HostNow();
+/// Virtual time while paused: the host's time moves on by `span`, the machine's not.
+void PassPausedTime(Nanoseconds span);
+
 /// Virtual time only: moves the clock forward to t (an earlier t does nothing), firing every
 /// system-timer period that falls due on the way, in time order.
 void AdvanceVirtualTimeTo(Nanoseconds t);

@@ -17,6 +17,10 @@ Host g_nullHost;
 Host* g_host = &g_nullHost;
 std::atomic<bool> g_quit{false};
 uint32_t g_statusReadsSeen = 0;
+// While paused: how long a wait lasts at most, so that notices on the host's
+// screen can fade; in virtual time the host's time moves by kPausedStep each wait
+// (the input script's events come this close to their time).
+constexpr Nanoseconds kPausedWait = 50'000'000, kPausedStep = 10'000'000;
 
 }  // namespace
 
@@ -60,8 +64,23 @@ void Idle() {
   // The user asked to quit: hold Esc down (with typematic repeat) so that whoever
   // reads the keyboard now, the set-up dialogue or the intro's handler, sees it.
   if (g_quit && !KeyboardBytesPending()) KeyDown(Key{0x01});
+  if (g_quit) ResumeTime();  // a paused program would never see it
   DeliverInterrupts();
   host.Present();
+  if (TimePaused()) {
+    // The machine's time stands still: no period and no retrace edge is due, only
+    // the host's events (and a step, which lets one period through) wake it.
+    if (UsesVirtualTime())
+      PassPausedTime(kPausedStep);
+    else
+      host.WaitUntil(Now() + kPausedWait);
+    // A frame step moved the clock to the next period: its callbacks run now.
+    if (timerThread)
+      EndIdleTimers(Now());
+    else if (!virtualTime)
+      FireDueTimers(Now());
+    return;
+  }
   Nanoseconds now = Now();
   // Sleep until the next event someone waits for: a timer period, and a retrace
   // edge only when 3DAh was read since the last wait. Virtual time always steps

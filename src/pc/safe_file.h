@@ -22,8 +22,9 @@ class SafeFile {
   // The temporary file to write to (null when not open).
   std::FILE* File() const { return file_; }
   // Flushes, syncs and renames the file into place. On any error the temporary
-  // file is removed, the old file is kept and errno tells why.
-  bool Commit();
+  // file is removed, the old file is kept and errno tells why. With replace
+  // false a file already under the name stays and the commit fails with EEXIST.
+  bool Commit(bool replace = true);
   // Removes the temporary file; the old file stays.
   void Discard();
 

@@ -115,7 +115,7 @@ void ArmLocked(TimerState& s) {
   const Nanoseconds due = EarliestDue(s);
   if (s.quit)
     s.alarm->Set(0);
-  else if (s.idleDepth > 0 || due == INT64_MAX)
+  else if (s.idleDepth > 0 || due == INT64_MAX || TimePaused())  // a pause stops the clock: nothing falls due
     s.alarm->Clear();
   else
     s.alarm->Set(due);
@@ -289,6 +289,17 @@ void WaitForWake(Nanoseconds deadline) {
   uint64_t seen = s.wakeCount;
   if (deadline == INT64_MAX) deadline = Now() + 10'000'000;
   s.wake.wait_until(lock, RealTimePoint(deadline), [&] { return s.wakeCount != seen; });
+}
+
+void TimeResumed() {
+  TimerState& s = State();
+  {
+    std::lock_guard lock(s.mutex);
+    ++s.wakeCount;
+    ArmLocked(s);  // the alarm was cleared for the pause
+  }
+  s.changed.notify_all();
+  s.wake.notify_all();
 }
 
 void SetTimerLockedHook(void (*hook)()) { g_lockedHook = hook; }

@@ -28,6 +28,9 @@ void WakeIdle();
 // For tests: when the timer thread is set to wake next; INT64_MAX when it sleeps
 // until something changes (or there is no timer thread).
 Nanoseconds TimerThreadWakeUp();
+// The clock resumed after a pause: the timer thread, which sleeps through a
+// pause, looks at its timers again.
+void TimeResumed();
 // For tests of what may run while the timer thread holds its lock: `hook` is
 // called on that thread, with the lock held, after every callback it runs.
 void SetTimerLockedHook(void (*hook)());

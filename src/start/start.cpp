@@ -7,6 +7,8 @@
 
 #include "host/select/host_select.h"
 #include "host/settings/view_settings.h"
+#include "host/watch/volume.h"
+#include "host/watch/watch_keys.h"
 #include "input/keyboard.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -42,6 +44,9 @@ void Shutdown() {
   g_frameTimer = 0;
   // A program may end in graphics mode: the window goes with the host all the same.
   if (g_host) g_host->Finish();
+  // The level the watcher chose is kept for the next run with the other choices.
+  host::CurrentViewSettings().SetVolume(host::watch::Volume());
+  host::CurrentViewSettings().SetMuted(host::watch::Muted());
   host::CurrentViewSettings().Save();
   platform::Finishing();
   pc::InstallHost(nullptr);
@@ -60,6 +65,8 @@ void Start(const char* programName, const StartOptions& options) {
   g_name = name;
   // The watcher's choices for this program, before the host opens its window.
   host::CurrentViewSettings().Load(host::ViewSettingsPath(g_name), g_name);
+  host::watch::SetVolume(host::CurrentViewSettings().Get().volume);
+  host::watch::SetMuted(host::CurrentViewSettings().Get().muted);
   std::string error;
   g_host = host::CreateHost(&error);
   if (!g_host) {
@@ -68,6 +75,7 @@ void Start(const char* programName, const StartOptions& options) {
   }
   g_host->SetTitle(options.title && *options.title ? options.title : g_name);
   pc::InstallHost(g_host.get());
+  host::watch::SetProgramKeys(options.programKeys);
   platform::HostInstalled(*g_host);
   // Powered on before the exit handler is registered, so that the machine's state
   // is made before it and therefore still there when the handler runs.

@@ -11,6 +11,7 @@
 /// it (code page 437 characters; on the window's text screen in text mode).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 /// The start entry point and the frame loop helper for programs on the library.
 namespace vunt {
@@ -34,6 +35,11 @@ struct StartOptions {
   uint32_t frameRateMillihertz = 70000;
   /// The window's title (the page's, in a browser); null: the program's name.
   const char* title = nullptr;
+  /// The keys the program reads through its keyboard handler (`KeyState`), as
+  /// set-1 scan codes; Esc always counts. The window's own keys for whoever watches
+  /// (Space pause, `.` one frame on, F12 screenshot, `+`/`-` volume, M mute, F1 the
+  /// key list) never take one of these: where a key is both, the program gets it.
+  std::vector<uint8_t> programKeys = {};
 };
 
 /// Starts the program: host, virtual PC, frame timer, clean shutdown at exit.

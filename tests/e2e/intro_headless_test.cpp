@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "intro_assets.h"
+#include "palette_png.h"
 #include "picture/pcx_object.h"
 #include "run_program.h"
 
@@ -75,40 +76,6 @@ TEST_F(IntroRun, PlaysTheWholeTimelineAndPrintsTheClosingMessage) {
   EXPECT_EQ(log.back().tick, log.back().frame);
 }
 
-// Reads a palette PNG: colour numbers and the colour table.
-bool ReadPalettePng(const std::string& path, std::vector<uint8_t>* pixels, std::vector<uint8_t>* colours) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8 &&
-            png_get_image_width(png, info) == 640 && png_get_image_height(png, info) == 480;
-  if (ok) {
-    png_bytepp rows = png_get_rows(png, info);
-    pixels->resize(640 * 480);
-    for (int y = 0; y < 480; ++y) std::copy(rows[y], rows[y] + 640, pixels->data() + y * 640);
-    png_colorp palette = nullptr;
-    int count = 0;
-    png_get_PLTE(png, info, &palette, &count);
-    colours->clear();
-    for (int i = 0; i < count; ++i) {
-      colours->push_back(palette[i].red);
-      colours->push_back(palette[i].green);
-      colours->push_back(palette[i].blue);
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return ok;
-}
-
 TEST_F(IntroRun, FrameInStage2ShowsThePictureOnlyInsideTheRevealedRectangles) {
   std::string dir = Workdir();
   e2e::Result first = RunIntro(dir, {{"PIM_FRAME_LOG", dir + "/frames.log"}});
@@ -122,7 +89,7 @@ TEST_F(IntroRun, FrameInStage2ShowsThePictureOnlyInsideTheRevealedRectangles) {
   e2e::Result second = RunIntro(dir, {{"PIM_DUMP_FRAMES", std::to_string(chosen)}, {"PIM_DUMP_DIR", dir}});
   ASSERT_EQ(second.exitCode, 0);
   std::vector<uint8_t> pixels, colours;
-  ASSERT_TRUE(ReadPalettePng(dir + "/frame-" + std::to_string(chosen) + ".png", &pixels, &colours));
+  ASSERT_TRUE(e2e::ReadPalettePng(dir + "/frame-" + std::to_string(chosen) + ".png", &pixels, &colours));
 
   PcxObject picture(307200);
   ASSERT_EQ(picture.LoadPcx((dir + "/ZOK.PCX").c_str()), 0);

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "host/terminal/terminal_console.h"
+#include "host/watch/notices.h"
+#include "host/watch/watch_keys.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/mouse.h"
@@ -28,7 +30,7 @@ bool KeyByName(const std::string& name, uint8_t* scan, bool* extended) {
   static const Named kNames[] = {
       {"esc", 0x01, false},  {"enter", 0x1C, false}, {"backspace", 0x0E, false}, {"space", 0x39, false},
       {"tab", 0x0F, false},  {"up", 0x48, true},     {"down", 0x50, true},       {"left", 0x4B, true},
-      {"right", 0x4D, true}, {"f12", 0x58, false},   {"lshift", 0x2A, false},
+      {"right", 0x4D, true}, {"f12", 0x58, false},   {"lshift", 0x2A, false},    {"f1", 0x3B, false},
   };
   for (const Named& n : kNames) {
     if (name == n.name) {
@@ -117,6 +119,7 @@ std::unique_ptr<pc::Host> CreateHeadlessHost(std::string* error) {
 }
 
 HeadlessHost::HeadlessHost(std::vector<ScriptEvent> script) : script_(std::move(script)) {
+  watch::Reset();
   if (script_.empty()) terminal_ = MakeTerminalConsole();
 }
 
@@ -124,10 +127,11 @@ HeadlessHost::~HeadlessHost() { CloseTextConsole(); }
 
 void HeadlessHost::Pump() {
   if (terminalOpen_) terminal_->Pump();
-  pc::Nanoseconds now = pc::Now();
+  // The script runs on the host's time, which goes on while the machine is paused.
+  pc::Nanoseconds now = pc::HostNow();
   for (auto it = releases_.begin(); it != releases_.end();) {
     if (it->first <= now) {
-      pc::KeyUp({it->second.scan, it->second.extended});
+      KeyUp({it->second.scan, it->second.extended});
       it = releases_.erase(it);
     } else {
       ++it;
@@ -137,14 +141,27 @@ void HeadlessHost::Pump() {
     const ScriptEvent& e = script_[next_++];
     switch (e.kind) {
       case ScriptEvent::kPress:
-        pc::KeyDown({e.scan, e.extended});
+        KeyDown({e.scan, e.extended});
         releases_.emplace_back(now + kKeyHold, e);
         break;
-      case ScriptEvent::kDown: pc::KeyDown({e.scan, e.extended}); break;
-      case ScriptEvent::kUp: pc::KeyUp({e.scan, e.extended}); break;
+      case ScriptEvent::kDown: KeyDown({e.scan, e.extended}); break;
+      case ScriptEvent::kUp: KeyUp({e.scan, e.extended}); break;
       case ScriptEvent::kMouse: pc::SetPointer(e.x, e.y, static_cast<uint8_t>(e.buttons)); break;
     }
   }
+}
+
+// Scripted keys pass the watcher first, as a window's keys do.
+void HeadlessHost::KeyDown(pc::Key key) {
+  if (!watch::HandleKey(key, true)) pc::KeyDown(key);
+}
+
+void HeadlessHost::KeyUp(pc::Key key) {
+  if (!watch::HandleKey(key, false)) pc::KeyUp(key);
+}
+
+void HeadlessHost::ModeSet(uint16_t mode) {
+  if (mode != 0x0003) watch::MarkGraphicsStart(pc::Now());
 }
 
 void HeadlessHost::Present() {

@@ -13,7 +13,9 @@
 //
 // Script (PIM_INPUT): events separated by ';', each "<milliseconds>:<action>":
 //   key=<name>       press and release (esc, enter, up, down, left, right, backspace,
-//                    space, a letter or digit, or sXX for a hex scan code)
+//                    space, f1, f12, a letter, digit or one of - = , . /, or sXX
+//                    for a hex scan code); the watcher's keys (Space pause, '.' step,
+//                    F12 screenshot, ...) are taken as a window takes them
 //   down=<name>, up=<name>   press or release only
 //   mouse=<x>,<y>,<buttons>  pointer position and button bits
 // Example: "1500:key=enter;9000:key=esc".
@@ -24,6 +26,7 @@
 
 #include "host/text_console.h"
 #include "pc/host.h"
+#include "pc/keyboard.h"
 
 namespace host {
 
@@ -46,10 +49,14 @@ class HeadlessHost : public pc::Host {
   ~HeadlessHost() override;
   void Pump() override;
   void Present() override;
+  void ModeSet(uint16_t mode) override;
   bool OpenTextConsole(std::string* error) override;
   void CloseTextConsole() override;
 
  private:
+  void KeyDown(pc::Key key);
+  void KeyUp(pc::Key key);
+
   std::vector<ScriptEvent> script_;
   size_t next_ = 0;
   std::vector<std::pair<pc::Nanoseconds, ScriptEvent>> releases_;

@@ -1,8 +1,10 @@
 // The SDL host's audio output: an SDL audio device pulling the kit's samples, and
 // how many of them have really been played.
 #include <algorithm>
+#include <cstring>
 
 #include "host/sdl/sdl_host.h"
+#include "host/watch/volume.h"
 
 namespace host {
 
@@ -29,7 +31,14 @@ bool SdlHost::HasAudioOutput() {
 void SdlHost::AudioCallback(void* userdata, Uint8* stream, int bytes) {
   auto* self = static_cast<SdlHost*>(userdata);
   int frames = bytes / self->bytesPerFrame_;
+  // Paused: silence, and nothing counts as played, so the music's reported
+  // position stands still with the machine's time.
+  if (pc::TimePaused()) {
+    std::memset(stream, self->bytesPerFrame_ == self->channels_ ? 128 : 0, static_cast<size_t>(bytes));
+    return;
+  }
   self->source_->Render(stream, frames);
+  watch::ApplyVolume(stream, frames * self->channels_, self->bytesPerFrame_ / self->channels_ * 8);
   self->framesDelivered_ += frames;
   self->lastCallbackNs_ = pc::Now();
 }
@@ -51,9 +60,20 @@ bool SdlHost::OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) {
   if (audio_ == 0) return false;
   rate_ = have.freq;
   bufferFrames_ = have.samples;
+  channels_ = format->channels;
   bytesPerFrame_ = format->channels * (format->bits == 8 ? 1 : 2);
+  audioPaused_ = false;
   SDL_PauseAudioDevice(audio_, 0);
   return true;
+}
+
+void SdlHost::FollowPause() {
+  // A paused device keeps its queued samples for the resume and lets the audio
+  // thread sleep; the callback's own check covers the moment in between.
+  const bool paused = pc::TimePaused();
+  if (audio_ == 0 || paused == audioPaused_) return;
+  audioPaused_ = paused;
+  SDL_PauseAudioDevice(audio_, paused ? 1 : 0);
 }
 
 void SdlHost::CloseAudio() {

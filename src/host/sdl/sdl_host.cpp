@@ -9,6 +9,7 @@
 #include "host/sdl/display_errors.h"
 #include "host/sdl/driver_choice.h"
 #include "host/sdl/text_choice.h"
+#include "host/watch/notices.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/text_screen.h"
@@ -86,6 +87,7 @@ SdlHost::~SdlHost() {
 void SdlHost::ModeSet(uint16_t mode) {
   const bool wasText = textMode_;
   textMode_ = mode == 0x0003;
+  if (!textMode_) watch::MarkGraphicsStart(pc::Now());
   if (textMode_) {
     printedInText_ = false;
     textSinceTicks_ = SDL_GetTicks();

@@ -9,6 +9,8 @@
 // window from a console font, which then exists from the start and changes size
 // with the mode; what the program prints lands on that text screen, and at the end
 // the window stays until a key, a click or the close button.
+// The watcher's keys (pause, step, screenshot, volume; host/watch/) are taken before
+// the program's keyboard, under its rules, and its notices drawn over the picture.
 // Limits: no display (SDL falls back to its off-screen driver) means no host: Start
 // fails.
 // Environment: PIM_TEXT=window or terminal overrides where text mode goes; PIM_FONT
@@ -30,7 +32,8 @@
 // the next mode, F11 or Alt+Enter for fullscreen, Alt+1..4 for the window's size).
 //
 // The class is split by concern: sdl_host.cpp (start, modes, waits, text screen,
-// the end), sdl_present.cpp (window and drawing), frame_convert.cpp (indexed pixels
+// the end), sdl_present.cpp (window and drawing), sdl_overlay.cpp (the watcher's
+// notices over the picture), frame_convert.cpp (indexed pixels
 // to ARGB), sdl_input.cpp (keys, pointer, window events), sdl_audio.cpp (the audio
 // device), display_errors.h (the display's own error handling).
 #pragma once
@@ -47,6 +50,8 @@
 #include "host/sdl/text_glyphs.h"
 #include "host/sdl/text_renderer.h"
 #include "host/text_console.h"
+#include "host/watch/notices.h"
+#include "host/watch/overlay_pixels.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 
@@ -136,8 +141,16 @@ class SdlHost : public pc::Host {
   void PresentText();
   void TakeConsoleOutput();
   void PresentToSurface(SDL_Surface* picture);
+  // The watcher's notices over the picture (sdl_overlay.cpp): drawn as the last
+  // step of a present, never into the picture itself.
+  bool OverlayChanged();
+  watch::OverlayPixels OverlayPicture();
+  // The notices over the picture whose top left corner is at x, y (output pixels).
+  void DrawOverlayOnRenderer(int x, int y);
+  void DrawOverlayOnSurface(SDL_Surface* surface);
   void ToPicture(int* x, int* y) const;
   void HandleKey(const SDL_KeyboardEvent& key);
+  bool HandleWatcherKey(pc::Key key, const SDL_KeyboardEvent& event);
   void ReleaseDueKeys(bool all);
   void HandleButton(const SDL_MouseButtonEvent& button);
   void ReleaseDueButtons();
@@ -163,6 +176,13 @@ class SdlHost : public pc::Host {
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
   bool forcePresent_ = true;
   bool pointerShown_ = true;
+
+  // The notices shown last, their texture and the font they are drawn with.
+  watch::Shown overlayShown_;
+  SDL_Texture* overlayTexture_ = nullptr;
+  int overlayTextureWidth_ = 0, overlayTextureHeight_ = 0;
+  std::unique_ptr<TextGlyphs> overlayGlyphs_;
+  bool overlayGlyphsTried_ = false;
 
   // Input (sdl_input.cpp). Quick taps and clicks are held down until the program
   // can have seen them.
@@ -196,8 +216,11 @@ class SdlHost : public pc::Host {
   SDL_AudioDeviceID audio_ = 0;
   AudioProbe audioProbe_ = AudioProbe::kUnknown;
   static void AudioCallback(void* self, Uint8* stream, int bytes);
+  void FollowPause();  // the device stops while the machine's time does
+  bool audioPaused_ = false;
   pc::AudioSource* source_ = nullptr;
   int bytesPerFrame_ = 4;
+  int channels_ = 2;
   int bufferFrames_ = 0;
   int rate_ = 44100;
   std::atomic<int64_t> framesDelivered_{0};

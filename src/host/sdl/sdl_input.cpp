@@ -5,6 +5,7 @@
 
 #include "host/sdl/scancodes.h"
 #include "host/sdl/sdl_host.h"
+#include "host/watch/watch_keys.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
 
@@ -21,6 +22,7 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
   if (HandleViewKey(event)) return;
   pc::Key key;
   if (!ToPcKey(event.keysym.scancode, &key)) return;
+  if (HandleWatcherKey(key, event)) return;
   pc::Nanoseconds now = pc::Now();
   ReleaseHold& hold = keyHolds_[event.keysym.scancode];
   if (event.type == SDL_KEYDOWN) {
@@ -32,6 +34,14 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
   } else {
     pendingReleases_.push_back({event.keysym.scancode, key});
   }
+}
+
+// The watcher's keys (pause, step, screenshot, volume) are taken here, before the
+// program's keyboard; the watcher leaves alone every key the program reads.
+bool SdlHost::HandleWatcherKey(pc::Key key, const SDL_KeyboardEvent& event) {
+  if (!watch::HandleKey(key, event.type == SDL_KEYDOWN, event.repeat != 0)) return false;
+  forcePresent_ = true;  // the notice changed
+  return true;
 }
 
 void SdlHost::ReleaseDueKeys(bool all) {
@@ -114,6 +124,7 @@ void SdlHost::Pump() {
       default: break;
     }
   }
+  FollowPause();
 }
 
 }  // namespace host

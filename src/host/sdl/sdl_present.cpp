@@ -116,7 +116,7 @@ void SdlHost::OpenWindow() {
 void SdlHost::CloseWindow() {
   if (DisplayLost()) {  // nothing can be closed on a dead connection
     convertedFrame_ = nullptr;
-    crtTexture_ = sharpTarget_ = textTexture_ = texture_ = nullptr;
+    crtTexture_ = sharpTarget_ = textTexture_ = texture_ = overlayTexture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     return;
@@ -131,6 +131,8 @@ void SdlHost::CloseWindow() {
   if (textTexture_) SDL_DestroyTexture(textTexture_);
   textTexture_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
+  if (overlayTexture_) SDL_DestroyTexture(overlayTexture_);
+  overlayTexture_ = nullptr;
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) DestroyWindow(window_);
   texture_ = nullptr;
@@ -219,7 +221,7 @@ void SdlHost::DrawScaled(SDL_Texture* source, const uint32_t* pixels) {
   SDL_RenderClear(renderer_);
   const SDL_Rect target{box.x, box.y, box.width, box.height};
   SDL_RenderCopy(renderer_, drawn, nullptr, &target);
-  // Anything drawn over the picture (an overlay) goes here, before the present.
+  DrawOverlayOnRenderer(box.x, box.y);
   SDL_RenderPresent(renderer_);
   LogPresent();
 }
@@ -257,7 +259,7 @@ bool SdlHost::DrawCrt(const uint32_t* pixels, const scale::Rect& box) {
   SDL_RenderClear(renderer_);
   const SDL_Rect target{box.x, box.y, box.width, box.height};
   SDL_RenderCopy(renderer_, crtTexture_, nullptr, &target);
-  // Anything drawn over the picture (an overlay) goes here, before the present.
+  DrawOverlayOnRenderer(box.x, box.y);
   SDL_RenderPresent(renderer_);
   LogPresent();
   return true;
@@ -285,6 +287,7 @@ SDL_Texture* SdlHost::SharpStep(SDL_Texture* source, const scale::Source& shown,
 void SdlHost::Present() {
   if (consoleOpen_) console_->Present();
   if (!window_) return;
+  if (OverlayChanged()) forcePresent_ = true;
   if (textInWindow_ && textMode_)
     PresentText();
   else
@@ -391,13 +394,14 @@ void SdlHost::PresentToSurface(SDL_Surface* picture) {
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
       SDL_Rect target{box.x, box.y, box.width, box.height};
       SDL_BlitScaled(picture, nullptr, surface, &target);
+      DrawOverlayOnSurface(surface);
       SDL_UpdateWindowSurface(window_);
       LogPresent();
       return;
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  // Anything drawn over the picture (an overlay) goes here, before the update.
+  DrawOverlayOnSurface(surface);
   SDL_UpdateWindowSurface(window_);
   LogPresent();
 }

@@ -68,7 +68,7 @@ bool SafeFile::Open(const char* path) {
   return true;
 }
 
-bool SafeFile::Commit() {
+bool SafeFile::Commit(bool replace) {
   if (!file_) {
     errno = EBADF;
     return false;
@@ -90,10 +90,17 @@ bool SafeFile::Commit() {
     if (!ok) errno = err;
     return ok;
   }
-  if (ok && std::rename(temp_.c_str(), path_.c_str()) != 0) {
+  if (ok && replace && std::rename(temp_.c_str(), path_.c_str()) != 0) {
     ok = false;
     err = errno;
   }
+  // A new file only: the link fails when the name is taken, where a rename would
+  // put this file in the other's place.
+  if (ok && !replace && link(temp_.c_str(), path_.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && !replace) unlink(temp_.c_str());
   if (!ok) {
     unlink(temp_.c_str());
     temp_.clear();

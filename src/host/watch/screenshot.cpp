@@ -1,0 +1,121 @@
+#include "host/watch/screenshot.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "host/sdl/text_glyphs.h"
+#include "host/sdl/text_renderer.h"
+#include "pc/clock.h"
+#include "pc/display.h"
+#include "pc/safe_file.h"
+#include "pc/text_screen.h"
+#include "pc/vga.h"
+
+namespace host::watch {
+namespace {
+
+// Names are tried from here on; a name found taken moves it on for the next time.
+// Another folder starts again at 1.
+int g_nextNumber = 1;
+std::string g_numberedFolder;
+constexpr int kMaxNumber = 9999;
+
+bool Encode(png_image& image, const void* pixels, int stride, const void* colourMap,
+            std::vector<uint8_t>* png, std::string* error) {
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, stride, colourMap)) {
+    *error = std::string("cannot encode the picture: ") + image.message;
+    return false;
+  }
+  png->resize(size);
+  if (!png_image_write_to_memory(&image, png->data(), &size, 0, pixels, stride, colourMap)) {
+    *error = std::string("cannot encode the picture: ") + image.message;
+    return false;
+  }
+  png->resize(size);
+  return true;
+}
+
+// Display memory as a palette image: colour numbers and the colour table, 8 bits.
+bool EncodeGraphics(std::vector<uint8_t>* png, std::string* error) {
+  pc::FlushWindow();
+  const uint8_t* table = pc::ColourTable();
+  uint8_t colourMap[256 * 3];
+  for (int i = 0; i < 256 * 3; ++i) colourMap[i] = static_cast<uint8_t>((table[i] << 2) | (table[i] >> 4));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = pc::kScreenWidth;
+  image.height = pc::kScreenHeight;
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = 256;
+  return Encode(image, pc::DisplayMemory(), pc::kScreenWidth, colourMap, png, error);
+}
+
+// The text screen as the window draws it, 720x400 RGB.
+bool EncodeText(std::vector<uint8_t>* png, std::string* error) {
+  static TextGlyphs glyphs;
+  static bool loaded = false;
+  if (!loaded && !LoadTextGlyphs(&glyphs, error)) return false;
+  loaded = true;
+  auto renderer = std::make_unique<TextRenderer>(glyphs);
+  std::vector<uint32_t> argb(TextRenderer::kWidth * TextRenderer::kHeight);
+  const pc::Nanoseconds now = pc::Now();
+  renderer->Draw(pc::Text(), TextRenderer::BlinkPhaseOn(now), TextRenderer::CursorPhaseOn(now), argb.data(),
+                 TextRenderer::kWidth);
+  std::vector<uint8_t> rgb(argb.size() * 3);
+  for (size_t i = 0; i < argb.size(); ++i) {
+    rgb[i * 3] = static_cast<uint8_t>(argb[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = TextRenderer::kWidth;
+  image.height = TextRenderer::kHeight;
+  image.format = PNG_FORMAT_RGB;
+  return Encode(image, rgb.data(), TextRenderer::kWidth * 3, nullptr, png, error);
+}
+
+}  // namespace
+
+bool SaveScreenshot(const std::string& folder, std::string* saved, std::string* error) {
+  std::vector<uint8_t> png;
+  if (!(pc::GraphicsMode() ? EncodeGraphics(&png, error) : EncodeText(&png, error))) return false;
+  if (folder != g_numberedFolder) {
+    g_numberedFolder = folder;
+    g_nextNumber = 1;
+  }
+  for (; g_nextNumber <= kMaxNumber; ++g_nextNumber) {
+    char name[32];
+    std::snprintf(name, sizeof name, "VUNT-%04d.png", g_nextNumber);
+    const std::string path = folder + "/" + name;
+    pc::SafeFile file;
+    if (!file.Open(path.c_str())) {
+      *error = "cannot create " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    errno = 0;
+    if (std::fwrite(png.data(), 1, png.size(), file.File()) != png.size()) {
+      *error = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
+      return false;  // the temporary file goes with `file`
+    }
+    if (file.Commit(false)) {
+      ++g_nextNumber;
+      *saved = path;
+      return true;
+    }
+    if (errno != EEXIST) {
+      *error = "cannot write " + path + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  *error = "every name up to VUNT-9999.png in " + folder + " is taken";
+  return false;
+}
+
+}  // namespace host::watch

@@ -1,0 +1,150 @@
+#include "host/watch/watch_keys.h"
+
+#include <bitset>
+#include <cstdio>
+
+#include "host/watch/notices.h"
+#include "host/watch/screenshot.h"
+#include "host/watch/volume.h"
+#include "pc/clock.h"
+#include "pc/interrupts.h"
+#include "pc/vga.h"
+
+namespace host::watch {
+namespace {
+
+constexpr uint8_t kScanEsc = 0x01, kScanSpace = 0x39, kScanPeriod = 0x34, kScanComma = 0x33, kScanF12 = 0x58,
+                  kScanEquals = 0x0D, kScanMinus = 0x0C, kScanPadPlus = 0x4E, kScanPadMinus = 0x4A,
+                  kScanM = 0x32, kScanF1 = 0x3B;
+
+std::bitset<128> g_programKeys = std::bitset<128>().set(kScanEsc);
+std::bitset<256> g_taken;  // keys whose press the watcher took: their release too
+std::string g_folder = ".";
+
+int Index(pc::Key key) { return (key.scanCode & 0x7F) | (key.extended ? 0x80 : 0); }
+
+// The program reads the keyboard itself, in a picture the watcher can control.
+bool WatcherKeysLive() { return pc::GraphicsMode() && pc::GetVector(9) != pc::BiosKeyboardRoutine; }
+
+const char* const kHelp[] = {
+    "Space  pause / resume", ".      one frame on (paused)",
+    "F12    screenshot",     "+ -    volume",
+    "M      mute",           "F1     these keys",
+};
+
+void Screenshot() {
+  std::string saved, error;
+  if (SaveScreenshot(g_folder, &saved, &error)) {
+    const size_t slash = saved.rfind('/');
+    Notify("Saved " + (slash == std::string::npos ? saved : saved.substr(slash + 1)));
+    std::fprintf(stderr, "Screenshot saved: %s\n", saved.c_str());
+  } else {
+    Notify("Screenshot failed");
+    std::fprintf(stderr, "Screenshot not saved: %s\n", error.c_str());
+  }
+}
+
+void NotifyVolume() {
+  char text[32];
+  if (Muted())
+    std::snprintf(text, sizeof text, "Muted");
+  else
+    std::snprintf(text, sizeof text, "Volume %d %%", Volume());
+  Notify(text);
+}
+
+}  // namespace
+
+void SetProgramKeys(const std::vector<uint8_t>& scans) {
+  g_programKeys.reset();
+  g_programKeys.set(kScanEsc);
+  for (uint8_t scan : scans) g_programKeys.set(scan & 0x7F);
+}
+
+void SetScreenshotFolder(const std::string& folder) { g_folder = folder.empty() ? "." : folder; }
+
+Action ActionOf(pc::Key key) {
+  const uint8_t scan = key.scanCode & 0x7F;
+  if (g_programKeys.test(scan)) return Action::kNone;
+  switch (scan) {
+    case kScanSpace: return Action::kPause;
+    case kScanPeriod: return Action::kStepForward;
+    case kScanComma: return Action::kStepBack;
+    case kScanF12: return Action::kScreenshot;
+    case kScanEquals:
+    case kScanPadPlus: return Action::kVolumeUp;
+    case kScanMinus:
+    case kScanPadMinus: return Action::kVolumeDown;
+    case kScanM: return Action::kMute;
+    case kScanF1: return Action::kHelp;
+    default: return Action::kNone;
+  }
+}
+
+void Run(Action action) {
+  switch (action) {
+    case Action::kNone: break;
+    case Action::kPause:
+      if (pc::TimePaused()) {
+        pc::ResumeTime();
+        Notify("Playing");
+      } else {
+        pc::PauseTime();
+        Notify("Space resumes, . steps");
+      }
+      break;
+    case Action::kStepForward:
+      if (!pc::TimePaused()) pc::PauseTime();
+      pc::StepTime();
+      break;
+    case Action::kStepBack: Notify("A step back needs seeking, which this program does not offer"); break;
+    case Action::kScreenshot: Screenshot(); break;
+    case Action::kVolumeUp:
+      SetMuted(false);
+      SetVolume(Volume() + kVolumeStep);
+      NotifyVolume();
+      break;
+    case Action::kVolumeDown:
+      SetVolume(Volume() - kVolumeStep);
+      NotifyVolume();
+      break;
+    case Action::kMute:
+      SetMuted(!Muted());
+      NotifyVolume();
+      break;
+    case Action::kHelp: NotifyLines({std::begin(kHelp), std::end(kHelp)}); break;
+  }
+}
+
+bool HandleKey(pc::Key key, bool down, bool repeat) {
+  const int index = Index(key);
+  if (!down) {
+    const bool taken = g_taken.test(index);
+    g_taken.reset(index);
+    return taken;
+  }
+  // Esc is the program's: while paused it could never be seen (the program waits
+  // for a tick), so it resumes the time as it goes through.
+  if ((key.scanCode & 0x7F) == kScanEsc && pc::TimePaused()) pc::ResumeTime();
+  if (g_taken.test(index)) {  // held: only the volume keys repeat
+    const Action action = ActionOf(key);
+    if (repeat && (action == Action::kVolumeUp || action == Action::kVolumeDown)) Run(action);
+    return true;
+  }
+  const Action action = ActionOf(key);
+  if (action == Action::kNone) return false;
+  // In text mode only the screenshot: every other key belongs to whoever reads
+  // the BIOS keyboard there (the set-up screen types letters and spaces).
+  if (!WatcherKeysLive() && !(action == Action::kScreenshot && !pc::GraphicsMode())) return false;
+  g_taken.set(index);
+  Run(action);
+  return true;
+}
+
+void Reset() {
+  g_taken.reset();
+  pc::ResumeTime();
+  ClearNotices();
+}
+
+}  // namespace host::watch

@@ -1,0 +1,318 @@
+// The watcher's keys, volume and screenshots, on the virtual PC without a host.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "host/sdl/text_glyphs.h"
+#include "host/sdl/text_renderer.h"
+#include "host/watch/notices.h"
+#include "host/watch/screenshot.h"
+#include "host/watch/volume.h"
+#include "host/watch/watch_keys.h"
+#include "pc/clock.h"
+#include "pc/display.h"
+#include "pc/host.h"
+#include "pc/interrupts.h"
+#include "pc/machine.h"
+#include "pc/ports.h"
+#include "pc/text_screen.h"
+#include "pc/timer.h"
+#include "pc/vga.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void SetMode(uint16_t mode) {
+  pc::Registers r;
+  r.ax = 0x4F02;
+  r.bx = mode;
+  pc::Interrupt(0x10, r);
+}
+
+void ProgramHandler() {}
+
+class Watch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::ResetMachine({.virtualTime = true});
+    host::watch::Reset();
+    host::watch::SetProgramKeys({});
+  }
+  void TearDown() override { host::watch::Reset(); }
+};
+
+constexpr pc::Key kSpace{0x39}, kF12{0x58}, kEsc{0x01}, kM{0x32}, kPeriod{0x34};
+
+TEST_F(Watch, KeysAreTakenOnlyInAPictureWhoseProgramReadsTheKeyboardItself) {
+  // Text mode: the BIOS keyboard (the set-up screen) gets every key but F12.
+  EXPECT_FALSE(host::watch::HandleKey(kSpace, true));
+  EXPECT_FALSE(host::watch::HandleKey(kM, true));
+  EXPECT_FALSE(pc::TimePaused());
+  // Graphics with the BIOS routine still on interrupt 9: still the BIOS's keys.
+  SetMode(0x0101);
+  EXPECT_FALSE(host::watch::HandleKey(kSpace, true));
+  // The program's own handler installed: Space pauses, and its release is taken too.
+  pc::SetVector(9, ProgramHandler);
+  EXPECT_TRUE(host::watch::HandleKey(kSpace, true));
+  EXPECT_TRUE(pc::TimePaused());
+  EXPECT_TRUE(host::watch::HandleKey(kSpace, false));
+  EXPECT_FALSE(host::watch::HandleKey(kSpace, false)) << "a release without its press is the program's";
+  // Esc is the program's; while paused it resumes, or the program could never see it.
+  EXPECT_FALSE(host::watch::HandleKey(kEsc, true));
+  EXPECT_FALSE(pc::TimePaused());
+}
+
+TEST_F(Watch, KeysTheProgramReadsAreNeverTaken) {
+  SetMode(0x0101);
+  pc::SetVector(9, ProgramHandler);
+  host::watch::SetProgramKeys({kSpace.scanCode, kF12.scanCode});
+  EXPECT_FALSE(host::watch::HandleKey(kSpace, true));
+  EXPECT_FALSE(host::watch::HandleKey({kSpace.scanCode, true}, true)) << "the E0 twin reads the same entry";
+  EXPECT_FALSE(host::watch::HandleKey(kF12, true));
+  EXPECT_FALSE(pc::TimePaused());
+  EXPECT_EQ(host::watch::ActionOf(kEsc), host::watch::Action::kNone);
+  EXPECT_EQ(host::watch::ActionOf(kM), host::watch::Action::kMute);
+}
+
+TEST_F(Watch, AStepLetsExactlyOneTimerPeriodThrough) {
+  SetMode(0x0101);
+  pc::SetVector(9, ProgramHandler);
+  int ticks = 0;
+  pc::StartTimer(70000, [&] { ++ticks; });
+  pc::AdvanceVirtualTimeTo(pc::TimerPeriod(70000) * 10);
+  ASSERT_EQ(ticks, 10);
+  ASSERT_TRUE(host::watch::HandleKey(kSpace, true));
+  const pc::Nanoseconds held = pc::Now(), hostBefore = pc::HostNow();
+  for (int i = 0; i < 50; ++i) pc::Idle();  // paused waits: only the host's time moves
+  EXPECT_EQ(pc::Now(), held);
+  EXPECT_GT(pc::HostNow(), hostBefore);
+  EXPECT_EQ(ticks, 10);
+  for (int step = 1; step <= 3; ++step) {
+    EXPECT_TRUE(host::watch::HandleKey(kPeriod, true));
+    host::watch::HandleKey(kPeriod, false);
+    EXPECT_EQ(ticks, 10 + step);
+    pc::Idle();
+    EXPECT_EQ(ticks, 10 + step);
+  }
+  EXPECT_TRUE(pc::TimePaused());
+  host::watch::HandleKey(kSpace, true);
+  pc::AdvanceVirtualTimeTo(pc::Now() + pc::TimerPeriod(70000));
+  EXPECT_EQ(ticks, 14) << "after resuming the periods come as before";
+}
+
+TEST_F(Watch, NoticesHoldThenFadeAndThePauseLineStaysWhilePaused) {
+  SetMode(0x0101);
+  host::watch::MarkGraphicsStart(pc::Now());
+  pc::AdvanceVirtualTimeTo(12'340'000'000);
+  const pc::Nanoseconds t = pc::HostNow();
+  host::watch::Notify("Volume 90 %");
+  EXPECT_EQ(host::watch::ShownAt(t), (host::watch::Shown{{"Volume 90 %"}, 255}));
+  EXPECT_EQ(host::watch::ShownAt(t + 1'750'000'000).alpha, 127);
+  EXPECT_TRUE(host::watch::ShownAt(t + 2'000'000'000).lines.empty());
+  pc::PauseTime();
+  EXPECT_EQ(host::watch::ShownAt(t + 5'000'000'000), (host::watch::Shown{{"Paused 12.3 s"}, 255}));
+  pc::ResumeTime();
+}
+
+TEST(WatchRealTime, APausedClockStandsStillAndResumesWhereItStopped) {
+  pc::ResetMachine();
+  std::atomic<int> ticks{0};
+  pc::StartTimer(1000000, [&] { ++ticks; });  // 1 kHz
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  pc::PauseTime();
+  const pc::Nanoseconds held = pc::Now();
+  const int atPause = ticks;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(pc::Now(), held);
+  EXPECT_LE(ticks - atPause, 1) << "the timer thread sleeps through a pause";
+  pc::ResumeTime();
+  EXPECT_GE(pc::Now(), held);
+  EXPECT_LT(pc::Now() - held, 20'000'000) << "the paused span is not machine time";
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // One period a millisecond of machine time since the pause, however late the
+  // thread ran: the 100 ms paused are not made up in a burst.
+  const int64_t machineMs = (pc::Now() - held) / 1'000'000;
+  EXPECT_GT(ticks - atPause, 10) << "the periods go on after a resume";
+  EXPECT_LE(ticks - atPause, machineMs + 2);
+  pc::ResetMachine();
+}
+
+TEST(WatchVolume, TheLevelScalesSamplesAndMuteSilencesThem) {
+  struct Case {
+    int level;
+    bool muted;
+    int16_t in, out16;
+    uint8_t in8, out8;
+  };
+  const Case cases[] = {
+      {100, false, 20000, 20000, 200, 200},
+      {50, false, 20000, 5000, 200, 146},  // square law: half the level, a quarter the amplitude
+      {0, false, -20000, 0, 20, 128},
+      {100, true, 20000, 0, 250, 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    host::watch::SetVolume(c.level);
+    host::watch::SetMuted(c.muted);
+    int16_t s16[2] = {c.in, static_cast<int16_t>(-c.in)};
+    host::watch::ApplyVolume(s16, 2, 16);
+    EXPECT_EQ(s16[0], c.out16);
+    EXPECT_EQ(s16[1], -c.out16);
+    uint8_t s8 = c.in8;
+    host::watch::ApplyVolume(&s8, 1, 8);
+    EXPECT_EQ(s8, c.out8);
+  }
+  host::watch::SetVolume(250);
+  EXPECT_EQ(host::watch::Volume(), 100);
+  host::watch::SetVolume(-5);
+  EXPECT_EQ(host::watch::Volume(), 0);
+  host::watch::SetVolume(100);
+  host::watch::SetMuted(false);
+}
+
+// Colour numbers and colour map of an 8-bit palette PNG, as written.
+bool ReadPng(const std::string& path, std::vector<uint8_t>* pixels, std::vector<uint8_t>* colours) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  const bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
+                  png_get_bit_depth(png, info) == 8 && png_get_image_width(png, info) == 640 &&
+                  png_get_image_height(png, info) == 480;
+  if (ok) {
+    png_bytepp rows = png_get_rows(png, info);
+    for (int y = 0; y < 480; ++y) pixels->insert(pixels->end(), rows[y], rows[y] + 640);
+    png_colorp palette = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &palette, &count);
+    for (int i = 0; i < count; ++i)
+      colours->insert(colours->end(), {palette[i].red, palette[i].green, palette[i].blue});
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return ok;
+}
+
+class Screenshot : public Watch {
+ protected:
+  void SetUp() override {
+    Watch::SetUp();
+    folder_ = fs::temp_directory_path() / ("vunt-shot-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    host::watch::SetScreenshotFolder(folder_);
+  }
+  void TearDown() override {
+    host::watch::SetScreenshotFolder(".");
+    fs::remove_all(folder_);
+    Watch::TearDown();
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path folder_;
+};
+
+TEST_F(Screenshot, ThePngHoldsExactlyTheDisplaysPixelsAndColoursUnderANewName) {
+  SetMode(0x0101);
+  for (int i = 0; i < 0x10000; ++i) ScreenWindow[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
+  pc::OutPort(0x3C8, 0);
+  for (int i = 0; i < 768; ++i) pc::OutPort(0x3C9, static_cast<uint8_t>((i * 5) & 63));
+  { std::ofstream(folder_ / "VUNT-0002.png") << "someone else's"; }
+
+  std::string saved[2], error;
+  ASSERT_TRUE(host::watch::SaveScreenshot(folder_, &saved[0], &error)) << error;
+  ASSERT_TRUE(host::watch::SaveScreenshot(folder_, &saved[1], &error)) << error;
+  EXPECT_EQ(fs::path(saved[0]).filename(), "VUNT-0001.png");
+  EXPECT_EQ(fs::path(saved[1]).filename(), "VUNT-0003.png") << "a taken name is skipped, never replaced";
+  std::ifstream other(folder_ / "VUNT-0002.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "someone else's");
+
+  std::vector<uint8_t> pixels, colours;
+  ASSERT_TRUE(ReadPng(saved[0], &pixels, &colours));
+  pc::FlushWindow();
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), pc::DisplayMemory()));
+  ASSERT_EQ(colours.size(), 768u);
+  for (int i = 0; i < 768; ++i) {
+    const uint8_t v = pc::ColourTable()[i];
+    ASSERT_EQ(colours[i], (v << 2) | (v >> 4)) << "entry " << i;
+  }
+}
+
+// In text mode the picture is the 720x400 screen as the window draws it.
+TEST_F(Screenshot, InTextModeThePngIsTheWindowsTextScreen) {
+  unsetenv("PIM_FONT");
+  pc::TextScreen& screen = pc::Text();
+  for (int r = 0; r < pc::kTextRows; ++r)
+    for (int c = 0; c < pc::kTextColumns; ++c)
+      screen.cells[r][c] = static_cast<uint16_t>(((r * 16 + c) & 0x7F) << 8 | ((r * 80 + c) & 0xFF));
+  screen.cursorVisible = false;
+  host::TextGlyphs glyphs;
+  std::string saved, error;
+  ASSERT_TRUE(host::LoadTextGlyphs(&glyphs, &error)) << error;
+  host::TextRenderer renderer(glyphs);
+  std::vector<uint32_t> expected(720 * 400);
+  renderer.Draw(screen, true, false, expected.data(), 720);
+
+  ASSERT_TRUE(host::watch::HandleKey(kF12, true)) << "F12 is the one key taken in text mode";
+  ASSERT_TRUE(fs::exists(folder_ / "VUNT-0001.png")) << "saved in the working directory";
+  ASSERT_TRUE(host::watch::SaveScreenshot(folder_, &saved, &error)) << error;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, saved.c_str())) << image.message;
+  ASSERT_EQ(image.width, 720u);
+  ASSERT_EQ(image.height, 400u);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(720 * 400 * 3);
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const uint32_t got = 0xFF000000u | rgb[i * 3] << 16 | rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2];
+    ASSERT_EQ(got, expected[i] | 0xFF000000u) << "pixel " << i;
+  }
+}
+
+// A file size limit makes the write fail part-way, as a full disk does.
+TEST_F(Screenshot, AFullDiskLeavesNoFile) {
+  SetMode(0x0101);
+  for (int i = 0; i < 0x10000; ++i) ScreenWindow[i] = static_cast<uint8_t>(i * 31);
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string saved, error;
+    _exit(!host::watch::SaveScreenshot(folder_, &saved, &error) && !error.empty() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save must fail and say why";
+  EXPECT_TRUE(Names().empty());
+  std::string saved, error;
+  EXPECT_FALSE(host::watch::SaveScreenshot((folder_ / "missing").string(), &saved, &error));
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
+}  // namespace
