@@ -24,7 +24,9 @@ void UseVirtualTime(bool on);
 /// Resuming goes on from the very moment it stopped, so a run with a pause is the
 /// same run, shifted. Both do nothing when already in that state.
 void PauseTime();
+/// Ends the pause (see PauseTime).
 void ResumeTime();
+/// Whether the machine's time is paused.
 bool TimePaused();
 /// While paused: lets exactly one timer period through (the clock moves to the next
 /// period's due time and its callbacks run, in virtual time at once, in real time at
