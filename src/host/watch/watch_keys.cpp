@@ -26,10 +26,18 @@ int Index(pc::Key key) { return (key.scanCode & 0x7F) | (key.extended ? 0x80 : 0
 // The program reads the keyboard itself, in a picture the watcher can control.
 bool WatcherKeysLive() { return pc::GraphicsMode() && pc::GetVector(9) != pc::BiosKeyboardRoutine; }
 
+// The window's own keys for the picture (sdl_view_keys.cpp) are listed too.
 const char* const kHelp[] = {
-    "Space  pause / resume", ".      one frame on (paused)",
-    "F12    screenshot",     "+ -    volume",
-    "M      mute",           "F1     these keys",
+    "Space  pause / resume",
+    ".      one frame on (paused)",
+    "F12    screenshot",
+    "+ -    volume",
+    "M      mute",
+    "F10    scaling mode",
+    "F9     CRT look",
+    "F11    fullscreen (or Alt+Enter)",
+    "Alt+1..4  window 1x-4x",
+    "F1     these keys",
 };
 
 void Screenshot() {
