@@ -74,7 +74,11 @@ run_step() {
   (
     while sleep 30; do
       kill -0 "$pid" 2>/dev/null || exit 0
+      # Ninja says "[n/m]"; libtool's lines all look alike, so they are counted.
       last=$(tr '\r' '\n' <"$logfile" | grep -v '^[[:space:]]*$' | tail -n 1 | cut -c1-90)
+      case $last in
+        "libtool: compile:"*) last="$(grep -c '^libtool: compile:' "$logfile") sources compiled so far" ;;
+      esac
       log "  ... $name: ${last:-working}"
     done
   ) &
