@@ -21,10 +21,12 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 INSTALL_PACKAGES := desktop-file-utils
 DOCS_PACKAGES := doxygen
 WEB_PACKAGES := emscripten dpkg-dev chromium python3
-# A compiler cache shared by every clone of the machine: a second clone, or the next
-# `make test`, compiles only what changed. CMake reads these when a build folder is
-# first configured; the page's build (emcc) uses it as well (its output is the same
-# byte for byte with and without).
+# The intro, its library and their tests are compiled in three configurations
+# (sanitizer, optimised, the page), each from scratch in a fresh clone. With ccache
+# installed, every compile goes through it, so a clone that has the same sources as
+# an earlier one on this machine takes its objects from there. The launcher is read
+# once, when a build folder is configured; the page's objects come out the same with
+# or without it.
 CCACHE := $(shell command -v ccache 2>/dev/null)
 ifneq ($(CCACHE),)
 export CMAKE_C_COMPILER_LAUNCHER ?= $(CCACHE)

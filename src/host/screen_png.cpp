@@ -11,12 +11,11 @@
 
 namespace host {
 
-bool WriteScreenPng(const std::string& path, std::string* error) {
+png_image ScreenPngImage(uint8_t (&colourMap)[256 * 3]) {
   // A palette image: the pixels keep their colour numbers and the colour table
   // travels with them, so tests can compare either.
   pc::FlushWindow();
   const uint8_t* table = pc::ColourTable();
-  uint8_t colourMap[256 * 3];
   for (int i = 0; i < 256 * 3; ++i) colourMap[i] = static_cast<uint8_t>((table[i] << 2) | (table[i] >> 4));
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -24,6 +23,12 @@ bool WriteScreenPng(const std::string& path, std::string* error) {
   image.height = pc::kScreenHeight;
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 256;
+  return image;
+}
+
+bool WriteScreenPng(const std::string& path, std::string* error) {
+  uint8_t colourMap[256 * 3];
+  png_image image = ScreenPngImage(colourMap);
   // Written aside and renamed into place: a failed write leaves no partial image.
   pc::SafeFile file;
   if (!file.Open(path.c_str())) {

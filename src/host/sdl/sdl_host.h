@@ -147,6 +147,8 @@ class SdlHost : public pc::Host {
   watch::OverlayPixels OverlayPicture();
   // The notices over the picture whose top left corner is at x, y (output pixels).
   void DrawOverlayOnRenderer(int x, int y);
+  // Renderer path: `picture` into `box` on black, the notices over it, presented.
+  void ShowInBox(SDL_Texture* picture, const scale::Rect& box);
   void DrawOverlayOnSurface(SDL_Surface* surface);
   void ToPicture(int* x, int* y) const;
   void HandleKey(const SDL_KeyboardEvent& key);

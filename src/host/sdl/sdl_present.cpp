@@ -217,10 +217,15 @@ void SdlHost::DrawScaled(SDL_Texture* source, const uint32_t* pixels) {
                                            box.width / shown.width != box.height / shown.height))
     drawn = SharpStep(source, shown, box);
   SDL_SetTextureScaleMode(drawn, drawn == source ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  ShowInBox(drawn, box);
+}
+
+// One picture into its box on black, the notices over it, then shown.
+void SdlHost::ShowInBox(SDL_Texture* picture, const scale::Rect& box) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   const SDL_Rect target{box.x, box.y, box.width, box.height};
-  SDL_RenderCopy(renderer_, drawn, nullptr, &target);
+  SDL_RenderCopy(renderer_, picture, nullptr, &target);
   DrawOverlayOnRenderer(box.x, box.y);
   SDL_RenderPresent(renderer_);
   LogPresent();
@@ -255,13 +260,7 @@ bool SdlHost::DrawCrt(const uint32_t* pixels, const scale::Rect& box) {
                      box.width, box.height, pitch / 4);
   scale::ApplyCrtLook(static_cast<uint32_t*>(out), box.width, box.height, pitch / 4, box.width / shown.width);
   SDL_UnlockTexture(crtTexture_);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect target{box.x, box.y, box.width, box.height};
-  SDL_RenderCopy(renderer_, crtTexture_, nullptr, &target);
-  DrawOverlayOnRenderer(box.x, box.y);
-  SDL_RenderPresent(renderer_);
-  LogPresent();
+  ShowInBox(crtTexture_, box);
   return true;
 }
 

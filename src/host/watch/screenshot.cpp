@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/screen_png.h"
 #include "host/sdl/text_glyphs.h"
 #include "host/sdl/text_renderer.h"
 #include "pc/clock.h"
@@ -43,16 +44,8 @@ bool Encode(png_image& image, const void* pixels, int stride, const void* colour
 
 // Display memory as a palette image: colour numbers and the colour table, 8 bits.
 bool EncodeGraphics(std::vector<uint8_t>* png, std::string* error) {
-  pc::FlushWindow();
-  const uint8_t* table = pc::ColourTable();
   uint8_t colourMap[256 * 3];
-  for (int i = 0; i < 256 * 3; ++i) colourMap[i] = static_cast<uint8_t>((table[i] << 2) | (table[i] >> 4));
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = pc::kScreenWidth;
-  image.height = pc::kScreenHeight;
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 256;
+  png_image image = ScreenPngImage(colourMap);
   return Encode(image, pc::DisplayMemory(), pc::kScreenWidth, colourMap, png, error);
 }
 
