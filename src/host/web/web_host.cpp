@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "host/console_relay.h"
+#include "host/web/page_controls.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 
@@ -60,6 +61,7 @@ bool WebHost::Start(std::string* error) {
     *error = std::string("cannot draw on the page: ") + SDL_GetError();
     return false;
   }
+  StartPageControls();
   return true;
 }
 

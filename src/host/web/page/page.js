@@ -8,6 +8,7 @@
   const overlay = document.getElementById('overlay');
   const output = document.getElementById('output');
   const savedDir = '/pim/saved'; // the web host's kSavedDir; IDBFS names its database after it
+  const view = { modes: ['sharp', 'whole', 'fill', 'stretch'], box: null, mode: 'sharp', crt: false, factor: 1 };
 
   function show(text, problem) {
     const line = document.createElement('span');
@@ -24,24 +25,179 @@
     overlay.style.cursor = 'default';
   }
 
-  // The picture's 4:3 box: whole factors of 640x480 while they fit, else the
-  // largest 4:3 box that fits. The canvas fills that box whatever its own size
-  // (640x480 in graphics, 720x400 in text mode; the program sets it), as a PC
-  // monitor showed both modes at the same size: the closing message appears as
-  // large as the picture was.
-  function fit() {
-    const stage = document.getElementById('stage');
-    if (!canvas.width || !canvas.height) return;
-    const w = stage.clientWidth, h = stage.clientHeight;
-    let scale = Math.min(w / 640, h / 480);
-    if (scale >= 1) scale = Math.floor(scale);
-    canvas.style.width = Math.floor(640 * scale) + 'px';
-    canvas.style.height = Math.floor(480 * scale) + 'px';
+  // The watcher's choices, kept in the browser's storage per program like the
+  // desktop's settings file: scaling mode, CRT look, volume, mute.
+  const choicesKey = 'vunt.' + program + '.view';
+  const choices = { scale: 'sharp', crt: false, volume: 100, muted: false };
+  try {
+    const kept = JSON.parse(localStorage.getItem(choicesKey) || '{}');
+    if (view.modes.includes(kept.scale)) choices.scale = kept.scale;
+    if (typeof kept.crt === 'boolean') choices.crt = kept.crt;
+    if (Number.isInteger(kept.volume) && kept.volume >= 0 && kept.volume <= 100) choices.volume = kept.volume;
+    if (typeof kept.muted === 'boolean') choices.muted = kept.muted;
+  } catch (e) {
+    // Damaged or unreadable storage: the defaults, written anew at the next choice.
   }
-  window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
-  new MutationObserver(fit).observe(canvas, { attributes: true, attributeFilter: ['width', 'height'] });
-  fit();
+  function keepChoices() {
+    try {
+      localStorage.setItem(choicesKey, JSON.stringify(choices));
+    } catch (e) {
+      // Storage refused (private mode, full): the choices last for this visit.
+    }
+  }
+
+  // --- the picture ----------------------------------------------------------------
+  // The program draws its canvas (#canvas) at the mode's own size (640x480, or the
+  // 720x400 text screen). What is seen is #display, whose pixels are the screen's
+  // device pixels, drawn in the watcher's scaling mode as the desktop window does:
+  //   sharp    the 4:3 box; the picture enlarged by the largest whole factor with
+  //            nearest-neighbour, then filtered (linear) to the box;
+  //   whole    the largest whole factor, square pixels, black borders;
+  //   fill     the 4:3 box, nearest-neighbour;
+  //   stretch  everything, nearest-neighbour.
+  // Both modes show at 4:3, as a PC monitor showed them. The program's canvas lies
+  // invisibly over the picture's box so that the pointer lands where the picture is.
+  const display = document.getElementById('display');
+  const stage = document.getElementById('stage');
+  const displayContext = display.getContext('2d', { alpha: false });
+  const wholeStep = document.createElement('canvas');
+  let dirty = true;
+
+  // Where the picture lies in an outWidth x outHeight output (device pixels).
+  function placePicture(mode, width, height, outWidth, outHeight) {
+    if (mode === 'stretch') return { x: 0, y: 0, width: outWidth, height: outHeight };
+    if (mode === 'whole') {
+      const factor = Math.min(Math.floor(outWidth / width), Math.floor(outHeight / height));
+      if (factor >= 1) {
+        const w = width * factor, h = height * factor;
+        return { x: Math.floor((outWidth - w) / 2), y: Math.floor((outHeight - h) / 2), width: w, height: h };
+      }
+    }
+    let w = outWidth, h = Math.floor(outWidth * 3 / 4);
+    if (h > outHeight) {
+      h = outHeight;
+      w = Math.floor(outHeight * 4 / 3);
+    }
+    w = Math.max(w, 1);
+    h = Math.max(h, 1);
+    return { x: Math.floor((outWidth - w) / 2), y: Math.floor((outHeight - h) / 2), width: w, height: h };
+  }
+
+  // The CRT look (scanlines and a light aperture grille) needs whole factors: while
+  // it is on and 2x fits, the picture is placed by the whole factor. The same levels
+  // as the window's (of 256): scanline 160, the grille's dimmed channels 216.
+  const crtPatterns = {};
+  function crtPattern(factor) {
+    if (crtPatterns[factor]) return crtPatterns[factor];
+    const tile = document.createElement('canvas');
+    tile.width = 3;
+    tile.height = factor;
+    const context = tile.getContext('2d');
+    const pixels = context.createImageData(3, factor);
+    for (let y = 0; y < factor; y++) {
+      const row = y === factor - 1 ? 160 : 256;
+      for (let x = 0; x < 3; x++) {
+        for (let c = 0; c < 3; c++) {
+          const level = Math.floor(row * (c === x ? 256 : 216) / 256);
+          pixels.data[(y * 3 + x) * 4 + c] = Math.min(255, Math.round(level * 255 / 256));
+        }
+        pixels.data[(y * 3 + x) * 4 + 3] = 255;
+      }
+    }
+    context.putImageData(pixels, 0, 0);
+    crtPatterns[factor] = displayContext.createPattern(tile, 'repeat');
+    return crtPatterns[factor];
+  }
+
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const cssWidth = stage.clientWidth, cssHeight = stage.clientHeight;
+    const outWidth = Math.max(1, Math.round(cssWidth * ratio)), outHeight = Math.max(1, Math.round(cssHeight * ratio));
+    if (display.width !== outWidth || display.height !== outHeight) {
+      display.width = outWidth;
+      display.height = outHeight;
+    }
+    const width = canvas.width || 640, height = canvas.height || 480;
+    let mode = choices.scale;
+    const wholeFactor = Math.min(Math.floor(outWidth / width), Math.floor(outHeight / height));
+    const crt = choices.crt && wholeFactor >= 2;
+    if (crt) mode = 'whole';
+    const box = placePicture(mode, width, height, outWidth, outHeight);
+    canvas.style.left = box.x / ratio + 'px';
+    canvas.style.top = box.y / ratio + 'px';
+    canvas.style.width = box.width / ratio + 'px';
+    canvas.style.height = box.height / ratio + 'px';
+    view.box = box;
+    view.mode = mode;
+    view.crt = crt;
+    view.factor = wholeFactor;
+    dirty = true;
+  }
+
+  function draw() {
+    dirty = false;
+    const box = view.box;
+    const width = canvas.width, height = canvas.height;
+    const context = displayContext;
+    context.globalCompositeOperation = 'source-over';
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, display.width, display.height);
+    if (!width || !height) return;
+    let source = canvas;
+    const exact = box.width % width === 0 && box.height % height === 0 && box.width / width === box.height / height;
+    if (view.mode === 'sharp' && !exact) {
+      const factor = Math.max(1, Math.min(Math.floor(box.width / width), Math.floor(box.height / height)));
+      if (factor > 1) {
+        if (wholeStep.width !== width * factor || wholeStep.height !== height * factor) {
+          wholeStep.width = width * factor;
+          wholeStep.height = height * factor;
+        }
+        const step = wholeStep.getContext('2d');
+        step.imageSmoothingEnabled = false;
+        step.drawImage(canvas, 0, 0, wholeStep.width, wholeStep.height);
+        source = wholeStep;
+      }
+      context.imageSmoothingEnabled = true;
+      // Smaller than the screen: the browser's best filter comes nearest the area mean.
+      context.imageSmoothingQuality = box.width < width ? 'high' : 'low';
+    } else {
+      context.imageSmoothingEnabled = false;
+    }
+    context.drawImage(source, box.x, box.y, box.width, box.height);
+    if (view.crt) {
+      context.globalCompositeOperation = 'multiply';
+      const pattern = crtPattern(box.width / width);
+      pattern.setTransform(new DOMMatrix([1, 0, 0, 1, box.x, box.y]));
+      context.fillStyle = pattern;
+      context.fillRect(box.x, box.y, box.width, box.height);
+      context.globalCompositeOperation = 'source-over';
+    }
+  }
+
+  // SDL fills the program's canvas with putImageData (and page.js does at the end):
+  // each fill asks for a draw at the next display refresh.
+  const putImageData = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    putImageData.apply(this, args);
+    if (this.canvas === canvas) dirty = true;
+  };
+  function frame() {
+    if (dirty) draw();
+    if (controls.live) controls.update();
+    requestAnimationFrame(frame);
+  }
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+  new ResizeObserver(layout).observe(stage);
+  new MutationObserver(layout).observe(canvas, { attributes: true, attributeFilter: ['width', 'height'] });
+  // A change of devicePixelRatio (a window moved to another screen, the zoom) also
+  // changes the device pixels.
+  (function watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      layout();
+      watchRatio();
+    }, { once: true });
+  })();
 
   // What the program writes on standard output and error, byte by byte (code page
   // 437). The web host takes `screen` onto the text screen on the canvas; the box
@@ -66,12 +222,184 @@
     }
   }
 
-  document.getElementById('fullscreen').addEventListener('click', () => {
-    const stage = document.getElementById('stage');
-    if (document.fullscreenElement) document.exitFullscreen();
+  // --- the control bar ------------------------------------------------------------
+  // The bar calls the watcher's own actions in the program (vunt_* exports), the
+  // same ones its keys run, and shows what the program reports back: the keys and
+  // the bar never disagree. Seeking is offered where the program exports it.
+  const ui = (id) => document.getElementById(id);
+  const play = ui('play'), timeline = ui('timeline'), position = ui('position'), mute = ui('mute');
+  const volume = ui('volume'), shot = ui('screenshot'), scaleChoice = ui('scale'), crtButton = ui('crt');
+  const controls = {
+    live: false, // the program runs and answers
+    dragging: false,
+    shown: { paused: null, graphics: null, volume: null, muted: null, text: '' },
+    read() {
+      const at = Module._vunt_page_status() >> 3;
+      const h = Module.HEAPF64;
+      return { seconds: h[at], paused: h[at + 1] !== 0, graphics: h[at + 2] !== 0, volume: h[at + 3],
+               muted: h[at + 4] !== 0 };
+    },
+    // The program's state into the bar; a volume or mute changed by the keys is kept.
+    update() {
+      const now = controls.read(), shown = controls.shown;
+      if (now.paused !== shown.paused || now.graphics !== shown.graphics) {
+        play.textContent = now.paused ? 'Play' : 'Pause';
+        play.disabled = !now.graphics && !now.paused;
+        timeline.disabled = !now.graphics || typeof Module._vunt_seek !== 'function';
+        document.body.dataset.paused = now.paused ? '1' : '0';
+      }
+      if (now.volume !== shown.volume || now.muted !== shown.muted) {
+        volume.value = String(now.volume);
+        mute.setAttribute('aria-pressed', String(now.muted));
+        mute.textContent = now.muted ? 'Unmute' : 'Mute';
+        if (now.volume !== choices.volume || now.muted !== choices.muted) {
+          choices.volume = now.volume;
+          choices.muted = now.muted;
+          keepChoices();
+        }
+      }
+      Object.assign(shown, now);
+      const length = typeof Module._vunt_length === 'function' ? Module._vunt_length() : -1;
+      if (!controls.dragging) {
+        const max = length > 0 ? length : Math.max(Number(timeline.max), Math.ceil(now.seconds));
+        if (Number(timeline.max) !== max) timeline.max = String(max);
+        timeline.value = String(now.seconds);
+      }
+      let text = now.seconds.toFixed(1) + ' s' + (length > 0 ? ' / ' + length.toFixed(1) + ' s' : '');
+      const f = Module.pimFrame;
+      if (f && now.graphics) text += ', order ' + f.position + ', row ' + f.row;
+      if (text !== shown.text) {
+        position.textContent = text;
+        timeline.setAttribute('aria-valuetext', text);
+        shown.text = text;
+      }
+    },
+    apply() {
+      if (!controls.live) return;
+      Module._vunt_set_volume(choices.volume);
+      Module._vunt_set_muted(choices.muted ? 1 : 0);
+    },
+    stop() {
+      controls.live = false;
+      play.disabled = timeline.disabled = shot.disabled = true;
+    },
+  };
+  volume.value = String(choices.volume);
+  mute.setAttribute('aria-pressed', String(choices.muted));
+  mute.textContent = choices.muted ? 'Unmute' : 'Mute';
+  scaleChoice.value = choices.scale;
+  crtButton.setAttribute('aria-pressed', String(choices.crt));
+
+  function togglePause() {
+    if (controls.live) Module._vunt_toggle_pause();
+  }
+  play.addEventListener('click', togglePause);
+  // A click on the picture pauses where the program has no use for the pointer
+  // (the intro: data-click-pauses); the gallery's clicks stay its own.
+  if ('clickPauses' in document.body.dataset) canvas.addEventListener('click', togglePause);
+  timeline.addEventListener('input', () => {
+    controls.dragging = true;
+    position.textContent = Number(timeline.value).toFixed(1) + ' s';
+  });
+  timeline.addEventListener('change', () => {
+    controls.dragging = false;
+    if (controls.live && typeof Module._vunt_seek === 'function') Module._vunt_seek(Number(timeline.value));
+  });
+  volume.addEventListener('input', () => {
+    choices.volume = Number(volume.value);
+    choices.muted = false; // turning it up or down means to hear it, as + and - do
+    keepChoices();
+    controls.apply();
+  });
+  mute.addEventListener('click', () => {
+    choices.muted = !choices.muted;
+    mute.setAttribute('aria-pressed', String(choices.muted));
+    mute.textContent = choices.muted ? 'Unmute' : 'Mute';
+    keepChoices();
+    controls.apply();
+  });
+  shot.addEventListener('click', () => {
+    if (controls.live) Module._vunt_screenshot();
+  });
+  function setScale(mode) {
+    choices.scale = mode;
+    scaleChoice.value = mode;
+    keepChoices();
+    layout();
+  }
+  scaleChoice.addEventListener('change', () => setScale(scaleChoice.value));
+  function toggleCrt() {
+    choices.crt = !choices.crt;
+    crtButton.setAttribute('aria-pressed', String(choices.crt));
+    keepChoices();
+    layout();
+  }
+  crtButton.addEventListener('click', toggleCrt);
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+  }
+  ui('fullscreen').addEventListener('click', () => {
+    toggleFullscreen();
     canvas.focus();
   });
+
+  // The page's own keys, as the window's: F10 the next scaling mode, F9 the CRT look,
+  // F11 and Alt+Enter fullscreen; the program never sees them. The program's keys
+  // reach it wherever the focus is (SDL listens on the whole page), except keys
+  // aimed at a control of the bar, which work that control (Space presses a button,
+  // the arrows move a slider), and Tab, which always moves between the controls:
+  // without it the bar could not be reached from the keyboard. Esc stays the
+  // program's everywhere.
+  function inBar(target) {
+    return target instanceof Element && target.closest('#controls') !== null &&
+           target.matches('button, input, select, a');
+  }
+  function pageKey(event) {
+    const key = event.key;
+    const viewKey = key === 'F10' || key === 'F9' || key === 'F11' ||
+                    (key === 'Enter' && event.altKey && !event.ctrlKey && !event.shiftKey);
+    if (viewKey) {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      if (event.type !== 'keydown' || event.repeat) return;
+      if (key === 'F10') setScale(view.modes[(view.modes.indexOf(choices.scale) + 1) % view.modes.length]);
+      else if (key === 'F9') toggleCrt();
+      else toggleFullscreen();
+      return;
+    }
+    if (key === 'Tab' || (inBar(event.target) && key !== 'Escape')) {
+      event.stopImmediatePropagation();
+      return;
+    }
+    if (event.type === 'keydown' && !started) start(event);
+  }
+  for (const type of ['keydown', 'keyup', 'keypress']) window.addEventListener(type, pageKey, true);
+
+  // The program's screenshots (F12, the button) arrive here as PNG bytes and are
+  // offered as a download. The page cannot see the download folder: the running
+  // number is kept in the browser's storage so that names do not repeat.
+  function saveScreenshot(bytes) {
+    let number = 1;
+    try {
+      number = (parseInt(localStorage.getItem('vunt.screenshots'), 10) || 0) % 9999 + 1;
+      localStorage.setItem('vunt.screenshots', String(number));
+    } catch (e) {
+      number = (saveScreenshot.count = (saveScreenshot.count || 0) + 1);
+    }
+    const name = 'VUNT-' + String(number).padStart(4, '0') + '.png';
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    show('Screenshot offered for download as ' + name);
+    return name;
+  }
+
   const clear = document.getElementById('clear');
   if (clear) {
     clear.addEventListener('click', () => {
@@ -225,8 +553,12 @@
       overlay.textContent = 'Click or press a key to start (with sound)';
       if (wanted) start(null);
     },
-    onAbort: (what) => { stop('The program stopped: ' + what); },
+    onAbort: (what) => {
+      controls.stop();
+      stop('The program stopped: ' + what);
+    },
     onExit: (code) => {
+      controls.stop();
       flushConsoleLines();
       // SDL leaves the canvas empty when it closes; the program's last picture (the
       // closing message, an error) is put back.
@@ -255,6 +587,13 @@
     pimBusy: { reveal: { frames: 0, totalMs: 0, maxMs: 0, maxFrame: -1 },
                glitch: { frames: 0, totalMs: 0, maxMs: 0, maxFrame: -1 } },
     pimTiming: timing,
+    // The host runs: the bar's controls answer from now on (page_controls.cpp).
+    pimControlsReady: () => {
+      controls.live = true;
+      shot.disabled = false;
+      controls.apply();
+    },
+    pimSaveScreenshot: saveScreenshot,
   };
   window.Module = Module;
 
@@ -274,7 +613,8 @@
     Module.callMain([]);
   }
   overlay.addEventListener('click', start);
-  window.addEventListener('keydown', (event) => { if (!started) start(event); }, true);
+  layout();
+  requestAnimationFrame(frame);
 
   const script = document.createElement('script');
   script.src = program + '.js';
