@@ -9,8 +9,11 @@ canvas at held frames against the headless host's dumps of the same music
 position and row (PIM and MAKE_ASSETS: a native build), a second load that finds
 PIM.CFG in the browser's storage, Esc in the set-up screen ("User exit!" read back
 from the canvas's text screen against the console font), a damaged stored PIM.CFG
-and the page's button that clears it, sound with the detected card (the audio
-graph's samples, the reported row against the clock), and the gallery page.
+and the page's button that clears it, the control bar and the watcher's keys
+(pause, the screenshot download against the headless frame, volume, mute), the
+page's scaling modes and CRT look at devicePixelRatio 2 and the choices kept across a
+reload, fullscreen, sound with the detected card (the audio graph's samples, the
+reported row against the clock, mute), and the gallery page.
 Prints the page's figures (click to first frame, frame work) at the end.
 """
 import base64
@@ -258,6 +261,215 @@ def intro_second_visit(browser, base):
     browser.wait_for("Module.pimExitCode !== undefined", 20)
 
 
+def page_status(browser):
+    """What the program tells the control bar (page_controls.cpp)."""
+    return browser.eval("""(() => { const at = Module._vunt_page_status() >> 3, h = Module.HEAPF64;
+        return { seconds: h[at], paused: h[at + 1] !== 0, graphics: h[at + 2] !== 0, volume: h[at + 3],
+                 muted: h[at + 4] !== 0 }; })()""")
+
+
+def click_element(browser, element_id):
+    x, y = browser.eval(f"""(() => {{ const r = document.getElementById('{element_id}').getBoundingClientRect();
+                                     return [r.left + r.width / 2, r.top + r.height / 2]; }})()""")
+    browser.click(x, y)
+
+
+def stands(browser, seconds=0.6):
+    """True when neither a new frame nor the program's time came in `seconds`."""
+    before = (browser.eval("Module.pimFrame.frame"), page_status(browser)["seconds"])
+    time.sleep(seconds)
+    return before == (browser.eval("Module.pimFrame.frame"), page_status(browser)["seconds"])
+
+
+def downloaded(folder, count, timeout=10):
+    """The PNG files in `folder` once there are `count` of them (sorted)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        names = sorted(n for n in os.listdir(folder) if n.endswith(".png"))
+        if len(names) >= count or time.monotonic() > deadline:
+            return names
+        time.sleep(0.1)
+
+
+def watcher_controls(browser, base, run_dir):
+    """The control bar and the watcher's keys: pause and resume by key, button and a
+    click on the picture; the screenshot download against the headless frame of that
+    moment, numbered on; mute and volume from the bar and the keys; Tab into the bar."""
+    downloads = tempfile.mkdtemp(prefix="pim-downloads-")
+    browser.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads}, session=False)
+    load(browser, base + "/index.html")
+    browser.eval(f"Module.pimHold = (f) => {HOLDS[1]}; true")
+    start(browser)
+    f = browser.wait_for(f"(() => {{ const f = Module.pimFrame; return f && ({HOLDS[1]}) && f; }})()", 60)
+    browser.key(" ")  # taken while the frame is held: the time stops at that frame
+    browser.wait_for("document.body.dataset.paused === '1'", 5)
+    browser.eval("Module.pimHold = null; true")
+    check("Space pauses: no new frame, the program's time stands", stands(browser))
+
+    click_element(browser, "screenshot")
+    browser.eval("document.getElementById('canvas').focus(); true")
+    browser.key("F12")
+    names = downloaded(downloads, 2)
+    numbers = [int(n[5:9]) for n in names if len(n) == 13 and n.startswith("VUNT-")]
+    check("screenshots by the button and F12 download as VUNT-NNNN.png, numbered on",
+          len(numbers) == 2 and numbers[1] == numbers[0] + 1, str(names))
+    if names:
+        with open(os.path.join(downloads, names[0]), "rb") as png:
+            header = png.read(26)
+        check("the screenshot is a 640x480 palette PNG",
+              header[16:24] == (640).to_bytes(4, "big") + (480).to_bytes(4, "big") and header[25] == 3,
+              header[16:26].hex())
+        shot = subprocess.run(["convert", os.path.join(downloads, names[0]), "-depth", "8", "rgb:-"],
+                              capture_output=True, check=True).stdout
+        frame, dump = headless_frame(run_dir, f["position"], f["row"], f["stage"], f["revealStep"])
+        diff = differing_pixels(shot, dump) if dump else -1
+        check(f"the screenshot equals headless frame {frame} (page frame {f['frame']})",
+              dump is not None and len(shot) == len(dump) and diff == 0, f"{diff} pixels differ")
+
+    for name, act, paused in (
+            ("the Play button resumes", lambda: click_element(browser, "play"), False),
+            ("the Pause button pauses", lambda: click_element(browser, "play"), True),
+            ("a click on the picture resumes", lambda: browser.click(*canvas_point(browser, 320, 240)), False),
+            ("a click on the picture pauses", lambda: browser.click(*canvas_point(browser, 320, 240)), True),
+            ("Space resumes", lambda: browser.key(" "), False)):
+        act()
+        try:
+            browser.wait_for(f"document.body.dataset.paused === '{1 if paused else 0}'", 5)
+            ok = stands(browser) == paused
+        except TimeoutError:
+            ok = False
+        check(name, ok, page_status(browser))
+
+    # The bar from the keyboard: Tab leaves the picture for the bar's first control.
+    browser.eval("document.getElementById('canvas').focus(); true")
+    focus = []
+    for _ in range(3):
+        browser.key("Tab")
+        focus.append(browser.eval("document.activeElement.id"))
+    check("Tab goes through the bar's controls", focus == ["play", "mute", "volume"], str(focus))
+    browser.key("ArrowLeft")  # on the volume slider
+    s = page_status(browser)
+    check("the volume slider by key sets the program's volume", s["volume"] == 90 and not s["muted"], str(s))
+    browser.eval("document.getElementById('mute').focus(); true")
+    browser.key(" ")  # presses the focused button, and only that: not a pause as well
+    time.sleep(0.2)
+    s = page_status(browser)
+    check("the mute button by key mutes, the program keeps running", s["muted"] and not s["paused"], str(s))
+    browser.eval("document.getElementById('canvas').focus(); true")
+    browser.key("m")
+    time.sleep(0.3)
+    pressed = browser.eval("document.getElementById('mute').getAttribute('aria-pressed')")
+    check("M unmutes, and the bar shows it", not page_status(browser)["muted"] and pressed == "false", pressed)
+    browser.key("Escape")
+    browser.wait_for("Module.pimExitCode !== undefined", 20)
+    browser.eval("localStorage.removeItem('vunt.pim.view'); true")
+
+
+# A test card on the program's canvas, checked on the page's display, sampled:
+# nearest-neighbour at a whole factor, black around it, and with the CRT look each
+# channel times the scanline's and the grille's levels (of 256, each product rounded
+# down: the window's reference, to within the browser's blending).
+CRT_SCANLINE, CRT_GRILLE = 160, 216
+DISPLAY_CHECK = """((box, factor, crt) => {
+  const c = document.getElementById('canvas'), d = document.getElementById('display');
+  const src = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const out = d.getContext('2d').getImageData(0, 0, d.width, d.height).data;
+  let bad = 0, seen = 0;
+  for (let y = 0; y < d.height; y += 7) for (let x = 0; x < d.width; x += 5) {
+    let want = [0, 0, 0];
+    if (x >= box[0] && x < box[0] + box[2] && y >= box[1] && y < box[1] + box[3]) {
+      const i = (Math.floor((y - box[1]) / factor) * c.width + Math.floor((x - box[0]) / factor)) * 4;
+      want = [src[i], src[i + 1], src[i + 2]];
+      if (crt) {
+        const row = (y - box[1]) % factor === factor - 1 ? SCANLINE : 256;
+        want = want.map((v, ch) => Math.floor(v * Math.floor(row * (ch === (x - box[0]) % 3 ? 256 : GRILLE) / 256) / 256));
+      }
+    }
+    const o = (y * d.width + x) * 4;
+    seen++;
+    if (want.some((v, ch) => Math.abs(out[o + ch] - v) > (crt ? 2 : 0))) bad++;
+  }
+  return [bad, seen];
+})""".replace("SCANLINE", str(CRT_SCANLINE)).replace("GRILLE", str(CRT_GRILLE))
+
+
+def expected_box(mode, width, height, out_width, out_height):
+    if mode == "stretch":
+        return [0, 0, out_width, out_height]
+    factor = min(out_width // width, out_height // height)
+    if mode == "whole" and factor >= 1:
+        w, h = width * factor, height * factor
+    else:  # the largest 4:3 box
+        w, h = out_width, out_width * 3 // 4
+        if h > out_height:
+            w, h = out_height * 4 // 3, out_height
+    return [(out_width - w) // 2, (out_height - h) // 2, w, h]
+
+
+def view_choices(browser, base):
+    """At devicePixelRatio 2: the display's backing store in device pixels, each
+    scaling mode's box (F10 goes round them), the pixels at a whole factor with and
+    without the CRT look (F9), the choices kept across a reload, fullscreen."""
+    browser.call("Emulation.setDeviceMetricsOverride",
+                 {"width": 1024, "height": 768, "deviceScaleFactor": 2, "mobile": False})
+    load(browser, base + "/index.html")
+    browser.eval("localStorage.removeItem('vunt.pim.view'); true")
+    load(browser, base + "/index.html")
+    browser.eval("""(() => { const c = document.getElementById('canvas'), x = c.getContext('2d');
+        const card = x.createImageData(640, 480);
+        for (let i = 0; i < 640 * 480; i++) {
+          const px = i % 640, py = Math.floor(i / 640);
+          card.data.set([px * 7 & 255, py * 5 & 255, (px ^ py) & 255, 255], i * 4);
+        }
+        x.putImageData(card, 0, 0); return true; })()""")
+    time.sleep(0.2)
+
+    def measure():
+        return browser.eval("""(() => { const d = document.getElementById('display'),
+            s = document.getElementById('stage'), r = document.getElementById('canvas').getBoundingClientRect(),
+            t = s.getBoundingClientRect(), k = window.devicePixelRatio;
+          return { backing: [d.width, d.height], stage: [s.clientWidth * k, s.clientHeight * k],
+                   box: [(r.left - t.left) * k, (r.top - t.top) * k, r.width * k, r.height * k].map(Math.round) }; })()""")
+
+    m = measure()
+    check("the display's backing store is the stage in device pixels", m["backing"] == m["stage"], str(m))
+    for mode in ("sharp", "whole", "fill", "stretch"):
+        want = expected_box(mode, 640, 480, *m["backing"])
+        got = measure()["box"]
+        check(f"scaling {mode}: the picture's box in device pixels", got == want, f"{got}, expected {want}")
+        if mode == "whole":
+            bad, seen = browser.eval(f"{DISPLAY_CHECK}({want}, {want[2] // 640}, false)")
+            check("scaling whole: every sampled device pixel is its screen pixel", bad == 0 and seen > 10000,
+                  f"{bad} of {seen} differ")
+        browser.key("F10")
+        time.sleep(0.1)
+    browser.key("F10")  # sharp -> whole
+    browser.key("F9")
+    time.sleep(0.2)
+    want = expected_box("whole", 640, 480, *m["backing"])
+    bad, seen = browser.eval(f"{DISPLAY_CHECK}({want}, {want[2] // 640}, true)")
+    check(f"CRT look at {want[2] // 640}x: scanlines and grille at their levels", bad == 0 and want[2] >= 1280,
+          f"{bad} of {seen} differ")
+    load(browser, base + "/index.html")
+    kept = browser.eval("""[document.getElementById('scale').value,
+                            document.getElementById('crt').getAttribute('aria-pressed')]""")
+    check("scaling and CRT look kept across a reload", kept == ["whole", "true"], str(kept))
+    click_element(browser, "fullscreen")
+    try:
+        browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'stage'", 5)
+        time.sleep(0.3)
+        m = measure()
+        full = m["backing"] == m["stage"]
+        browser.key("F11")
+        browser.wait_for("!document.fullscreenElement", 5)
+    except TimeoutError:
+        full = False
+    check("the fullscreen button shows the picture alone, sized anew; F11 leaves", full,
+          browser.eval("String(document.fullscreenElement && document.fullscreenElement.id)"))
+    browser.eval("localStorage.removeItem('vunt.pim.view'); true")
+    browser.call("Emulation.clearDeviceMetricsOverride")
+
+
 def audio_worklet_output(browser):
     """SDL's kind of output node, as the page hands it out: an AudioWorklet that asks
     for one buffer after another, and what the callback writes reaches the graph."""
@@ -404,6 +616,15 @@ def sound_visit(browser, base):
     else:
         check("sound: the reported row follows the music", b["position"] == a["position"] + 1,
               f"position {a['position']} -> {b['position']}")
+    # The bar's mute silences what the program hands the audio graph; unmuted it plays on.
+    peaks = []
+    for _ in range(2):
+        click_element(browser, "mute")
+        time.sleep(0.3)  # the blocks filled before the click have gone
+        browser.eval("Module.pimAudio.peak = 0; true")
+        time.sleep(1.0)
+        peaks.append(browser.eval("Module.pimAudio.peak"))
+    check("sound: muted by the bar it is silent, unmuted it plays", peaks[0] == 0 and peaks[1] > 0.01, str(peaks))
     browser.key("Escape")
     browser.wait_for("Module.pimExitCode !== undefined", 20)
 
@@ -455,6 +676,8 @@ def main():
         browser.open_page()
         intro_first_visit(browser, base, run_dir, glyphs)
         intro_second_visit(browser, base)
+        watcher_controls(browser, base, run_dir)
+        view_choices(browser, base)
         audio_worklet_output(browser)
         setup_escape(browser, base, glyphs)
         damaged_setup(browser, base, glyphs)

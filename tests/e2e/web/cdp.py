@@ -135,7 +135,11 @@ class Browser:
         self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
 
     KEYS = {"Enter": (13, "Enter", "\r"), "Escape": (27, "Escape", ""),
-            "ArrowDown": (40, "ArrowDown", ""), "ArrowUp": (38, "ArrowUp", "")}
+            "ArrowDown": (40, "ArrowDown", ""), "ArrowUp": (38, "ArrowUp", ""),
+            "ArrowLeft": (37, "ArrowLeft", ""), "ArrowRight": (39, "ArrowRight", ""),
+            " ": (32, "Space", " "), "m": (77, "KeyM", "m"), "Tab": (9, "Tab", ""),
+            "F9": (120, "F9", ""), "F10": (121, "F10", ""), "F11": (122, "F11", ""),
+            "F12": (123, "F12", "")}
 
     def key(self, name, hold=0.06):
         code, dom_code, text = self.KEYS[name]
