@@ -72,6 +72,10 @@ const char* UsageText() {
          "                       --lossless 640x480). The 4:3 picture is made as large\n"
          "                       as fits, with black bars; whole multiples of 640x480\n"
          "                       (1280x960, 1920x1440, ...) need no filtering at all\n"
+         "  --scale MODE         how the picture fills the frame: sharp (the default,\n"
+         "                       above), whole (the largest whole factor, black\n"
+         "                       around it), fill (the 4:3 box, nearest-neighbour)\n"
+         "                       or stretch (the whole frame, nearest-neighbour)\n"
          "  --lossless           FFV1 video and FLAC sound in Matroska (.mkv): every\n"
          "                       frame decodes to exactly what the display showed\n"
          "  --video-codec NAME   h264, vp9, ffv1 or another FFmpeg encoder name\n"
@@ -157,6 +161,13 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
         return false;
       }
       o.to = to;
+    } else if (arg == "--scale") {
+      const char* v = value("--scale");
+      if (!v) return false;
+      if (!scale::ParseScaleMode(v, &o.scaleMode)) {
+        *error = std::string("--scale ") + v + ": give sharp, whole, fill or stretch";
+        return false;
+      }
     } else if (arg == "--preset") {
       const char* v = value("--preset");
       if (!v) return false;

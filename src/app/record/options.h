@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "host/scale/scale_modes.h"
+
 namespace record {
 
 struct Options {
@@ -15,6 +17,7 @@ struct Options {
   int crf = 18;
   std::string preset = "veryfast";
   double to = 0;  // seconds to record; 0: until the intro ends
+  scale::ScaleMode scaleMode = scale::ScaleMode::kSharp;
 };
 
 // False with a message in *error for anything it does not understand.

@@ -16,7 +16,7 @@ double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::
 Recorder::Recorder(const Options& options, Progress* progress)
     : options_(options),
       progress_(progress),
-      scaler_(pc::kScreenWidth, pc::kScreenHeight, options.width, options.height) {}
+      scaler_(pc::kScreenWidth, pc::kScreenHeight, options.width, options.height, options.scaleMode) {}
 
 bool Recorder::Open(std::string* error) {
   EncoderSettings s;

@@ -35,27 +35,31 @@ void FillBars(uint8_t* out, int stride, int step, int width, int height, const B
 
 }  // namespace
 
-FrameScaler::FrameScaler(int sourceWidth, int sourceHeight, int width, int height)
+FrameScaler::FrameScaler(int sourceWidth, int sourceHeight, int width, int height, scale::ScaleMode mode)
     : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), width_(width), height_(height) {
   if (sourceWidth <= 0 || sourceHeight <= 0 || width < 2 || height < 2 || width % 2 || height % 2)
     throw std::invalid_argument("frame size must be even and at least 2x2");
-  // The largest box of the screen's shape that fits, with even sides and offsets.
-  int64_t boxWidth = width, boxHeight = int64_t(width) * sourceHeight / sourceWidth;
-  if (boxHeight > height) {
-    boxHeight = height;
-    boxWidth = int64_t(height) * sourceWidth / sourceHeight;
-  }
-  box_.width = static_cast<int>(boxWidth) & ~1;
-  box_.height = static_cast<int>(boxHeight) & ~1;
+  // The picture's place by the mode, with even sides and offsets (4:2:0 chroma).
+  const scale::Rect place =
+      scale::PlacePicture(mode, {sourceWidth, sourceHeight, sourceWidth, sourceHeight}, width, height);
+  box_.width = place.width & ~1;
+  box_.height = place.height & ~1;
   box_.x = ((width - box_.width) / 2) & ~1;
   box_.y = ((height - box_.height) / 2) & ~1;
   exact_ = box_.width % sourceWidth == 0 && box_.height % sourceHeight == 0 &&
            box_.width / sourceWidth == box_.height / sourceHeight;
   if (exact_) factor_ = box_.width / sourceWidth;
-  across_ = scale::MakeAreaAxis(sourceWidth, box_.width);
-  down_ = scale::MakeAreaAxis(sourceHeight, box_.height);
-  acrossHalf_ = scale::MakeAreaAxis(sourceWidth, box_.width / 2);
-  downHalf_ = scale::MakeAreaAxis(sourceHeight, box_.height / 2);
+  if (mode == scale::ScaleMode::kSharp) {
+    across_ = scale::MakeAreaAxis(sourceWidth, box_.width);
+    down_ = scale::MakeAreaAxis(sourceHeight, box_.height);
+    acrossHalf_ = scale::MakeAreaAxis(sourceWidth, box_.width / 2);
+    downHalf_ = scale::MakeAreaAxis(sourceHeight, box_.height / 2);
+  } else {
+    across_ = scale::MakeNearestAxis(sourceWidth, box_.width);
+    down_ = scale::MakeNearestAxis(sourceHeight, box_.height);
+    acrossHalf_ = scale::HalveAxis(across_);
+    downHalf_ = scale::HalveAxis(down_);
+  }
 }
 
 void FrameScaler::Plane(const uint8_t* pixels, const uint16_t* table, const Axis& across, const Axis& down,

@@ -7,11 +7,16 @@
 //
 // The two steps are done in one pass: the weight of a screen pixel in an output
 // pixel is its area in the enlarged picture under that output pixel.
+//
+// That is the sharp mode of scale_modes.h; the others can be asked for as well:
+// whole (the largest whole factor, black around it), fill (the 4:3 box with
+// nearest-neighbour) and stretch (the whole frame, nearest-neighbour).
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "host/scale/area_axis.h"
+#include "host/scale/scale_modes.h"
 
 namespace record {
 
@@ -31,7 +36,8 @@ struct YuvCoding {
 class FrameScaler {
  public:
   // Output width and height must be even (4:2:0 chroma needs whole 2x2 blocks).
-  FrameScaler(int sourceWidth, int sourceHeight, int width, int height);
+  FrameScaler(int sourceWidth, int sourceHeight, int width, int height,
+              scale::ScaleMode mode = scale::ScaleMode::kSharp);
 
   int Width() const { return width_; }
   int Height() const { return height_; }

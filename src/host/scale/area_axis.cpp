@@ -31,4 +31,38 @@ AreaAxis MakeAreaAxis(int source, int box) {
   return axis;
 }
 
+AreaAxis MakeNearestAxis(int source, int box) {
+  AreaAxis axis;
+  axis.first.resize(box);
+  axis.count.assign(box, 1);
+  for (int j = 0; j < box; ++j) {
+    axis.first[j] = j;
+    axis.taps.push_back({static_cast<int>((int64_t(2 * j + 1) * source) / (2 * int64_t(box))), kAreaOne});
+  }
+  return axis;
+}
+
+AreaAxis HalveAxis(const AreaAxis& full) {
+  AreaAxis half;
+  const int positions = static_cast<int>(full.first.size()) / 2;
+  half.first.resize(positions);
+  half.count.resize(positions);
+  for (int j = 0; j < positions; ++j) {
+    half.first[j] = static_cast<int>(half.taps.size());
+    for (int k = 2 * j; k <= 2 * j + 1; ++k) {
+      for (int t = full.first[k]; t < full.first[k] + full.count[k]; ++t) {
+        const AreaTap tap = full.taps[t];
+        auto same = std::find_if(half.taps.begin() + half.first[j], half.taps.end(),
+                                 [&](const AreaTap& other) { return other.source == tap.source; });
+        if (same != half.taps.end())
+          same->weight += tap.weight / 2;
+        else
+          half.taps.push_back({tap.source, tap.weight / 2});
+      }
+    }
+    half.count[j] = static_cast<int>(half.taps.size()) - half.first[j];
+  }
+  return half;
+}
+
 }  // namespace scale

@@ -26,4 +26,13 @@ struct AreaAxis {
 
 AreaAxis MakeAreaAxis(int source, int box);
 
+// Nearest-neighbour as an axis of single taps: output position j takes the source
+// pixel under its centre (as scale_modes.h's whole, fill and stretch do).
+AreaAxis MakeNearestAxis(int source, int box);
+
+// Each pair of positions of `full` as one position, the pair's taps at half weight:
+// the mean of the two, for a half-resolution plane (4:2:0 chroma) over `full`.
+// `full` has an even number of positions.
+AreaAxis HalveAxis(const AreaAxis& full);
+
 }  // namespace scale

@@ -76,18 +76,22 @@ TEST(RecordOptions, RefusalsSayWhatIsAccepted) {
       {{"--lossless", "--audio-codec", "opus", "w.mkv"}, "flac"},
       {{"--to", "0"}, "more than 0"},
       {{"--to", "soon"}, "more than 0"},
+      {{"--scale", "big"}, "sharp, whole, fill or stretch"},
+      {{"--scale"}, "needs a value"},
   };
   for (const auto& c : cases) {
     Options o;
     std::string error;
-    EXPECT_FALSE(Parse(c.args, &o, &error)) << c.args[0] << " " << c.args[1];
+    EXPECT_FALSE(Parse(c.args, &o, &error)) << c.args[0];
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
   Options o;
   std::string error;
-  ASSERT_TRUE(Parse({"--preset", "slow", "--to", "12.5"}, &o, &error)) << error;
+  EXPECT_EQ(o.scaleMode, scale::ScaleMode::kSharp);
+  ASSERT_TRUE(Parse({"--preset", "slow", "--to", "12.5", "--scale", "whole"}, &o, &error)) << error;
   EXPECT_EQ(o.preset, "slow");
   EXPECT_EQ(o.to, 12.5);
+  EXPECT_EQ(o.scaleMode, scale::ScaleMode::kWhole);
 }
 
 TEST(RecordProgress, LineShowsFramesSpeedAndTimeLeft) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace record {
@@ -151,6 +153,67 @@ TEST(FrameScaler, ChromaIsTheMeanOfItsBlock) {
   FrameScaler half(kW, kH, 640, 480);
   half.ToYuv420(s.pixels.data(), s.dac, YuvCoding{}, planes, strides);
   EXPECT_EQ(v[0], 184);  // (128 + 240) / 2
+}
+
+// The other modes: each output pixel inside the box is the screen pixel under its
+// centre (reckoned here in floating point), black around the box.
+TEST(FrameScaler, NearestModesPlaceThePictureAndSampleItsPixels) {
+  const Screen s = RandomScreen(11);
+  using scale::ScaleMode;
+  const struct {
+    ScaleMode mode;
+    int w, h;
+    Box box;
+  } cases[] = {
+      {ScaleMode::kWhole, 1920, 1080, {320, 60, 1280, 960}},
+      {ScaleMode::kWhole, 1000, 700, {180, 110, 640, 480}},
+      {ScaleMode::kFill, 1920, 1080, {240, 0, 1440, 1080}},
+      {ScaleMode::kFill, 1000, 700, {34, 0, 932, 700}},
+      {ScaleMode::kStretch, 1920, 1080, {0, 0, 1920, 1080}},
+      {ScaleMode::kStretch, 700, 300, {0, 0, 700, 300}},
+  };
+  for (const auto& c : cases) {
+    const FrameScaler scaler(kW, kH, c.w, c.h, c.mode);
+    const Box& b = scaler.PictureBox();
+    EXPECT_EQ(std::tuple(b.x, b.y, b.width, b.height),
+              std::tuple(c.box.x, c.box.y, c.box.width, c.box.height))
+        << scale::ScaleModeName(c.mode) << " " << c.w << "x" << c.h;
+    const std::vector<uint8_t> out = Bgr0(scaler, s);
+    size_t wrong = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        uint8_t want[4] = {0, 0, 0, 0};
+        if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) {
+          const int sx = static_cast<int>((x - b.x + 0.5) * kW / b.width);
+          const int sy = static_cast<int>((y - b.y + 0.5) * kH / b.height);
+          const uint8_t* colour = &s.dac[s.pixels[sy * kW + sx] * 3];
+          want[0] = Expand6(colour[2]), want[1] = Expand6(colour[1]), want[2] = Expand6(colour[0]);
+        }
+        if (std::memcmp(&out[(static_cast<size_t>(y) * c.w + x) * 4], want, 4) != 0) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0u) << scale::ScaleModeName(c.mode) << " " << c.w << "x" << c.h;
+  }
+}
+
+// With nearest-neighbour too a chroma sample is the mean of its 2x2 block.
+TEST(FrameScaler, NearestChromaIsTheMeanOfItsBlock) {
+  const FrameScaler scaler(kW, kH, 1920, 1080, scale::ScaleMode::kFill);  // 2.25x: blocks straddle columns
+  Screen s;
+  s.dac[3] = 63;  // red/black columns: colour 1 red, colour 0 black
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) s.pixels[y * kW + x] = x % 2;
+  std::vector<uint8_t> yp(1920 * 1080), u(960 * 540), v(960 * 540);
+  uint8_t* planes[3] = {yp.data(), u.data(), v.data()};
+  const int strides[3] = {1920, 960, 960};
+  scaler.ToYuv420(s.pixels.data(), s.dac, YuvCoding{}, planes, strides);
+  int wrong = 0;
+  for (int j = 0; j < 1440 / 2; ++j) {
+    int reds = 0;
+    for (int x = 2 * j; x <= 2 * j + 1; ++x) reds += static_cast<int>((x + 0.5) * kW / 1440) % 2;
+    const int want = (128 * (2 - reds) + 240 * reds) / 2;  // Cr of black 128, of red 240
+    if (std::abs(v[270 * 960 + 120 + j] - want) > 1) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(FrameScaler, RejectsOddSizes) {
