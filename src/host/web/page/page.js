@@ -359,6 +359,12 @@
     const key = event.key;
     const viewKey = key === 'F10' || key === 'F9' || key === 'F11' ||
                     (key === 'Enter' && event.altKey && !event.ctrlKey && !event.shiftKey);
+    // Alt+1..4 size the desktop's window; a page has no window size of its own.
+    if (event.altKey && !event.ctrlKey && !event.shiftKey && key >= '1' && key <= '4') {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      return;
+    }
     if (viewKey) {
       event.preventDefault();
       event.stopImmediatePropagation();
