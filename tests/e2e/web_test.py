@@ -393,16 +393,16 @@ DISPLAY_CHECK = """((box, factor, crt) => {
 })""".replace("SCANLINE", str(CRT_SCANLINE)).replace("GRILLE", str(CRT_GRILLE))
 
 
-def expected_box(mode, width, height, out_width, out_height):
+def expected_box(mode, width, height, out_width, out_height, aspect=(4, 3)):
     if mode == "stretch":
         return [0, 0, out_width, out_height]
     factor = min(out_width // width, out_height // height)
     if mode == "whole" and factor >= 1:
         w, h = width * factor, height * factor
-    else:  # the largest 4:3 box
-        w, h = out_width, out_width * 3 // 4
+    else:  # the largest box of the picture's shape
+        w, h = out_width, out_width * aspect[1] // aspect[0]
         if h > out_height:
-            w, h = out_height * 4 // 3, out_height
+            w, h = out_height * aspect[0] // aspect[1], out_height
     return [(out_width - w) // 2, (out_height - h) // 2, w, h]
 
 
@@ -415,13 +415,15 @@ def view_choices(browser, base):
     load(browser, base + "/index.html")
     browser.eval("localStorage.removeItem('vunt.pim.view'); true")
     load(browser, base + "/index.html")
-    browser.eval("""(() => { const c = document.getElementById('canvas'), x = c.getContext('2d');
+    card = """(() => { const c = document.getElementById('canvas'), x = c.getContext('2d');
+        c.width = 640; c.height = 480;
         const card = x.createImageData(640, 480);
         for (let i = 0; i < 640 * 480; i++) {
           const px = i % 640, py = Math.floor(i / 640);
           card.data.set([px * 7 & 255, py * 5 & 255, (px ^ py) & 255, 255], i * 4);
         }
-        x.putImageData(card, 0, 0); return true; })()""")
+        x.putImageData(card, 0, 0); return true; })()"""
+    browser.eval(card)
     time.sleep(0.2)
 
     def measure():
@@ -443,6 +445,18 @@ def view_choices(browser, base):
                   f"{bad} of {seen} differ")
         browser.key("F10")
         time.sleep(0.1)
+    # The text screen's 720x400 at 4:3 (sharp), or with square pixels when asked.
+    browser.eval("(() => { const c = document.getElementById('canvas'); c.width = 720; c.height = 400; return true; })()")
+    time.sleep(0.2)
+    boxes = [measure()["box"]]
+    click_element(browser, "square-text")
+    time.sleep(0.2)
+    boxes.append(measure()["box"])
+    click_element(browser, "square-text")
+    want = [expected_box("sharp", 720, 400, *m["backing"]), expected_box("sharp", 720, 400, *m["backing"], (720, 400))]
+    check("text mode shown at 4:3, or with square pixels when asked", boxes == want, f"{boxes}, expected {want}")
+    browser.eval(card)
+    time.sleep(0.2)
     browser.key("F10")  # sharp -> whole
     browser.key("F9")
     time.sleep(0.2)

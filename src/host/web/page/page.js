@@ -28,11 +28,12 @@
   // The watcher's choices, kept in the browser's storage per program like the
   // desktop's settings file: scaling mode, CRT look, volume, mute.
   const choicesKey = 'vunt.' + program + '.view';
-  const choices = { scale: 'sharp', crt: false, volume: 100, muted: false };
+  const choices = { scale: 'sharp', crt: false, squareText: false, volume: 100, muted: false };
   try {
     const kept = JSON.parse(localStorage.getItem(choicesKey) || '{}');
     if (view.modes.includes(kept.scale)) choices.scale = kept.scale;
     if (typeof kept.crt === 'boolean') choices.crt = kept.crt;
+    if (typeof kept.squareText === 'boolean') choices.squareText = kept.squareText;
     if (Number.isInteger(kept.volume) && kept.volume >= 0 && kept.volume <= 100) choices.volume = kept.volume;
     if (typeof kept.muted === 'boolean') choices.muted = kept.muted;
   } catch (e) {
@@ -55,7 +56,8 @@
   //   whole    the largest whole factor, square pixels, black borders;
   //   fill     the 4:3 box, nearest-neighbour;
   //   stretch  everything, nearest-neighbour.
-  // Both modes show at 4:3, as a PC monitor showed them. The program's canvas lies
+  // Both modes show at 4:3, as a PC monitor showed them (text mode with square
+  // pixels, 720:400, where the watcher asks for it). The program's canvas lies
   // invisibly over the picture's box so that the pointer lands where the picture is.
   const display = document.getElementById('display');
   const stage = document.getElementById('stage');
@@ -64,7 +66,7 @@
   let dirty = true;
 
   // Where the picture lies in an outWidth x outHeight output (device pixels).
-  function placePicture(mode, width, height, outWidth, outHeight) {
+  function placePicture(mode, width, height, outWidth, outHeight, aspect) {
     if (mode === 'stretch') return { x: 0, y: 0, width: outWidth, height: outHeight };
     if (mode === 'whole') {
       const factor = Math.min(Math.floor(outWidth / width), Math.floor(outHeight / height));
@@ -73,10 +75,10 @@
         return { x: Math.floor((outWidth - w) / 2), y: Math.floor((outHeight - h) / 2), width: w, height: h };
       }
     }
-    let w = outWidth, h = Math.floor(outWidth * 3 / 4);
+    let w = outWidth, h = Math.floor(outWidth * aspect[1] / aspect[0]);
     if (h > outHeight) {
       h = outHeight;
-      w = Math.floor(outHeight * 4 / 3);
+      w = Math.floor(outHeight * aspect[0] / aspect[1]);
     }
     w = Math.max(w, 1);
     h = Math.max(h, 1);
@@ -122,7 +124,8 @@
     const wholeFactor = Math.min(Math.floor(outWidth / width), Math.floor(outHeight / height));
     const crt = choices.crt && wholeFactor >= 2;
     if (crt) mode = 'whole';
-    const box = placePicture(mode, width, height, outWidth, outHeight);
+    const aspect = choices.squareText && width === 720 && height === 400 ? [720, 400] : [4, 3];
+    const box = placePicture(mode, width, height, outWidth, outHeight, aspect);
     canvas.style.left = box.x / ratio + 'px';
     canvas.style.top = box.y / ratio + 'px';
     canvas.style.width = box.width / ratio + 'px';
@@ -335,6 +338,13 @@
     layout();
   }
   crtButton.addEventListener('click', toggleCrt);
+  const squareText = ui('square-text');
+  squareText.checked = choices.squareText;
+  squareText.addEventListener('change', () => {
+    choices.squareText = squareText.checked;
+    keepChoices();
+    layout();
+  });
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
