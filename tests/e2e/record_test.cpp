@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -162,6 +163,66 @@ TEST_F(Recorder, LosslessFramesAreExactlyWhatTheDisplayShowedAtEachRetrace) {
   float peak = 0;
   for (float s : sound) peak = std::max(peak, std::fabs(s));
   EXPECT_EQ(peak, 0.0f);
+}
+
+// The other scaling modes, losslessly: "whole" at 1000x700 is the 640x480 recording
+// framed in black, "stretch" to 1280x480 each of its columns twice, frame by frame.
+TEST_F(Recorder, ScaleModesFrameTheSamePictures) {
+  const std::string dir = Workdir(/*noSound=*/true);
+  struct Frames {
+    std::vector<uint64_t> hashes;  // of the 640x480 picture each frame holds
+    size_t badBorders = 0, badColumns = 0;
+    size_t seen = 0;
+  };
+  auto read = [&](const std::vector<std::string>& options, const std::string& name, Frames* f) {
+    std::vector<std::string> args = {"--lossless", "--no-sound", "--to", "13"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(name);
+    const e2e::Result rec = Record(dir, args);
+    ASSERT_EQ(rec.exitCode, 0) << rec.err;
+    e2e::VideoInfo info;
+    std::string error;
+    ASSERT_TRUE(e2e::ReadVideo(
+        dir + "/" + name, &info,
+        [&](const e2e::Picture& p) {
+          // Every fifth frame is checked: the pictures change at most every few.
+          if (f->seen++ % 5 != 0) return;
+          const std::vector<uint8_t> rgb = Rgb(p);
+          std::vector<uint8_t> picture(640 * 480 * 3);
+          if (p.width == 1000) {  // whole: the picture at (180, 110), black around it
+            for (int y = 0; y < 700; ++y)
+              for (int x = 0; x < 1000; ++x) {
+                const uint8_t* px = &rgb[(static_cast<size_t>(y) * 1000 + x) * 3];
+                if (x >= 180 && x < 820 && y >= 110 && y < 590)
+                  std::memcpy(&picture[((y - 110) * 640 + x - 180) * 3], px, 3);
+                else if (px[0] || px[1] || px[2])
+                  ++f->badBorders;
+              }
+          } else if (p.width == 1280) {  // stretch: every column twice
+            for (int y = 0; y < 480; ++y)
+              for (int x = 0; x < 640; ++x) {
+                const uint8_t* px = &rgb[(static_cast<size_t>(y) * 1280 + 2 * x) * 3];
+                if (std::memcmp(px, px + 3, 3) != 0) ++f->badColumns;
+                std::memcpy(&picture[(y * 640 + x) * 3], px, 3);
+              }
+          } else {
+            picture = rgb;
+          }
+          f->hashes.push_back(Fnv(picture));
+        },
+        &error))
+        << error;
+  };
+  Frames plain, whole, stretch;
+  read({}, "plain.mkv", &plain);
+  read({"--scale", "whole", "--size", "1000x700"}, "whole.mkv", &whole);
+  read({"--scale", "stretch", "--size", "1280x480"}, "stretch.mkv", &stretch);
+  // The first 13 s hold the black start and the first reveals: several pictures.
+  EXPECT_GT(std::set<uint64_t>(plain.hashes.begin(), plain.hashes.end()).size(), 3u);
+  EXPECT_EQ(whole.hashes, plain.hashes);
+  EXPECT_EQ(whole.badBorders, 0u);
+  EXPECT_EQ(stretch.hashes, plain.hashes);
+  EXPECT_EQ(stretch.badColumns, 0u);
 }
 
 TEST_F(Recorder, NoSoundCardForLiveRunsStillRecordsTheMusic) {

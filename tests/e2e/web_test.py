@@ -413,8 +413,10 @@ def view_choices(browser, base):
     browser.call("Emulation.setDeviceMetricsOverride",
                  {"width": 1024, "height": 768, "deviceScaleFactor": 2, "mobile": False})
     load(browser, base + "/index.html")
-    browser.eval("localStorage.removeItem('vunt.pim.view'); true")
-    load(browser, base + "/index.html")
+    browser.eval("localStorage.setItem('vunt.pim.view', '{\"scale\": \"whole'); true")
+    load(browser, base + "/index.html")  # waits for the page to be ready: nothing thrown
+    kept = browser.eval("document.getElementById('scale').value")
+    check("damaged stored choices: the defaults", kept == "sharp", kept)
     card = """(() => { const c = document.getElementById('canvas'), x = c.getContext('2d');
         c.width = 640; c.height = 480;
         const card = x.createImageData(640, 480);
