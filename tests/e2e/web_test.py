@@ -37,6 +37,7 @@ HOLDS = ("f.stage === 1 && f.row >= 8", "f.stage === 2 && f.revealStep === 2")
 
 failures = []
 figures = {}
+DOWNLOADS = tempfile.mkdtemp(prefix="pim-downloads-")  # the page's screenshots land here
 
 
 def check(name, ok, detail=""):
@@ -295,8 +296,7 @@ def watcher_controls(browser, base, run_dir):
     """The control bar and the watcher's keys: pause and resume by key, button and a
     click on the picture; the screenshot download against the headless frame of that
     moment, numbered on; mute and volume from the bar and the keys; Tab into the bar."""
-    downloads = tempfile.mkdtemp(prefix="pim-downloads-")
-    browser.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads}, session=False)
+    downloads = DOWNLOADS
     load(browser, base + "/index.html")
     browser.eval(f"Module.pimHold = (f) => {HOLDS[1]}; true")
     start(browser)
@@ -541,6 +541,20 @@ def setup_escape(browser, base, glyphs):
     lines = wait_for_text(browser, glyphs, "Select Sound Card", 10)
     check("set-up screen on the canvas (720x400 text mode)", any("Select Sound Card" in l for l in lines),
           shown(lines))
+    # F12 here too (the set-up screen does not read it): the text screen as drawn.
+    width, height, pixels = canvas_image(browser)  # before the notice goes over it
+    before = len(downloaded(DOWNLOADS, 0, timeout=0))
+    browser.key("F12")
+    names = downloaded(DOWNLOADS, before + 1)
+    shot = b""
+    if len(names) > before:
+        shot = subprocess.run(["convert", os.path.join(DOWNLOADS, names[-1]), "-depth", "8", "rgb:-"],
+                              capture_output=True, check=True).stdout
+    diff = differing_pixels(shot, pixels)
+    # The cursor's cell may blink between the two.
+    check("F12 on the set-up screen: a PNG of the 720x400 text screen as the canvas shows it",
+          (width, height) == (720, 400) and len(shot) == len(pixels) and diff <= 9 * 16,
+          f"{names[-1:]}, {diff} pixels differ")
     browser.key("Escape")
     code = browser.wait_for("Module.pimExitCode !== undefined && String(Module.pimExitCode)", 20)
     check("Esc on the set-up screen ends with code 1", code == "1", code)
@@ -690,6 +704,8 @@ def main():
     browser = Browser()
     try:
         browser.open_page()
+        browser.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": DOWNLOADS},
+                     session=False)
         intro_first_visit(browser, base, run_dir, glyphs)
         intro_second_visit(browser, base)
         watcher_controls(browser, base, run_dir)

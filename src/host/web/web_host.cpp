@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "host/console_relay.h"
+#include "host/watch/notices.h"
 #include "host/web/page_controls.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
@@ -128,6 +129,8 @@ void WebHost::Finish() {
   // This runs from the exit handlers, which emscripten calls outside the program's
   // own stack: a yield here (SDL yields after each present) would never come back.
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+  // This picture stays on the canvas for good: a notice would never fade from it.
+  watch::ClearNotices();
   forcePresent_ = true;
   Present();
   // clang-format off
