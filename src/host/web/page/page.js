@@ -1,6 +1,7 @@
 // The page around the intro (index.html) and the gallery (gallery.html): checks
 // what the browser offers, mounts the stored set-up, starts the program on the
-// first click or key (browsers allow sound only after one), scales the canvas.
+// first click or key (browsers allow sound only after one), draws the picture in
+// the watcher's scaling mode, and runs the control bar under it.
 'use strict';
 (function () {
   const program = document.body.dataset.program;
