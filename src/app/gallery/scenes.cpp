@@ -9,6 +9,7 @@
 #include "effects/compositing.h"
 #include "effects/lines.h"
 #include "effects/radial_tables.h"
+#include "effects/rows.h"
 #include "effects/texture_mapper.h"
 #include "palette/palette_object.h"
 #include "video/colour_registers.h"
@@ -99,10 +100,7 @@ void Show(PaletteObject& palette, PaletteBytes bytes) {
 // Each pixel of a 320 x 200 picture becomes 2 x 2 pixels of the view.
 void Upscale(const uint8_t* small, uint8_t* view) {
   for (int y = 0; y < kSmallHeight; ++y) {
-    const uint8_t* in = small + y * kSmallWidth;
-    uint8_t* out = view + 2 * y * kViewWidth;
-    for (int x = 0; x < kSmallWidth; ++x) out[2 * x] = out[2 * x + 1] = in[x];
-    std::memcpy(out + kViewWidth, out, kViewWidth);
+    rows::DoublePixels(small + y * kSmallWidth, view + 2 * y * kViewWidth, kSmallWidth, kViewWidth);
   }
 }
 
@@ -252,12 +250,8 @@ class TunnelScene : public Scene {
     for (int y = 0; y < kViewHeight; ++y) {
       const uint8_t* d = depth_.data() + (y + oy) * kWidth + ox;
       const uint8_t* a = angle_.data() + (y + oy) * kWidth + ox;
-      uint8_t* out = view + y * kViewWidth;
-      for (int x = 0; x < kViewWidth; ++x) {
-        const uint8_t u = static_cast<uint8_t>(2 * a[x] + turn);  // two turns of texture
-        const uint8_t v = static_cast<uint8_t>(d[x] + travel);
-        out[x] = static_cast<uint8_t>(shade_[d[x]] + texture[v * 256 + u]);
-      }
+      // u = 2 * angle + turn: two turns of texture.
+      rows::RadialLookup(d, a, shade_, texture, turn, travel, view + y * kViewWidth, kViewWidth);
     }
   }
 
