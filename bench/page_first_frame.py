@@ -7,7 +7,8 @@ Serves WEB_DIR (default build/web: make web) from a local static server. A first
 visit picks "No Sound" in the set-up screen, so that PIM.CFG is in the browser's
 storage; then RUNS visits (default 7) each hold the program's code back, click the
 overlay while it loads, let the code come, and take the page's own figures
-(Module.pimTiming): from the click to the first frame the intro shows. The
+(Module.pimTiming): from the click to the first frame the intro shows, and to
+the moment the code was ready to start. The
 browser's cache is off, so every visit downloads and compiles the program again,
 as a first visit does. Prints each run, the median, the files' sizes and the
 load average.
@@ -55,6 +56,20 @@ def first_visit(browser, base):
     browser.wait_for("Module.pimExitCode !== undefined", 20)
 
 
+# Marks of the start's steps, taken by wrapping the page's Module as page.js sets
+# it: the runtime ready (code downloaded and compiled, storage read) and main
+# called.
+MARKS = """
+Object.defineProperty(window, 'Module', { configurable: true, enumerable: true,
+  get() { return this.__pimModule; },
+  set(m) {
+    const ready = m.onRuntimeInitialized;
+    m.onRuntimeInitialized = function () { window.__pimReady = performance.now(); return ready.apply(this, arguments); };
+    this.__pimModule = m;
+  } });
+"""
+
+
 def timed_visit(browser, base):
     browser.call("Fetch.enable", {"patterns": [{"urlPattern": "*.wasm"}]})
     browser.navigate(base + "/index.html")
@@ -64,9 +79,10 @@ def timed_visit(browser, base):
     browser.call("Fetch.disable")
     browser.wait_for("Module.pimTiming && Module.pimTiming.firstFrame", 60)
     t = browser.eval("Module.pimTiming")
+    ready = browser.eval("window.__pimReady")
     browser.key("Escape")
     browser.wait_for("Module.pimExitCode !== undefined", 20)
-    return t["firstFrame"] - t["click"]
+    return t["firstFrame"] - t["click"], ready - t["click"]
 
 
 def main():
@@ -83,10 +99,12 @@ def main():
         browser.open_page()
         browser.call("Network.enable")
         browser.call("Network.setCacheDisabled", {"cacheDisabled": True})
+        browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": MARKS})
         first_visit(browser, base)
         for _ in range(runs):
-            times.append(timed_visit(browser, base))
-            print(f"click to first frame: {times[-1]:.0f} ms", flush=True)
+            first, ready = timed_visit(browser, base)
+            times.append(first)
+            print(f"click to first frame: {first:.0f} ms (code ready after {ready:.0f} ms)", flush=True)
     finally:
         browser.close()
         server.shutdown()
