@@ -1,9 +1,10 @@
 /// @file
-/// The inner loops of the blends, the pixel doubling and the radial lookup, row by
-/// row. Each has a vector path where this build has one (WebAssembly SIMD in the
-/// page; natively the compilers vectorise the plain loops themselves) and its plain
-/// loop, which the vector path must match byte for byte; the plain loops are public
-/// so that tests can hold the two side by side.
+/// The inner loops of the blends, the pixel doubling, the radial lookup and the
+/// colour tables, row by row. The first four have a vector path where this build
+/// has one (WebAssembly SIMD in the page; natively the compilers vectorise the
+/// plain loops themselves) and their plain loop, which the vector path must match
+/// byte for byte; the plain loops are public so that tests can hold the two side
+/// by side.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -37,5 +38,12 @@ void RadialLookup(const uint8_t* depth, const uint8_t* angle, const uint8_t* sha
                   uint8_t turn, uint8_t travel, uint8_t* out, ptrdiff_t n);
 void RadialLookupPlain(const uint8_t* depth, const uint8_t* angle, const uint8_t* shade,
                        const uint8_t* texture, uint8_t turn, uint8_t travel, uint8_t* out, ptrdiff_t n);
+
+/// out[k] = table[in[k]] for n bytes; the 256-byte table overlaps neither. Stated
+/// apart, the loads need not wait for the stores before them (in the page they
+/// would, at two and a half times the cost).
+void Translate(const uint8_t* table, const uint8_t* in, uint8_t* out, ptrdiff_t n);
+/// bytes[k] = table[bytes[k]] for n bytes; the table does not overlap them.
+void TranslateInPlace(const uint8_t* table, uint8_t* bytes, ptrdiff_t n);
 
 }  // namespace rows

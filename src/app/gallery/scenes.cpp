@@ -179,7 +179,7 @@ class LinesScene : public Scene {
   }
   void Frame(uint8_t* view) override {
     ++t_;
-    for (uint8_t& v : work_) v = decay_[v];
+    rows::TranslateInPlace(decay_, work_.data(), static_cast<ptrdiff_t>(work_.size()));
     constexpr int kPoints = 120;
     int ax[kPoints], ay[kPoints], bx[kPoints], by[kPoints];
     for (int i = 0; i < kPoints; ++i) {
@@ -196,7 +196,7 @@ class LinesScene : public Scene {
       AddLine640(bx[i], by[i], bx[j], by[j], 90, w);
       AddLine640(ax[i], ay[i], bx[i], by[i], 18, w);
     }
-    for (size_t k = 0; k < work_.size(); ++k) view[k] = show_[work_[k]];
+    rows::Translate(show_, work_.data(), view, static_cast<ptrdiff_t>(work_.size()));
   }
 
  private:
