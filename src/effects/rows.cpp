@@ -46,22 +46,21 @@ void RadialLookupPlain(const uint8_t* __restrict depth, const uint8_t* __restric
   }
 }
 
-// GCC would gather sixteen loads into a vector for each store of sixteen, at more
-// than twice the cost of storing each byte as it comes.
+// GCC would gather sixteen loads into vectors for each two stores of sixteen, at
+// more than twice the cost of storing each byte as it comes.
 #if defined(__GNUC__) && !defined(__clang__)
 #define PIM_BYTE_BY_BYTE __attribute__((optimize("no-tree-vectorize")))
 #else
 #define PIM_BYTE_BY_BYTE
 #endif
 
-PIM_BYTE_BY_BYTE void Translate(const uint8_t* __restrict table, const uint8_t* __restrict in,
-                                uint8_t* __restrict out, ptrdiff_t n) {
-  for (ptrdiff_t k = 0; k < n; ++k) out[k] = table[in[k]];
-}
-
-PIM_BYTE_BY_BYTE void TranslateInPlace(const uint8_t* __restrict table, uint8_t* __restrict bytes,
-                                       ptrdiff_t n) {
-  for (ptrdiff_t k = 0; k < n; ++k) bytes[k] = table[bytes[k]];
+PIM_BYTE_BY_BYTE void TranslateTwice(const uint8_t* __restrict shown, const uint8_t* __restrict next,
+                                     uint8_t* __restrict bytes, uint8_t* __restrict out, ptrdiff_t n) {
+  for (ptrdiff_t k = 0; k < n; ++k) {
+    const uint8_t b = bytes[k];
+    out[k] = shown[b];
+    bytes[k] = next[b];
+  }
 }
 
 #ifdef __wasm_simd128__
@@ -149,7 +148,8 @@ void RadialLookup(const uint8_t* depth, const uint8_t* angle, const uint8_t* sha
     PIM_TEXEL(0)
     PIM_TEXEL(1)
     PIM_TEXEL(2)
-    PIM_TEXEL(3) PIM_TEXEL(4) PIM_TEXEL(5) PIM_TEXEL(6) PIM_TEXEL(7)
+    PIM_TEXEL(3)
+    PIM_TEXEL(4) PIM_TEXEL(5) PIM_TEXEL(6) PIM_TEXEL(7)
 #undef PIM_TEXEL
         wasm_v128_store(out + x, wasm_i8x16_add(wasm_v128_load(s), wasm_v128_load(t)));
   }

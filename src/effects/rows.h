@@ -39,11 +39,10 @@ void RadialLookup(const uint8_t* depth, const uint8_t* angle, const uint8_t* sha
 void RadialLookupPlain(const uint8_t* depth, const uint8_t* angle, const uint8_t* shade,
                        const uint8_t* texture, uint8_t turn, uint8_t travel, uint8_t* out, ptrdiff_t n);
 
-/// out[k] = table[in[k]] for n bytes; the 256-byte table overlaps neither. Stated
-/// apart, the loads need not wait for the stores before them (in the page they
-/// would, at two and a half times the cost).
-void Translate(const uint8_t* table, const uint8_t* in, uint8_t* out, ptrdiff_t n);
-/// bytes[k] = table[bytes[k]] for n bytes; the table does not overlap them.
-void TranslateInPlace(const uint8_t* table, uint8_t* bytes, ptrdiff_t n);
+/// Two tables over the same bytes in one pass: out[k] = shown[bytes[k]], then
+/// bytes[k] = next[bytes[k]]. No two of the four overlap: stated apart, the loads
+/// need not wait for the stores before them (in the page they would, at twice the
+/// cost).
+void TranslateTwice(const uint8_t* shown, const uint8_t* next, uint8_t* bytes, uint8_t* out, ptrdiff_t n);
 
 }  // namespace rows

@@ -179,7 +179,6 @@ class LinesScene : public Scene {
   }
   void Frame(uint8_t* view) override {
     ++t_;
-    rows::TranslateInPlace(decay_, work_.data(), static_cast<ptrdiff_t>(work_.size()));
     constexpr int kPoints = 120;
     int ax[kPoints], ay[kPoints], bx[kPoints], by[kPoints];
     for (int i = 0; i < kPoints; ++i) {
@@ -196,7 +195,8 @@ class LinesScene : public Scene {
       AddLine640(bx[i], by[i], bx[j], by[j], 90, w);
       AddLine640(ax[i], ay[i], bx[i], by[i], 18, w);
     }
-    rows::Translate(show_, work_.data(), view, static_cast<ptrdiff_t>(work_.size()));
+    // Shown, then faded for the next frame's strokes (in one pass).
+    rows::TranslateTwice(show_, decay_, work_.data(), view, static_cast<ptrdiff_t>(work_.size()));
   }
 
  private:
