@@ -12,6 +12,7 @@
 #include "app/gallery/font.h"
 #include "app/gallery/menu.h"
 #include "app/gallery/scenes.h"
+#include "app/programs.h"
 #include "assets/gallery_colours.h"
 #include "diag/fps_counter.h"
 #include "input/keyboard.h"
@@ -70,7 +71,7 @@ void DrawHelp(uint8_t* screen, bool paused) {
 
 }  // namespace
 
-int main() {
+int app::GalleryProgram() {
   // Its own keys: the number keys, S, F12, Space and the arrows stay the gallery's.
   std::vector<uint8_t> ownKeys = {kScanS, kScanF12, kScanSpace, kScanLeft, kScanRight};
   for (uint8_t scan = kScan1; scan < kScan1 + 10; ++scan) ownKeys.push_back(scan);

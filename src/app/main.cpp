@@ -1,12 +1,4 @@
-// The intro program: picks the host, then runs the intro.
-#include "app/intro_frames.h"
-#include "intro/intro_driver.h"
-#include "start/start.h"
+// The intro on the desktop.
+#include "app/programs.h"
 
-int main() {
-  vunt::Start("VUNT", {.frameRateMillihertz = 0});  // the music paces the intro
-  app::WatchIntroFrames();
-  int code = IntroMain();
-  if (!app::FinishIntroFrames() && code == kExitNormal) code = vunt::kExitOutputFailed;
-  return vunt::ExitStatus(code);
-}
+int main() { return app::IntroProgram(); }

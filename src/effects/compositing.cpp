@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "effects/rows.h"
+
 namespace {
 
 constexpr ptrdiff_t kPitch = 320;
@@ -48,28 +50,11 @@ inline uint8_t Blend(unsigned w, unsigned image, unsigned background) {
   return static_cast<uint8_t>((w * image + (256 - w) * background) >> 8);
 }
 
-// Background and destination are the same bytes: a weight of 0 then gives the
-// byte back unchanged, so no test is needed.
-void BlendRowInPlace(const uint8_t* __restrict w, const uint8_t* __restrict image, uint8_t* __restrict d,
-                     ptrdiff_t n) {
-  for (ptrdiff_t i = 0; i < n; ++i) d[i] = Blend(w[i], image[i], d[i]);
-}
-
-// Written without a branch (a mask keeps the old byte where the weight is 0) so
-// that it vectorises.
-void BlendRowApart(const uint8_t* __restrict w, const uint8_t* __restrict image,
-                   const uint8_t* __restrict background, uint8_t* __restrict d, ptrdiff_t n) {
-  for (ptrdiff_t i = 0; i < n; ++i) {
-    const uint8_t keep = w[i] == 0 ? 0xFF : 0x00;
-    d[i] = static_cast<uint8_t>((Blend(w[i], image[i], background[i]) & ~keep) | (d[i] & keep));
-  }
-}
-
 void BlendRow(const uint8_t* w, const uint8_t* image, const uint8_t* background, uint8_t* d, ptrdiff_t n) {
   if (n <= 0) return;
   if (Apart(d, w, n) && Apart(d, image, n)) {
-    if (background == d) return BlendRowInPlace(w, image, d, n);
-    if (Apart(d, background, n)) return BlendRowApart(w, image, background, d, n);
+    if (background == d) return rows::BlendInPlace(w, image, d, n);
+    if (Apart(d, background, n)) return rows::BlendApart(w, image, background, d, n);
   }
   for (ptrdiff_t i = 0; i < n; ++i) {
     const unsigned weight = w[i];

@@ -9,6 +9,7 @@
 #include "effects/compositing.h"
 #include "effects/lines.h"
 #include "effects/radial_tables.h"
+#include "effects/rows.h"
 #include "effects/texture_mapper.h"
 #include "palette/palette_object.h"
 #include "video/colour_registers.h"
@@ -99,10 +100,7 @@ void Show(PaletteObject& palette, PaletteBytes bytes) {
 // Each pixel of a 320 x 200 picture becomes 2 x 2 pixels of the view.
 void Upscale(const uint8_t* small, uint8_t* view) {
   for (int y = 0; y < kSmallHeight; ++y) {
-    const uint8_t* in = small + y * kSmallWidth;
-    uint8_t* out = view + 2 * y * kViewWidth;
-    for (int x = 0; x < kSmallWidth; ++x) out[2 * x] = out[2 * x + 1] = in[x];
-    std::memcpy(out + kViewWidth, out, kViewWidth);
+    rows::DoublePixels(small + y * kSmallWidth, view + 2 * y * kViewWidth, kSmallWidth, kViewWidth);
   }
 }
 
@@ -181,7 +179,6 @@ class LinesScene : public Scene {
   }
   void Frame(uint8_t* view) override {
     ++t_;
-    for (uint8_t& v : work_) v = decay_[v];
     constexpr int kPoints = 120;
     int ax[kPoints], ay[kPoints], bx[kPoints], by[kPoints];
     for (int i = 0; i < kPoints; ++i) {
@@ -198,7 +195,8 @@ class LinesScene : public Scene {
       AddLine640(bx[i], by[i], bx[j], by[j], 90, w);
       AddLine640(ax[i], ay[i], bx[i], by[i], 18, w);
     }
-    for (size_t k = 0; k < work_.size(); ++k) view[k] = show_[work_[k]];
+    // Shown, then faded for the next frame's strokes (in one pass).
+    rows::TranslateTwice(show_, decay_, work_.data(), view, static_cast<ptrdiff_t>(work_.size()));
   }
 
  private:
@@ -252,12 +250,8 @@ class TunnelScene : public Scene {
     for (int y = 0; y < kViewHeight; ++y) {
       const uint8_t* d = depth_.data() + (y + oy) * kWidth + ox;
       const uint8_t* a = angle_.data() + (y + oy) * kWidth + ox;
-      uint8_t* out = view + y * kViewWidth;
-      for (int x = 0; x < kViewWidth; ++x) {
-        const uint8_t u = static_cast<uint8_t>(2 * a[x] + turn);  // two turns of texture
-        const uint8_t v = static_cast<uint8_t>(d[x] + travel);
-        out[x] = static_cast<uint8_t>(shade_[d[x]] + texture[v * 256 + u]);
-      }
+      // u = 2 * angle + turn: two turns of texture.
+      rows::RadialLookup(d, a, shade_, texture, turn, travel, view + y * kViewWidth, kViewWidth);
     }
   }
 

@@ -17,6 +17,8 @@ namespace {
 
 // Events are taken in at least this often while a wait yields to the browser.
 constexpr pc::Nanoseconds kLongestYield = 16'000'000;
+// The browser's timeouts count whole milliseconds.
+constexpr pc::Nanoseconds kShortestSleep = 1'000'000;
 
 }  // namespace
 
@@ -101,8 +103,18 @@ void WebHost::Present() {
 
 void WebHost::WaitUntil(pc::Nanoseconds deadline) {
   const pc::Nanoseconds wait = std::clamp<pc::Nanoseconds>(deadline - pc::Now(), 0, kLongestYield);
-  // Yields to the browser (events, audio, painting) and comes back here.
-  emscripten_sleep(static_cast<unsigned>((wait + 999'999) / 1'000'000));
+  if (wait > 0 && wait < kShortestSleep) {
+    // A timeout wakes no sooner than 4 ms once timeouts nest (each wake here is
+    // one): the last part of a wait, under a millisecond, is waited out on the
+    // clock, so that retrace edges and periods are seen on time, not up to 4 ms late.
+    while (pc::Now() < deadline) {
+    }
+  } else {
+    // Yields to the browser (events, audio, painting) and comes back here. The
+    // browser wakes it a little after the whole milliseconds asked for: rounded
+    // down, the wait ends close to its deadline, and the rest is waited out above.
+    emscripten_sleep(static_cast<unsigned>(wait / kShortestSleep));
+  }
   lastWake_ = pc::Now();
 }
 

@@ -627,14 +627,14 @@
     overlay.classList.add('hidden');
     canvas.focus();
     if (!wanted) timing.click = performance.now();
-    Module.callMain([]);
+    Module.callMain(program === 'pim' ? [] : [program]); // one module holds both programs
   }
   overlay.addEventListener('click', start);
   layout();
   requestAnimationFrame(frame);
 
   const script = document.createElement('script');
-  script.src = program + '.js';
-  script.onerror = () => stop('The program (' + program + '.js) could not be loaded.');
+  script.src = 'pim.js';
+  script.onerror = () => stop('The program (pim.js) could not be loaded.');
   document.body.appendChild(script);
 })();

@@ -1,0 +1,12 @@
+// The programs' bodies, each started by a main of its own on the desktop and by the
+// page's one program (web_main.cpp), which holds both.
+#pragma once
+
+namespace app {
+
+// The intro; returns its exit status.
+int IntroProgram();
+// The effects gallery; returns its exit status.
+int GalleryProgram();
+
+}  // namespace app
