@@ -1,11 +1,20 @@
-// The intro program: picks the host, then runs the intro.
+// The intro program: picks the host, then runs the intro, which the watcher can
+// seek in.
 #include "app/intro_frames.h"
 #include "intro/intro_driver.h"
 #include "start/start.h"
 
-int main() {
+namespace {
+int RunSeekableIntro(const IntroGraphicsPart& part) {
+  return vunt::RunSeekable({.run = part.run, .reset = part.reset, .lengthSeconds = part.lengthSeconds});
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!vunt::ReadStartTime(argc, argv, "VUNT")) return vunt::kExitBadStartTime;
   vunt::Start("VUNT", {.frameRateMillihertz = 0});  // the music paces the intro
   app::WatchIntroFrames();
+  SetGraphicsPartRunner(RunSeekableIntro);
   int code = IntroMain();
   if (!app::FinishIntroFrames() && code == kExitNormal) code = vunt::kExitOutputFailed;
   return vunt::ExitStatus(code);

@@ -85,6 +85,9 @@ struct KitState {
   int32_t renderSync = -1;    // sync at the render position
   int32_t reportedSync = -1;  // sync as last reported
   int16_t scratch[kMaxChunk * 2];
+  // A replay (seek) over a real output: the frames it took meanwhile, all silence.
+  bool replayOverOutput = false;
+  int64_t outputRendered = 0, replaySilence = 0;
 
   std::mutex timerMutex;
   pc::TimerId timer = 0;
@@ -173,6 +176,12 @@ class KitAudio : public pc::AudioSource {
  public:
   void Render(void* samples, int frames) override {
     std::lock_guard lock(g_kit.mutex);
+    if (g_kit.replayOverOutput) {
+      const int bytes = frames * g_kit.device.channels * (g_kit.device.bits / 8);
+      std::fill_n(static_cast<uint8_t*>(samples), bytes, g_kit.device.bits == 8 ? uint8_t{128} : uint8_t{0});
+      g_kit.replaySilence += frames;
+      return;
+    }
     RenderLocked(samples, frames);
   }
 };
@@ -462,6 +471,55 @@ bool SetMusicVolume(uint32_t volume) {
   m.player->set_render_param(openmpt::module::RENDER_MASTERGAIN_MILLIBEL,
                              static_cast<int32_t>(std::lround(millibel)));
   return true;
+}
+
+double ModuleTimeAt(Module* module, uint32_t order, uint32_t row) {
+  std::vector<uint8_t> bytes;
+  {
+    std::lock_guard lock(g_kit.mutex);
+    if (!g_kit.modules.count(module)) return -1;
+    bytes = module->bytes;
+  }
+  // A player of its own: the module's may be playing, and a seek would move it.
+  try {
+    std::ostringstream log;
+    openmpt::module probe(bytes.data(), bytes.size(), log);
+    if (static_cast<int>(order) >= probe.get_num_orders()) return -1;
+    const int pattern = probe.get_order_pattern(static_cast<int>(order));
+    if (pattern < 0 || static_cast<int>(row) >= probe.get_pattern_num_rows(pattern)) return -1;
+    return probe.set_position_order_row(static_cast<int>(order), static_cast<int>(row));
+  } catch (...) {
+    return -1;
+  }
+}
+
+void BeginReplay() {
+  std::lock_guard lock(g_kit.mutex);
+  if (!g_kit.device.open) return;
+  if (!g_kit.device.noSound && !g_kit.replayOverOutput) {
+    g_kit.replayOverOutput = true;
+    g_kit.outputRendered = g_kit.rendered;
+    g_kit.replaySilence = 0;
+    g_kit.device.noSound = true;
+  }
+  // The clock has gone back: the frames count from it again, as at the module's start.
+  g_kit.playing = nullptr;
+  g_kit.marks.clear();
+  g_kit.rendered = NoSoundFramesNow();
+}
+
+void EndReplay() {
+  std::lock_guard lock(g_kit.mutex);
+  if (!g_kit.replayOverOutput) return;
+  CatchUpLocked();  // the module exactly at the run's end
+  g_kit.replayOverOutput = false;
+  g_kit.device.noSound = false;
+  g_kit.rendered = g_kit.outputRendered + g_kit.replaySilence;
+  // What the output plays before this frame is the run's silence: until it is
+  // through, the position heard is the first mark's.
+  g_kit.marks.clear();
+  g_kit.haveRow = false;
+  if (g_kit.playing) MarkLocked();
 }
 
 bool SetTimerCallbacks(uint32_t rateMilliHz, bool /*displaySync*/, TimerCallback preVr, TimerCallback immVr,

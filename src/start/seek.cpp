@@ -1,0 +1,173 @@
+// Seeking by re-running: a seek unwinds the program's seekable part out of its
+// wait, puts its state and the machine's timers back as they were at the part's
+// start, and runs it again in virtual time (pc::BeginFastRun) with nothing shown or
+// heard until the moment sought. The whole intro re-runs in a fraction of a second,
+// so no snapshots are kept: the state reached is the program's own, computed the
+// way an uninterrupted run computed it.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/watch/notices.h"
+#include "host/watch/seek_request.h"
+#include "kit/kit.h"
+#include "pc/clock.h"
+#include "pc/host.h"
+#include "pc/timer.h"
+#include "start/frame_timer.h"
+#include "start/start.h"
+#include "tick/frame_tick.h"
+
+namespace vunt {
+namespace {
+
+constexpr pc::Nanoseconds kSecond = 1'000'000'000;
+
+// Thrown from the program's wait to the re-run below; never caught elsewhere.
+struct SeekUnwind {
+  pc::Nanoseconds target;  // from the part's start
+};
+
+double g_startTime = 0;
+pc::Nanoseconds g_partStart = 0;  // machine time of the part's start
+uint32_t g_partTick = 0, g_partFrame = 0;
+double g_length = -1;
+
+pc::Nanoseconds Clamp(pc::Nanoseconds target) {
+  target = std::max<pc::Nanoseconds>(0, target);
+  if (g_length >= 0) target = std::min(target, static_cast<pc::Nanoseconds>(g_length * kSecond));
+  return target;
+}
+
+pc::Nanoseconds TargetOf(const host::watch::SeekRequest& request) {
+  const pc::Nanoseconds now = pc::Now() - g_partStart;
+  switch (request.kind) {
+    case host::watch::SeekRequest::kBy:
+      return Clamp(now + static_cast<pc::Nanoseconds>(std::llround(request.seconds * kSecond)));
+    case host::watch::SeekRequest::kTo: return Clamp(static_cast<pc::Nanoseconds>(request.seconds * kSecond));
+    case host::watch::SeekRequest::kStepBack: {
+      // The picture shown is the one of the period before the next due one; a step
+      // back shows the one before that, and stays paused there.
+      if (!pc::TimePaused()) pc::PauseTime();
+      const pc::Nanoseconds due = pc::NextTimerDue();
+      const pc::Nanoseconds period = pc::NextTimerPeriod();
+      if (due == INT64_MAX || period <= 0) return now;
+      return Clamp(due - 2 * period - g_partStart);
+    }
+  }
+  return now;
+}
+
+void FinishFastRun() {
+  kit::EndReplay();
+  pc::EndFastRun();
+  char position[64];
+  host::watch::Notify(host::watch::PositionText(static_cast<double>(pc::Now() - g_partStart) / kSecond,
+                                                position, sizeof position));
+}
+
+void OnIdle() {
+  if (pc::FastRunning()) {
+    if (pc::Now() >= pc::FastRunUntil()) FinishFastRun();
+    return;
+  }
+  if (auto request = host::watch::TakeSeekRequest()) throw SeekUnwind{TargetOf(*request)};
+}
+
+// Everything the part started is stopped and the clock goes back to the part's
+// start; from there the part runs fast to `target`.
+void BeginRun(pc::Nanoseconds target) {
+  pc::StopAllTimers();
+  pc::BeginFastRun(g_partStart, g_partStart + target);
+  kit::BeginReplay();
+  FrameTick.store(g_partTick);
+  SetFrameNumber(g_partFrame);
+  RestartFrameTimer();
+  // At the part's start itself there is nothing to run through: its first frame is
+  // shown (and reported) as in the first run.
+  if (target == 0) FinishFastRun();
+}
+
+bool ParseSeconds(const char* text, double* seconds) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text, &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(value) || value < 0 || value > 1e9) return false;
+  *seconds = value;
+  return true;
+}
+
+}  // namespace
+
+void SetStartTime(double seconds) { g_startTime = std::max(0.0, seconds); }
+
+bool ReadStartTime(int argc, char** argv, const char* programName) {
+  const char* value = nullptr;
+  std::string from;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--start" && i + 1 < argc) {
+      value = argv[++i];
+      from = "--start";
+    } else if (arg.rfind("--start=", 0) == 0) {
+      value = argv[i] + 8;
+      from = "--start";
+    } else {
+      std::fprintf(stderr, "%s: unknown argument \"%s\" (the only one is --start SECONDS)\n", programName,
+                   argv[i]);
+      return false;
+    }
+  }
+  if (!value) {
+    value = std::getenv("PIM_START");
+    from = "PIM_START";
+    if (!value || !*value) return true;  // unset or empty: from the start
+  }
+  double seconds = 0;
+  if (!ParseSeconds(value, &seconds)) {
+    std::fprintf(stderr, "%s: %s \"%s\" is not a time in seconds (0 or more, such as 12.5)\n", programName,
+                 from.c_str(), value);
+    return false;
+  }
+  SetStartTime(seconds);
+  return true;
+}
+
+int RunSeekable(const SeekablePart& part) {
+  g_partStart = pc::Now();
+  g_partTick = FrameTick.load();
+  g_partFrame = FrameNumberNow();
+  g_length = part.lengthSeconds;
+  // The frame timer's periods count from here in every run of the part.
+  RestartFrameTimer();
+  host::watch::SetGraphicsStart(g_partStart);
+  host::watch::SetSeekable(true, g_length);
+  pc::SetIdleHook(OnIdle);
+  const pc::Nanoseconds start = Clamp(static_cast<pc::Nanoseconds>(std::llround(g_startTime * kSecond)));
+  if (start > 0) {
+    pc::BeginFastRun(g_partStart, g_partStart + start);
+    kit::BeginReplay();
+  }
+  int code = 0;
+  for (;;) {
+    try {
+      code = part.run();
+      break;
+    } catch (const SeekUnwind& seek) {
+      if (part.reset) part.reset();
+      BeginRun(seek.target);
+    }
+  }
+  // A part that ended before the moment sought (past its end) ends as it would have.
+  if (pc::FastRunning()) FinishFastRun();
+  pc::SetIdleHook(nullptr);
+  host::watch::SetSeekable(false);
+  return code;
+}
+
+}  // namespace vunt
