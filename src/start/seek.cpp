@@ -30,12 +30,14 @@ constexpr pc::Nanoseconds kSecond = 1'000'000'000;
 // Thrown from the program's wait to the re-run below; never caught elsewhere.
 struct SeekUnwind {
   pc::Nanoseconds target;  // from the part's start
+  int64_t ticks = -1;      // or: where FrameTick has moved this far from the part's start
 };
 
 double g_startTime = 0;
 pc::Nanoseconds g_partStart = 0;  // machine time of the part's start
 uint32_t g_partTick = 0, g_partFrame = 0;
 double g_length = -1;
+int64_t g_untilTicks = -1;  // the fast run's end in frame ticks, when it is given so
 
 pc::Nanoseconds Clamp(pc::Nanoseconds target) {
   target = std::max<pc::Nanoseconds>(0, target);
@@ -43,26 +45,27 @@ pc::Nanoseconds Clamp(pc::Nanoseconds target) {
   return target;
 }
 
-pc::Nanoseconds TargetOf(const host::watch::SeekRequest& request) {
+SeekUnwind TargetOf(const host::watch::SeekRequest& request) {
   const pc::Nanoseconds now = pc::Now() - g_partStart;
   switch (request.kind) {
     case host::watch::SeekRequest::kBy:
-      return Clamp(now + static_cast<pc::Nanoseconds>(std::llround(request.seconds * kSecond)));
-    case host::watch::SeekRequest::kTo: return Clamp(static_cast<pc::Nanoseconds>(request.seconds * kSecond));
+      return {Clamp(now + static_cast<pc::Nanoseconds>(std::llround(request.seconds * kSecond)))};
+    case host::watch::SeekRequest::kTo: return {Clamp(static_cast<pc::Nanoseconds>(request.seconds * kSecond))};
     case host::watch::SeekRequest::kStepBack: {
-      // The picture shown is the one of the period before the next due one; a step
-      // back shows the one before that, and stays paused there.
+      // One frame tick back, counted in ticks: a time would fall between the re-run's
+      // ticks wherever the first run's timer started a little after the part did.
+      // The pause stays.
       if (!pc::TimePaused()) pc::PauseTime();
-      const pc::Nanoseconds due = pc::NextTimerDue();
-      const pc::Nanoseconds period = pc::NextTimerPeriod();
-      if (due == INT64_MAX || period <= 0) return now;
-      return Clamp(due - 2 * period - g_partStart);
+      const int64_t ticks = static_cast<int64_t>(FrameTick.load() - g_partTick) - 1;
+      if (ticks <= 0) return {0};
+      return {now, ticks};
     }
   }
-  return now;
+  return {now};
 }
 
 void FinishFastRun() {
+  g_untilTicks = -1;
   kit::EndReplay();
   pc::EndFastRun();
   char position[64];
@@ -72,15 +75,18 @@ void FinishFastRun() {
 
 void OnIdle() {
   if (pc::FastRunning()) {
-    if (pc::Now() >= pc::FastRunUntil()) FinishFastRun();
+    const bool ticksReached =
+        g_untilTicks >= 0 && static_cast<int64_t>(FrameTick.load() - g_partTick) >= g_untilTicks;
+    if (ticksReached || pc::Now() >= pc::FastRunUntil()) FinishFastRun();
     return;
   }
-  if (auto request = host::watch::TakeSeekRequest()) throw SeekUnwind{TargetOf(*request)};
+  if (auto request = host::watch::TakeSeekRequest()) throw TargetOf(*request);
 }
 
 // Everything the part started is stopped and the clock goes back to the part's
 // start; from there the part runs fast to `target`.
-void BeginRun(pc::Nanoseconds target) {
+void BeginRun(pc::Nanoseconds target, int64_t ticks) {
+  g_untilTicks = ticks;
   pc::StopAllTimers();
   pc::BeginFastRun(g_partStart, g_partStart + target);
   kit::BeginReplay();
@@ -89,7 +95,7 @@ void BeginRun(pc::Nanoseconds target) {
   RestartFrameTimer();
   // At the part's start itself there is nothing to run through: its first frame is
   // shown (and reported) as in the first run.
-  if (target == 0) FinishFastRun();
+  if (target == 0 && ticks < 0) FinishFastRun();
 }
 
 bool ParseSeconds(const char* text, double* seconds) {
@@ -149,6 +155,7 @@ int RunSeekable(const SeekablePart& part) {
   host::watch::SetSeekable(true, g_length);
   pc::SetIdleHook(OnIdle);
   const pc::Nanoseconds start = Clamp(static_cast<pc::Nanoseconds>(std::llround(g_startTime * kSecond)));
+  g_untilTicks = -1;
   if (start > 0) {
     pc::BeginFastRun(g_partStart, g_partStart + start);
     kit::BeginReplay();
@@ -160,7 +167,7 @@ int RunSeekable(const SeekablePart& part) {
       break;
     } catch (const SeekUnwind& seek) {
       if (part.reset) part.reset();
-      BeginRun(seek.target);
+      BeginRun(seek.target, seek.ticks);
     }
   }
   // A part that ended before the moment sought (past its end) ends as it would have.
