@@ -68,6 +68,7 @@ void FinishFastRun() {
   g_untilTicks = -1;
   kit::EndReplay();
   pc::EndFastRun();
+  if (pc::TimePaused()) return;  // the pause line says where
   char position[64];
   host::watch::Notify(host::watch::PositionText(static_cast<double>(pc::Now() - g_partStart) / kSecond,
                                                 position, sizeof position));
