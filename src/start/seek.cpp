@@ -6,6 +6,7 @@
 // way an uninterrupted run computed it.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,42 @@ uint32_t g_partTick = 0, g_partFrame = 0;
 double g_length = -1;
 int64_t g_untilTicks = -1;  // the fast run's end in frame ticks, when it is given so
 
+// PIM_SEEK_LOG=<file>: one line per seek, for measuring its latency: the steady
+// clock (ns) when the request was taken and when the re-run reached the moment,
+// then the positions (s) it went from and to.
+struct SeekLog {
+  std::FILE* file = nullptr;
+  bool checked = false;
+  int64_t requested = 0;
+  double from = 0;
+} g_seekLog;
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void NoteSeekRequested() {
+  if (!g_seekLog.checked) {
+    g_seekLog.checked = true;
+    const char* path = std::getenv("PIM_SEEK_LOG");
+    if (path && *path && !(g_seekLog.file = std::fopen(path, "w")))
+      std::fprintf(stderr, "cannot write the seek log %s: %s\n", path, std::strerror(errno));
+  }
+  g_seekLog.requested = SteadyNs();
+  g_seekLog.from = static_cast<double>(pc::Now() - g_partStart) / kSecond;
+}
+
+void NoteSeekDone() {
+  if (!g_seekLog.file || g_seekLog.requested == 0) return;
+  std::fprintf(g_seekLog.file, "%lld %lld %.3f %.3f\n", static_cast<long long>(g_seekLog.requested),
+               static_cast<long long>(SteadyNs()), g_seekLog.from,
+               static_cast<double>(pc::Now() - g_partStart) / kSecond);
+  std::fflush(g_seekLog.file);
+  g_seekLog.requested = 0;
+}
+
 pc::Nanoseconds Clamp(pc::Nanoseconds target) {
   target = std::max<pc::Nanoseconds>(0, target);
   if (g_length >= 0) target = std::min(target, static_cast<pc::Nanoseconds>(g_length * kSecond));
@@ -50,7 +87,8 @@ SeekUnwind TargetOf(const host::watch::SeekRequest& request) {
   switch (request.kind) {
     case host::watch::SeekRequest::kBy:
       return {Clamp(now + static_cast<pc::Nanoseconds>(std::llround(request.seconds * kSecond)))};
-    case host::watch::SeekRequest::kTo: return {Clamp(static_cast<pc::Nanoseconds>(request.seconds * kSecond))};
+    case host::watch::SeekRequest::kTo:
+      return {Clamp(static_cast<pc::Nanoseconds>(request.seconds * kSecond))};
     case host::watch::SeekRequest::kStepBack: {
       // One frame tick back, counted in ticks: a time would fall between the re-run's
       // ticks wherever the first run's timer started a little after the part did.
@@ -66,6 +104,7 @@ SeekUnwind TargetOf(const host::watch::SeekRequest& request) {
 
 void FinishFastRun() {
   g_untilTicks = -1;
+  NoteSeekDone();
   kit::EndReplay();
   pc::EndFastRun();
   if (pc::TimePaused()) return;  // the pause line says where
@@ -81,7 +120,10 @@ void OnIdle() {
     if (ticksReached || pc::Now() >= pc::FastRunUntil()) FinishFastRun();
     return;
   }
-  if (auto request = host::watch::TakeSeekRequest()) throw TargetOf(*request);
+  if (auto request = host::watch::TakeSeekRequest()) {
+    NoteSeekRequested();
+    throw TargetOf(*request);
+  }
 }
 
 // Everything the part started is stopped and the clock goes back to the part's
