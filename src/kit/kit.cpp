@@ -127,7 +127,9 @@ void MarkLocked() {
 // Renders frames into out in the device's format, or, with out null, into scratch
 // (No Sound: only the musical time matters).
 void RenderLocked(void* out, int64_t frames) {
-  const int channels = out ? g_kit.device.channels : 1;
+  // A replay over a real output mixes as the output does, so that the mixer's
+  // history (interpolation, ramps) is the output's when it takes over.
+  const int channels = out || g_kit.replayOverOutput ? g_kit.device.channels : 1;
   const int bits = out ? g_kit.device.bits : 16;
   const int chunk = ChunkFrames();
   int64_t done = 0;
@@ -501,6 +503,8 @@ void BeginReplay() {
     g_kit.outputRendered = g_kit.rendered;
     g_kit.replaySilence = 0;
     g_kit.device.noSound = true;
+    // Counted from the run's start, as an output that counts by the clock does.
+    g_kit.device.startTime = pc::Now();
   }
   // The clock has gone back: the frames count from it again, as at the module's start.
   g_kit.playing = nullptr;

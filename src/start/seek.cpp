@@ -34,6 +34,7 @@ struct SeekUnwind {
   int64_t ticks = -1;      // or: where FrameTick has moved this far from the part's start
 };
 
+FrameTimerControl g_frameTimer;
 double g_startTime = 0;
 pc::Nanoseconds g_partStart = 0;  // machine time of the part's start
 uint32_t g_partTick = 0, g_partFrame = 0;
@@ -105,6 +106,10 @@ SeekUnwind TargetOf(const host::watch::SeekRequest& request) {
 void FinishFastRun() {
   g_untilTicks = -1;
   NoteSeekDone();
+  // An output that counts its samples by the machine's time (the recorder's) takes
+  // what fell due during the run now, as silence, so that the module goes on from
+  // exactly the moment reached.
+  pc::CurrentHost().AudioFramesPlayed();
   kit::EndReplay();
   pc::EndFastRun();
   if (pc::TimePaused()) return;  // the pause line says where
@@ -134,8 +139,8 @@ void BeginRun(pc::Nanoseconds target, int64_t ticks) {
   pc::BeginFastRun(g_partStart, g_partStart + target);
   kit::BeginReplay();
   FrameTick.store(g_partTick);
-  SetFrameNumber(g_partFrame);
-  RestartFrameTimer();
+  if (g_frameTimer.setFrame) g_frameTimer.setFrame(g_partFrame);
+  if (g_frameTimer.restart) g_frameTimer.restart();
   // At the part's start itself there is nothing to run through: its first frame is
   // shown (and reported) as in the first run.
   if (target == 0 && ticks < 0) FinishFastRun();
@@ -152,6 +157,8 @@ bool ParseSeconds(const char* text, double* seconds) {
 }
 
 }  // namespace
+
+void SetFrameTimerControl(const FrameTimerControl& control) { g_frameTimer = control; }
 
 void SetStartTime(double seconds) { g_startTime = std::max(0.0, seconds); }
 
@@ -190,10 +197,10 @@ bool ReadStartTime(int argc, char** argv, const char* programName) {
 int RunSeekable(const SeekablePart& part) {
   g_partStart = pc::Now();
   g_partTick = FrameTick.load();
-  g_partFrame = FrameNumberNow();
+  g_partFrame = g_frameTimer.frame ? g_frameTimer.frame() : 0;
   g_length = part.lengthSeconds;
   // The frame timer's periods count from here in every run of the part.
-  RestartFrameTimer();
+  if (g_frameTimer.restart) g_frameTimer.restart();
   host::watch::SetGraphicsStart(g_partStart);
   host::watch::SetSeekable(true, g_length);
   pc::SetIdleHook(OnIdle);

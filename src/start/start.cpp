@@ -42,6 +42,12 @@ const bool g_checkInstalled = [] {
   return true;
 }();
 
+void RestartFrameTimer() {
+  if (!g_frameTimer) return;
+  pc::StopTimer(g_frameTimer);
+  g_frameTimer = pc::StartTimer(g_frameRate, FrameTickCallback);
+}
+
 void Shutdown() {
   if (g_frameTimer) pc::StopTimer(g_frameTimer);
   g_frameTimer = 0;
@@ -87,16 +93,10 @@ void Start(const char* programName, const StartOptions& options) {
   platform::Started(g_name.c_str());
   g_frameRate = options.frameRateMillihertz;
   if (g_frameRate > 0) g_frameTimer = pc::StartTimer(g_frameRate, FrameTickCallback);
+  SetFrameTimerControl({.restart = RestartFrameTimer,
+                        .frame = [] { return g_frame; },
+                        .setFrame = [](uint32_t frame) { g_frame = frame; }});
 }
-
-void RestartFrameTimer() {
-  if (!g_frameTimer) return;
-  pc::StopTimer(g_frameTimer);
-  g_frameTimer = pc::StartTimer(g_frameRate, FrameTickCallback);
-}
-
-uint32_t FrameNumberNow() { return g_frame; }
-void SetFrameNumber(uint32_t frame) { g_frame = frame; }
 
 bool Started() { return !g_name.empty(); }
 
