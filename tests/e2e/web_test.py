@@ -7,7 +7,8 @@ Serves WEB_DIR (make web) from a local static server and drives the page over th
 DevTools protocol: the overlay click, the set-up screen to "No Sound" by keys, the
 canvas at held frames against the headless host's dumps of the same music
 position and row (PIM and MAKE_ASSETS: a native build), a second load that finds
-PIM.CFG in the browser's storage, Esc in the set-up screen ("User exit!" read back
+PIM.CFG in the browser's storage, a start time in the address (#t=) and the
+watcher's exported controls (seek, pause, status), Esc in the set-up screen ("User exit!" read back
 from the canvas's text screen against the console font), a damaged stored PIM.CFG
 and the page's button that clears it, sound with the detected card (the audio
 graph's samples, the reported row against the clock), and the gallery page.
@@ -258,6 +259,59 @@ def intro_second_visit(browser, base):
     browser.wait_for("Module.pimExitCode !== undefined", 20)
 
 
+def status(browser):
+    """The watcher's status through the page's exported function."""
+    return browser.eval("""(() => { const p = Module._vunt_status() >> 3, h = Module.HEAPF64;
+        return {time: h[p], length: h[p + 1], paused: h[p + 2], order: h[p + 3], row: h[p + 4],
+                seekable: h[p + 5]}; })()""")
+
+
+def start_time_and_controls(browser, base):
+    # The address's #t= starts the intro that far in (the stored set-up: no set-up
+    # screen); a query makes it a new load rather than a jump within the page.
+    load(browser, base + "/index.html?start#t=12")
+    start(browser)
+    first = browser.wait_for("Module.pimFrame", 30)
+    # The page's latest frame when the poll comes: a few frames after the first.
+    check("#t=12: the first frame is the frame of 12 s", -2 <= first["frame"] - 12 * 70.086 <= 35,
+          f"frame {first['frame']}")
+    s = status(browser)
+    check("status: seekable, with the intro's length", s["seekable"] == 1 and 16 < s["length"] < 18, str(s))
+    # The page's controls: seeks back and on, each timed from the call to the first
+    # frame of the moment sought reported by the page.
+    latencies = []
+    for seconds in (3, 14.5, 1, 9.25):
+        frame = round(seconds * 70.086)
+        got = browser.eval(f"""new Promise(resolve => {{
+            const t0 = performance.now();
+            if (Module._vunt_seek({seconds}) !== 1) return resolve(null);
+            const poll = () => {{
+              const f = Module.pimFrame;
+              if (f && Math.abs(f.frame - {frame}) <= 2) return resolve([f.frame, performance.now() - t0]);
+              if (performance.now() - t0 > 5000) return resolve([f && f.frame, -1]);
+              setTimeout(poll, 1);
+            }};
+            poll();
+          }})""")
+        ok = got is not None and got[1] >= 0
+        check(f"vunt_seek({seconds}) shows the frames of {seconds} s on", ok, str(got))
+        if ok:
+            latencies.append(got[1])
+    if latencies:
+        figures["seek in the page, call to first frame: mean / max ms"] = (
+            round(sum(latencies) / len(latencies), 1), round(max(latencies), 1))
+    browser.eval("Module._vunt_pause(1)")
+    time.sleep(0.2)
+    a = status(browser)
+    time.sleep(0.5)
+    b = status(browser)
+    check("vunt_pause(1): paused, the position stands still",
+          a["paused"] == 1 and a["time"] == b["time"] and 9 <= a["time"] < 12, f"{a} then {b}")
+    browser.eval("Module._vunt_pause(0)")
+    browser.key("Escape")
+    browser.wait_for("Module.pimExitCode !== undefined", 20)
+
+
 def audio_worklet_output(browser):
     """SDL's kind of output node, as the page hands it out: an AudioWorklet that asks
     for one buffer after another, and what the callback writes reaches the graph."""
@@ -455,6 +509,7 @@ def main():
         browser.open_page()
         intro_first_visit(browser, base, run_dir, glyphs)
         intro_second_visit(browser, base)
+        start_time_and_controls(browser, base)
         audio_worklet_output(browser)
         setup_escape(browser, base, glyphs)
         damaged_setup(browser, base, glyphs)

@@ -26,7 +26,7 @@ double PageStartSeconds() {
     var match = /(?:^#|&)t=([^&]*)/.exec(location.hash);
     if (!match) return -1;
     var seconds = Number(decodeURIComponent(match[1]));
-    if (match[1] === '' || !isFinite(seconds) || seconds < 0) {
+    if (match[1].length == 0 || !isFinite(seconds) || seconds < 0) {
       console.warn('#t=' + match[1] + ': not a time in seconds (such as 12.5); starting at the start');
       return -1;
     }
