@@ -167,7 +167,11 @@ bool ReadStartTime(int argc, char** argv, const char* programName) {
   std::string from;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--start" && i + 1 < argc) {
+    if (arg == "--start") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s: --start needs a time in seconds, such as --start 12.5\n", programName);
+        return false;
+      }
       value = argv[++i];
       from = "--start";
     } else if (arg.rfind("--start=", 0) == 0) {
@@ -216,6 +220,7 @@ int RunSeekable(const SeekablePart& part) {
       code = part.run();
       break;
     } catch (const SeekUnwind& seek) {
+      pc::StopAllTimers();  // no interrupt breaks in while the state is put back
       if (part.reset) part.reset();
       BeginRun(seek.target, seek.ticks);
     }
