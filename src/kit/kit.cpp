@@ -88,6 +88,7 @@ struct KitState {
   // A replay (seek) over a real output: the frames it took meanwhile, all silence.
   bool replayOverOutput = false;
   int64_t outputRendered = 0, replaySilence = 0;
+  pc::Nanoseconds replayWarmFrom = INT64_MAX;  // the replay's last moments, mixed in full
 
   std::mutex timerMutex;
   pc::TimerId timer = 0;
@@ -98,6 +99,21 @@ KitState g_kit;
 int ChunkFrames() { return std::max(1, g_kit.device.rate / kChunkDivisor); }
 
 uint32_t SyncKey(uint32_t pattern, uint32_t row) { return pattern << 16 | (row & 0xFFFF); }
+
+// What nobody hears (No Sound, a replay) is mixed with the cheapest interpolation:
+// it moves the sample positions exactly as the default does, it only computes the
+// samples more roughly, and the mixing is most of a replay's time. The mixer's
+// history differs for some milliseconds after a change, so a replay mixes its last
+// moments in full before the output takes over.
+constexpr pc::Nanoseconds kReplayWarmUp = 100'000'000;
+
+void SetQuietMixingLocked(Module& m, bool quiet) {
+  m.player->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, quiet ? 1 : 0);
+}
+
+bool QuietNowLocked() {
+  return g_kit.device.noSound && !(g_kit.replayOverOutput && pc::Now() >= g_kit.replayWarmFrom);
+}
 
 void MarkLocked() {
   auto& p = *g_kit.playing->player;
@@ -168,6 +184,8 @@ void CatchUpLocked() {
   if (!g_kit.device.open || !g_kit.device.noSound) return;
   const int64_t target = NoSoundFramesNow();
   if (target <= g_kit.rendered) return;
+  if (g_kit.playing && g_kit.replayOverOutput && !QuietNowLocked())
+    SetQuietMixingLocked(*g_kit.playing, false);
   if (g_kit.playing)
     RenderLocked(nullptr, target - g_kit.rendered);
   else
@@ -409,6 +427,7 @@ bool PlayModule(Module* module, int /*extraChannels: all mixing is in software*/
   }
   module->started = true;
   g_kit.playing = module;
+  SetQuietMixingLocked(*module, QuietNowLocked());
   if (g_kit.device.noSound) g_kit.rendered = std::max(g_kit.rendered, NoSoundFramesNow());
   g_kit.marks.clear();
   g_kit.haveRow = false;
@@ -495,8 +514,9 @@ double ModuleTimeAt(Module* module, uint32_t order, uint32_t row) {
   }
 }
 
-void BeginReplay() {
+void BeginReplay(int64_t until) {
   std::lock_guard lock(g_kit.mutex);
+  g_kit.replayWarmFrom = until == INT64_MAX ? INT64_MAX : until - kReplayWarmUp;
   if (!g_kit.device.open) return;
   if (!g_kit.device.noSound && !g_kit.replayOverOutput) {
     g_kit.replayOverOutput = true;
@@ -516,6 +536,7 @@ void EndReplay() {
   std::lock_guard lock(g_kit.mutex);
   if (!g_kit.replayOverOutput) return;
   CatchUpLocked();  // the module exactly at the run's end
+  if (g_kit.playing) SetQuietMixingLocked(*g_kit.playing, false);
   g_kit.replayOverOutput = false;
   g_kit.device.noSound = false;
   g_kit.rendered = g_kit.outputRendered + g_kit.replaySilence;

@@ -70,7 +70,10 @@ double ModuleTimeAt(Module* module, uint32_t order, uint32_t row);
 /// so the playing module stops and the device counts frames by the clock as "No
 /// Sound" does, feeding the audio output silence, until EndReplay. The program
 /// plays its module again within the run, which then follows the run's clock.
-void BeginReplay();
+/// `until`: where the run is to end, so that its last moments are mixed as the
+/// output mixes them (what comes out after it then is exactly what an
+/// uninterrupted run plays); earlier moments are mixed coarsely, for speed.
+void BeginReplay(int64_t until = INT64_MAX);
 /// Back to the device: the module plays on from exactly where the run left it,
 /// and the position reported stays there until the output has played the silence
 /// still queued before it.

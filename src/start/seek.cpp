@@ -137,7 +137,7 @@ void BeginRun(pc::Nanoseconds target, int64_t ticks) {
   g_untilTicks = ticks;
   pc::StopAllTimers();
   pc::BeginFastRun(g_partStart, g_partStart + target);
-  kit::BeginReplay();
+  kit::BeginReplay(g_partStart + target);
   FrameTick.store(g_partTick);
   if (g_frameTimer.setFrame) g_frameTimer.setFrame(g_partFrame);
   if (g_frameTimer.restart) g_frameTimer.restart();
@@ -212,7 +212,7 @@ int RunSeekable(const SeekablePart& part) {
   g_untilTicks = -1;
   if (start > 0) {
     pc::BeginFastRun(g_partStart, g_partStart + start);
-    kit::BeginReplay();
+    kit::BeginReplay(g_partStart + start);
   }
   int code = 0;
   for (;;) {

@@ -446,12 +446,18 @@ TEST_P(PlayerReplay, AfterAReplayTheStatusIsTheRowAtTheSpeaker) {
   // Played on for a while, then the replay from the clock's start to the moment.
   host_.Pull(20 * kRowFrames);
   pc::BeginFastRun(0, INT64_MAX);
-  kit::BeginReplay();
+  const pc::Nanoseconds soughtAt = (sought * 1'000'000'000 + 44099) / 44100;
+  kit::BeginReplay(soughtAt);
   ASSERT_TRUE(kit::PlayModule(m, 0));
   const std::vector<int16_t> during = host_.Pull(1000);  // the device keeps asking meanwhile
   EXPECT_EQ(kit_test::Rms(during), 0) << "nothing of the module is heard during the replay";
-  // The first nanosecond at which the clock counts that many frames.
-  pc::AdvanceVirtualTimeTo((sought * 1'000'000'000 + 44099) / 44100);
+  // The first nanosecond at which the clock counts that many frames; on the way the
+  // kit catches up as the timer's calls would make it.
+  for (pc::Nanoseconds t = 0; t < soughtAt; t += 20'000'000) {
+    pc::AdvanceVirtualTimeTo(t);
+    Status();
+  }
+  pc::AdvanceVirtualTimeTo(soughtAt);
   kit::EndReplay();
   pc::EndFastRun();
 
