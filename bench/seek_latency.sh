@@ -35,7 +35,7 @@ done
 [ -n "$window" ] || { echo "no window" >&2; cat "$work/stderr" >&2; exit 1; }
 sleep 1
 # Forwards and backwards across the band, the blocks, the glitch and back to the start.
-for key in Right Right Next Left Next Prior Next Prior Left Home Next Next Next Prior Prior Home Next Right Right; do
+for key in Right Right Next Left Next Prior Next Prior Left Home Next Next Right Prior Prior Home Next Right Right; do
   xdotool key --window "$window" "$key"
   sleep 0.4
 done
