@@ -10,6 +10,7 @@
 #include "intro/intro_driver.h"
 #include "intro/timeline.h"
 #include "music/music.h"
+#include "pc/clock.h"
 #include "pc/display.h"
 #include "pc/vga.h"
 #include "start/frame_dumps.h"
@@ -37,6 +38,7 @@ void LogFailed(FILE** log, const char* what) {
 }
 
 void OnFrame(uint32_t frame) {
+  if (pc::FastRunning()) return;  // a seek's re-run: nothing of it is shown
   if (g_log) {
     errno = 0;
     if (std::fprintf(g_log, "%u %u %u %u %u %d %d %d\n", frame, FrameTick.load(), currentStatus.position,

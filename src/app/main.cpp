@@ -1,4 +1,4 @@
 // The intro on the desktop.
 #include "app/programs.h"
 
-int main() { return app::IntroProgram(); }
+int main(int argc, char** argv) { return app::IntroProgram(argc, argv); }

@@ -4,8 +4,8 @@
 
 namespace app {
 
-// The intro; returns its exit status.
-int IntroProgram();
+// The intro, with its command line (a start time); returns its exit status.
+int IntroProgram(int argc, char** argv);
 // The effects gallery; returns its exit status.
 int GalleryProgram();
 

@@ -5,12 +5,14 @@
 #include "intro/intro_driver.h"
 #include "intro/timeline.h"
 #include "music/music.h"
+#include "pc/clock.h"
 #include "pc/host.h"
 
 namespace app {
 namespace {
 
 void OnFrame(uint32_t frame) {
+  if (pc::FastRunning()) return;  // a seek's re-run: nothing of it is shown
   // The work of this frame: from the end of the last wait to now.
   const double busyMs = static_cast<double>(pc::Now() - pc::CurrentHost().LastWakeTime()) / 1e6;
   host::ReportFrameToPage({frame, currentStatus.position, currentStatus.pattern, currentStatus.row, Stage,

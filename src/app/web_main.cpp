@@ -7,5 +7,5 @@
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "gallery") == 0) return app::GalleryProgram();
-  return app::IntroProgram();
+  return app::IntroProgram(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "intro/intro_driver.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "input/keyboard.h"
 #include "intro/globals.h"
@@ -24,6 +25,7 @@ constexpr int32_t kPictureWidth = kScreenWidth;
 constexpr int32_t kPictureHeight = kScreenHeight;
 
 FrameHook g_frameHook = nullptr;
+GraphicsPartRunner g_partRunner = nullptr;
 
 // A kit failure once the keyboard and the display are ours gives both back before
 // the message, so it lands on a text screen that reads keys again.
@@ -36,9 +38,53 @@ bool PictureIsUsable(int32_t result) {
   return result == 0 && Picture->Width == kPictureWidth && Picture->Height == kPictureHeight;
 }
 
+// From the mode set to the end of the frame loop; the frame loop's state starts
+// as it was left by ResetGraphics.
+int RunGraphics() {
+  SetVideoMode(0x101);
+  Picture->ApplyPalette();
+  InstallKeyboard();
+  SetMusicFatalCleanup(RestoreMachineOnFatalError);
+  ScreenPalette->SetPalette(Picture->PCXPalette);
+  ScreenPalette->PaletteToRgb();
+  ScreenPalette->RgbToHsvAll();
+  MusicStart();
+
+  uint32_t frame = 0;
+  while (IntroDone == 0) {
+    if (KeyState[1]) IntroDone = 1;  // the frame still runs to its end
+    MusicPoll();
+    TimelineStep();
+    GlitchStep();
+    PresentBackBuffer(BackBuffer);
+    if (g_frameHook) g_frameHook(frame);
+    ++frame;
+    WaitForTick();
+  }
+
+  return kExitNormal;
+}
+
+// What the graphics part changes, back to how the start left it.
+void ResetGraphics() {
+  RestoreKeyboard();
+  SetMusicFatalCleanup(nullptr);
+  IntroDone = 0;
+  Stage = PreviousStage = RevealStep = 0;
+  GlitchOn = false;
+  RandomState = 1;
+  std::memset(BackBuffer->MEMData, 0, kPictureBytes);
+  currentStatus = polledStatus = PlayStatus{};
+  previousPosition = previousRow = 0;
+}
+
+// The intro ends once the music is heard at row 62 of position 2.
+double IntroLength() { return MusicTimeAt(2, 62); }
+
 }  // namespace
 
 void SetFrameHook(FrameHook hook) { g_frameHook = hook; }
+void SetGraphicsPartRunner(GraphicsPartRunner runner) { g_partRunner = runner; }
 
 int IntroMain() {
   // Nothing may run on a buffer that is not there.
@@ -62,26 +108,12 @@ int IntroMain() {
     return kExitIntroResources;
   }
 
-  SetVideoMode(0x101);
-  Picture->ApplyPalette();
-  InstallKeyboard();
-  SetMusicFatalCleanup(RestoreMachineOnFatalError);
-  ScreenPalette->SetPalette(Picture->PCXPalette);
-  ScreenPalette->PaletteToRgb();
-  ScreenPalette->RgbToHsvAll();
-  MusicStart();
-
-  uint32_t frame = 0;
-  while (IntroDone == 0) {
-    if (KeyState[1]) IntroDone = 1;  // the frame still runs to its end
-    MusicPoll();
-    TimelineStep();
-    GlitchStep();
-    PresentBackBuffer(BackBuffer);
-    if (g_frameHook) g_frameHook(frame);
-    ++frame;
-    WaitForTick();
-  }
+  // Where a runner is set (the program's seek machinery), it runs the graphics part
+  // and may run it again from its start.
+  if (g_partRunner)
+    g_partRunner(IntroGraphicsPart{RunGraphics, ResetGraphics, IntroLength()});
+  else
+    RunGraphics();
 
   MusicStop();
   RestoreKeyboard();

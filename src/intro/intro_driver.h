@@ -18,5 +18,17 @@ extern const char kClosingMessage[];
 using FrameHook = void (*)(uint32_t frame);
 void SetFrameHook(FrameHook hook);
 
+// The graphics part (from the mode set to the end of the frame loop), for a runner
+// that may re-run it: `reset` puts the intro's state back as the start left it;
+// the intro lasts lengthSeconds (below 0: the music never gets to its end).
+struct IntroGraphicsPart {
+  int (*run)();
+  void (*reset)();
+  double lengthSeconds;
+};
+using GraphicsPartRunner = int (*)(const IntroGraphicsPart& part);
+// Null (the default): the part runs once, straight.
+void SetGraphicsPartRunner(GraphicsPartRunner runner);
+
 // The program's entry point; returns the exit code.
 int IntroMain();

@@ -85,6 +85,10 @@ struct KitState {
   int32_t renderSync = -1;    // sync at the render position
   int32_t reportedSync = -1;  // sync as last reported
   int16_t scratch[kMaxChunk * 2];
+  // A replay (seek) over a real output: the frames it took meanwhile, all silence.
+  bool replayOverOutput = false;
+  int64_t outputRendered = 0, replaySilence = 0;
+  pc::Nanoseconds replayWarmFrom = INT64_MAX;  // the replay's last moments, mixed in full
 
   std::mutex timerMutex;
   pc::TimerId timer = 0;
@@ -95,6 +99,21 @@ KitState g_kit;
 int ChunkFrames() { return std::max(1, g_kit.device.rate / kChunkDivisor); }
 
 uint32_t SyncKey(uint32_t pattern, uint32_t row) { return pattern << 16 | (row & 0xFFFF); }
+
+// What nobody hears (No Sound, a replay) is mixed with the cheapest interpolation:
+// it moves the sample positions exactly as the default does, it only computes the
+// samples more roughly, and the mixing is most of a replay's time. The mixer's
+// history differs for some milliseconds after a change, so a replay mixes its last
+// moments in full before the output takes over.
+constexpr pc::Nanoseconds kReplayWarmUp = 100'000'000;
+
+void SetQuietMixingLocked(Module& m, bool quiet) {
+  m.player->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, quiet ? 1 : 0);
+}
+
+bool QuietNowLocked() {
+  return g_kit.device.noSound && !(g_kit.replayOverOutput && pc::Now() >= g_kit.replayWarmFrom);
+}
 
 void MarkLocked() {
   auto& p = *g_kit.playing->player;
@@ -124,7 +143,9 @@ void MarkLocked() {
 // Renders frames into out in the device's format, or, with out null, into scratch
 // (No Sound: only the musical time matters).
 void RenderLocked(void* out, int64_t frames) {
-  const int channels = out ? g_kit.device.channels : 1;
+  // A replay over a real output mixes as the output does, so that the mixer's
+  // history (interpolation, ramps) is the output's when it takes over.
+  const int channels = out || g_kit.replayOverOutput ? g_kit.device.channels : 1;
   const int bits = out ? g_kit.device.bits : 16;
   const int chunk = ChunkFrames();
   int64_t done = 0;
@@ -163,6 +184,8 @@ void CatchUpLocked() {
   if (!g_kit.device.open || !g_kit.device.noSound) return;
   const int64_t target = NoSoundFramesNow();
   if (target <= g_kit.rendered) return;
+  if (g_kit.playing && g_kit.replayOverOutput && !QuietNowLocked())
+    SetQuietMixingLocked(*g_kit.playing, false);
   if (g_kit.playing)
     RenderLocked(nullptr, target - g_kit.rendered);
   else
@@ -173,6 +196,12 @@ class KitAudio : public pc::AudioSource {
  public:
   void Render(void* samples, int frames) override {
     std::lock_guard lock(g_kit.mutex);
+    if (g_kit.replayOverOutput) {
+      const int bytes = frames * g_kit.device.channels * (g_kit.device.bits / 8);
+      std::fill_n(static_cast<uint8_t*>(samples), bytes, g_kit.device.bits == 8 ? uint8_t{128} : uint8_t{0});
+      g_kit.replaySilence += frames;
+      return;
+    }
     RenderLocked(samples, frames);
   }
 };
@@ -398,6 +427,7 @@ bool PlayModule(Module* module, int /*extraChannels: all mixing is in software*/
   }
   module->started = true;
   g_kit.playing = module;
+  SetQuietMixingLocked(*module, QuietNowLocked());
   if (g_kit.device.noSound) g_kit.rendered = std::max(g_kit.rendered, NoSoundFramesNow());
   g_kit.marks.clear();
   g_kit.haveRow = false;
@@ -462,6 +492,59 @@ bool SetMusicVolume(uint32_t volume) {
   m.player->set_render_param(openmpt::module::RENDER_MASTERGAIN_MILLIBEL,
                              static_cast<int32_t>(std::lround(millibel)));
   return true;
+}
+
+double ModuleTimeAt(Module* module, uint32_t order, uint32_t row) {
+  std::vector<uint8_t> bytes;
+  {
+    std::lock_guard lock(g_kit.mutex);
+    if (!g_kit.modules.count(module)) return -1;
+    bytes = module->bytes;
+  }
+  // A player of its own: the module's may be playing, and a seek would move it.
+  try {
+    std::ostringstream log;
+    openmpt::module probe(bytes.data(), bytes.size(), log);
+    if (static_cast<int>(order) >= probe.get_num_orders()) return -1;
+    const int pattern = probe.get_order_pattern(static_cast<int>(order));
+    if (pattern < 0 || static_cast<int>(row) >= probe.get_pattern_num_rows(pattern)) return -1;
+    return probe.set_position_order_row(static_cast<int>(order), static_cast<int>(row));
+  } catch (...) {
+    return -1;
+  }
+}
+
+void BeginReplay(int64_t until) {
+  std::lock_guard lock(g_kit.mutex);
+  g_kit.replayWarmFrom = until == INT64_MAX ? INT64_MAX : until - kReplayWarmUp;
+  if (!g_kit.device.open) return;
+  if (!g_kit.device.noSound && !g_kit.replayOverOutput) {
+    g_kit.replayOverOutput = true;
+    g_kit.outputRendered = g_kit.rendered;
+    g_kit.replaySilence = 0;
+    g_kit.device.noSound = true;
+    // Counted from the run's start, as an output that counts by the clock does.
+    g_kit.device.startTime = pc::Now();
+  }
+  // The clock has gone back: the frames count from it again, as at the module's start.
+  g_kit.playing = nullptr;
+  g_kit.marks.clear();
+  g_kit.rendered = NoSoundFramesNow();
+}
+
+void EndReplay() {
+  std::lock_guard lock(g_kit.mutex);
+  if (!g_kit.replayOverOutput) return;
+  CatchUpLocked();  // the module exactly at the run's end
+  if (g_kit.playing) SetQuietMixingLocked(*g_kit.playing, false);
+  g_kit.replayOverOutput = false;
+  g_kit.device.noSound = false;
+  g_kit.rendered = g_kit.outputRendered + g_kit.replaySilence;
+  // What the output plays before this frame is the run's silence: until it is
+  // through, the position heard is the first mark's.
+  g_kit.marks.clear();
+  g_kit.haveRow = false;
+  if (g_kit.playing) MarkLocked();
 }
 
 bool SetTimerCallbacks(uint32_t rateMilliHz, bool /*displaySync*/, TimerCallback preVr, TimerCallback immVr,

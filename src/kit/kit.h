@@ -62,6 +62,23 @@ bool GetPlayStatus(PlayStatus* status);
 /// global-volume command (any, also one to full) sets the volume instead.
 bool SetMusicVolume(uint32_t volume);
 
+/// Seconds from a loaded module's start to where it first plays row `row` of order
+/// position `order`; below 0 when it never does or the module is not the kit's.
+double ModuleTimeAt(Module* module, uint32_t order, uint32_t row);
+
+/// Seeking: the program is re-run from an earlier moment of the clock (a fast run),
+/// so the playing module stops and the device counts frames by the clock as "No
+/// Sound" does, feeding the audio output silence, until EndReplay. The program
+/// plays its module again within the run, which then follows the run's clock.
+/// `until`: where the run is to end, so that its last moments are mixed as the
+/// output mixes them (what comes out after it then is exactly what an
+/// uninterrupted run plays); earlier moments are mixed coarsely, for speed.
+void BeginReplay(int64_t until = INT64_MAX);
+/// Back to the device: the module plays on from exactly where the run left it,
+/// and the position reported stays there until the output has played the silence
+/// still queued before it.
+void EndReplay();
+
 /// Timer callbacks every 1193180000 / rate ticks of the 1193180 Hz system timer:
 /// slot 1, slot 2, the kit's music update, slot 3. Null slots are skipped.
 bool SetTimerCallbacks(uint32_t rateMilliHz, bool displaySync, TimerCallback preVr, TimerCallback immVr,

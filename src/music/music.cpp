@@ -109,3 +109,5 @@ int MusicPlay() {
 }
 
 int MusicSetVolume(int32_t volume) { return kit::SetMusicVolume(static_cast<uint32_t>(volume)) ? 1 : 0; }
+
+double MusicTimeAt(uint32_t position, uint32_t row) { return kit::ModuleTimeAt(moduleHandle, position, row); }

@@ -48,6 +48,9 @@ int MusicPlay();
 /// 65..255 amplify by volume / 64 (clipped at the sample range) until the module's
 /// own next global-volume command. 1 on success, 0 when the kit refused.
 int MusicSetVolume(int32_t volume);
+/// Seconds from the loaded module's start to where it first plays row `row` of
+/// position `position`; below 0 when it never does (no such position or row).
+double MusicTimeAt(uint32_t position, uint32_t row);
 /// Runs the clean-up set with SetMusicFatalCleanup, prints "MIDAS error: <text>\n"
 /// (the kit's last error) on standard output, closes the kit and ends the process
 /// with exit code 255.

@@ -20,6 +20,10 @@ std::chrono::steady_clock::time_point g_realStart = std::chrono::steady_clock::n
 std::atomic<bool> g_paused{false};
 std::atomic<Nanoseconds> g_pausedAt{0};
 std::atomic<Nanoseconds> g_pausedSpan{0};
+// A fast run (seeking) borrows the virtual clock; what it replaces comes back at its end.
+std::atomic<bool> g_fastRun{false};
+bool g_fastRunWasVirtual = false, g_fastRunWasPaused = false;
+Nanoseconds g_fastRunHostTime = 0, g_fastRunUntil = 0;
 
 Nanoseconds RealHostNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - g_realStart)
@@ -35,6 +39,7 @@ Nanoseconds Now() {
 }
 
 Nanoseconds HostNow() {
+  if (g_fastRun.load()) return g_fastRunWasVirtual ? g_fastRunHostTime : RealHostNow();
   if (g_virtual.load(std::memory_order_relaxed)) return g_virtualNow.load() + g_pausedSpan.load();
   return RealHostNow();
 }
@@ -78,6 +83,7 @@ void PassPausedTime(Nanoseconds span) {
 bool UsesVirtualTime() { return g_virtual.load(); }
 
 void UseVirtualTime(bool on) {
+  g_fastRun = false;
   g_paused = false;
   g_pausedSpan = 0;
   g_virtualNow = 0;
@@ -85,6 +91,40 @@ void UseVirtualTime(bool on) {
   g_realStart = std::chrono::steady_clock::now();
   g_virtual = on;
 }
+
+void BeginFastRun(Nanoseconds t, Nanoseconds until) {
+  g_fastRunUntil = until;
+  if (!g_fastRun) {
+    g_fastRunWasVirtual = g_virtual;
+    g_fastRunWasPaused = g_paused;
+    g_fastRunHostTime = HostNow();
+  }
+  g_paused = false;
+  g_virtualNow = t;
+  g_lastRetrace = -1;
+  g_virtual = true;
+  g_fastRun = true;
+}
+
+void EndFastRun() {
+  if (!g_fastRun) return;
+  const Nanoseconds now = g_virtualNow;
+  // The host's time stood still: the whole run took none of it.
+  if (g_fastRunWasVirtual)
+    g_pausedSpan = g_fastRunHostTime - now;
+  else
+    g_pausedSpan = RealHostNow() - now;
+  g_virtual = g_fastRunWasVirtual;
+  g_fastRun = false;
+  if (g_fastRunWasPaused) {
+    g_pausedAt = now;
+    g_paused = true;
+  }
+  TimeResumed();  // the timer thread looks at its timers again
+}
+
+bool FastRunning() { return g_fastRun.load(); }
+Nanoseconds FastRunUntil() { return g_fastRunUntil; }
 
 void AdvanceVirtualTimeTo(Nanoseconds t) {
   if (!g_virtual) return;
@@ -95,7 +135,7 @@ void AdvanceVirtualTimeTo(Nanoseconds t) {
   for (;;) {
     Nanoseconds due = NextTimerDue();
     Nanoseconds retrace = NextHookedRetrace(std::max<Nanoseconds>(g_lastRetrace, g_virtualNow - 1));
-    if (retrace <= t && retrace <= due) {
+    if (retrace <= t && retrace <= due && !g_fastRun) {
       if (retrace > g_virtualNow) g_virtualNow = retrace;
       g_lastRetrace = retrace;
       RunRetraceHook(retrace);

@@ -38,6 +38,22 @@ Nanoseconds HostNow();
 /// Virtual time while paused: the host's time moves on by `span`, the machine's not.
 void PassPausedTime(Nanoseconds span);
 
+/// Seeking: the machine's time jumps to `t` (back or forward) and from there runs
+/// virtual, as fast as the program computes, with the host's time standing still,
+/// until EndFastRun. Idle then neither takes input nor presents, and the timer
+/// thread sleeps. A pause in force is lifted meanwhile and comes back at the end.
+/// Unlike every other reading, Now() can go back here: the program is re-run from
+/// an earlier moment.
+/// The run's waits stop at `until` at the latest, for whoever ends it there.
+void BeginFastRun(Nanoseconds t, Nanoseconds until);
+/// Where the fast run's waits stop at the latest.
+Nanoseconds FastRunUntil();
+/// Ends the fast run at the machine's time now: real time goes on from there (or
+/// virtual time, for a virtual machine), paused if it was paused before.
+void EndFastRun();
+/// True between BeginFastRun and EndFastRun.
+bool FastRunning();
+
 /// Virtual time only: moves the clock forward to t (an earlier t does nothing), firing every
 /// system-timer period that falls due on the way, in time order.
 void AdvanceVirtualTimeTo(Nanoseconds t);

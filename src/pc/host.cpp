@@ -17,6 +17,7 @@ Host g_nullHost;
 Host* g_host = &g_nullHost;
 std::atomic<bool> g_quit{false};
 uint32_t g_statusReadsSeen = 0;
+void (*g_idleHook)() = nullptr;
 // While paused: how long a wait lasts at most, so that notices on the host's
 // screen can fade; in virtual time the host's time moves by kPausedStep each wait
 // (the input script's events come this close to their time).
@@ -40,8 +41,36 @@ void RequestQuit() {
   WakeIdle();
 }
 
+void SetIdleHook(void (*hook)()) { g_idleHook = hook; }
+
+namespace {
+
+// A fast run (seeking) re-runs the program in virtual time with nothing shown and
+// no input taken: the clock jumps to the next timer period or retrace edge, as a
+// virtual machine's wait does.
+void FastIdle() {
+  const Nanoseconds now = Now();
+  const Nanoseconds deadline = std::min({NextTimerDue(), NextRetraceEdge(now), FastRunUntil()});
+  AdvanceVirtualTimeTo(deadline);
+}
+
+void IdleBody();
+
+}  // namespace
+
 void Idle() {
   EnsurePoweredOn("pc::Idle (WaitForTick or another wait)");
+  if (g_idleHook) g_idleHook();
+  if (FastRunning())
+    FastIdle();
+  else
+    IdleBody();
+  if (g_idleHook) g_idleHook();
+}
+
+namespace {
+
+void IdleBody() {
   Host& host = CurrentHost();
   const bool virtualTime = UsesVirtualTime();
   const bool timerThread = !virtualTime && UsesTimerThread();
@@ -102,4 +131,5 @@ void Idle() {
   if (retraceWatched) NoteRetraceWait(entered, woke);
 }
 
+}  // namespace
 }  // namespace pc

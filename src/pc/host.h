@@ -78,6 +78,12 @@ Host& CurrentHost();
 /// until the next timer period or retrace edge (virtual time: jumps there).
 void Idle();
 
+/// Called at the start and at the end of every Idle() on the program's thread, where
+/// the program waits and nothing of the machine's is half done: the seek machinery
+/// ends a fast run there, or unwinds the program (by throwing) to re-run it. Null:
+/// nothing.
+void SetIdleHook(void (*hook)());
+
 /// Quit asked by the user through the host (window close button, Ctrl+C): the host
 /// holds Esc down, so whatever is reading keys sees Esc.
 bool QuitRequested();

@@ -113,9 +113,9 @@ Nanoseconds EarliestDue(const TimerState& s) {
 void ArmLocked(TimerState& s) {
   if (!s.alarm) return;
   const Nanoseconds due = EarliestDue(s);
-  if (s.quit)
-    s.alarm->Set(0);
-  else if (s.idleDepth > 0 || due == INT64_MAX || TimePaused())  // a pause stops the clock: nothing falls due
+  if (s.quit) s.alarm->Set(0);
+  // A pause stops the clock: nothing falls due; a fast run runs them all from Idle.
+  else if (s.idleDepth > 0 || due == INT64_MAX || TimePaused() || FastRunning())
     s.alarm->Clear();
   else
     s.alarm->Set(due);
@@ -141,7 +141,7 @@ void RealTimeLoop() {
       std::unique_lock lock(s.mutex);
       if (s.quit) return;
       // A late wake-up runs every period that has passed, in order.
-      if (s.idleDepth == 0) RunAllDue(s, lock, Now());
+      if (s.idleDepth == 0 && !FastRunning()) RunAllDue(s, lock, Now());
       if (s.quit) return;
       ArmLocked(s);
     }
@@ -209,6 +209,15 @@ Nanoseconds NextTimerDue() {
   TimerState& s = State();
   std::lock_guard lock(s.mutex);
   return EarliestDue(s);
+}
+
+Nanoseconds NextTimerPeriod() {
+  TimerState& s = State();
+  std::lock_guard lock(s.mutex);
+  const Timer* first = nullptr;
+  for (const Timer& t : s.timers)
+    if (!first || t.due < first->due) first = &t;
+  return first ? first->period : 0;
 }
 
 void UseTimerThread(bool on) {

@@ -38,6 +38,8 @@ void StopAllTimers();
 Nanoseconds TimerPeriod(uint32_t rateMilliHz);
 /// The earliest time any timer falls due, or INT64_MAX when none runs.
 Nanoseconds NextTimerDue();
+/// The period of the timer that falls due first, or 0 when none runs.
+Nanoseconds NextTimerPeriod();
 /// Periods dropped since StopAllTimers (machine reset) because a wake-up came more
 /// than a second late.
 uint64_t DroppedTimerPeriods();

@@ -10,9 +10,11 @@
 #include "host/watch/volume.h"
 #include "host/watch/watch_keys.h"
 #include "input/keyboard.h"
+#include "pc/clock.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/timer.h"
+#include "start/frame_timer.h"
 #include "start/platform.h"
 #include "tick/frame_tick.h"
 
@@ -22,6 +24,7 @@ namespace {
 std::string g_name;  // empty until Start
 std::unique_ptr<pc::Host> g_host;
 pc::TimerId g_frameTimer = 0;
+uint32_t g_frameRate = 0;
 uint32_t g_frame = 0;
 
 // Linked in only by programs that call Start: from then on a use of the machine
@@ -38,6 +41,12 @@ const bool g_checkInstalled = [] {
   pc::SetPowerOnCheck(UsedBeforeStart);
   return true;
 }();
+
+void RestartFrameTimer() {
+  if (!g_frameTimer) return;
+  pc::StopTimer(g_frameTimer);
+  g_frameTimer = pc::StartTimer(g_frameRate, FrameTickCallback);
+}
 
 void Shutdown() {
   if (g_frameTimer) pc::StopTimer(g_frameTimer);
@@ -82,15 +91,18 @@ void Start(const char* programName, const StartOptions& options) {
   pc::EnsurePoweredOn("vunt::Start");
   std::atexit(Shutdown);
   platform::Started(g_name.c_str());
-  if (options.frameRateMillihertz > 0)
-    g_frameTimer = pc::StartTimer(options.frameRateMillihertz, FrameTickCallback);
+  g_frameRate = options.frameRateMillihertz;
+  if (g_frameRate > 0) g_frameTimer = pc::StartTimer(g_frameRate, FrameTickCallback);
+  SetFrameTimerControl({.restart = RestartFrameTimer,
+                        .frame = [] { return g_frame; },
+                        .setFrame = [](uint32_t frame) { g_frame = frame; }});
 }
 
 bool Started() { return !g_name.empty(); }
 
 bool NextFrame() {
   ++g_frame;
-  platform::FrameEnded(g_frame, g_name.c_str());
+  if (!pc::FastRunning()) platform::FrameEnded(g_frame, g_name.c_str());  // a seek's re-run shows nothing
   if (g_frameTimer) WaitForTick();
   return KeyState[1] == 0 && !pc::QuitRequested();
 }

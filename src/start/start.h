@@ -74,6 +74,47 @@ bool NextFrame();
 /// The number of frames vunt::NextFrame() has ended so far.
 uint32_t FrameNumber();
 
+/// Exit code when the start time asked for (`--start`, `PIM_START`) is not a number
+/// of seconds from 0 on.
+constexpr int kExitBadStartTime = 6;
+
+/// The part of a program the watcher can seek in: its graphics part, from setting
+/// the mode to the end of its frame loop.
+struct SeekablePart {
+  /// Runs the part: sets the mode, starts the program's music and timers, runs the
+  /// frame loop. Its value is vunt::RunSeekable()'s. It must let every exception
+  /// through (no `catch (...)` around a wait): a seek unwinds it out of its wait.
+  int (*run)() = nullptr;
+  /// Puts the program's own state back as it was before `run` first started
+  /// (globals, buffers, a keyboard handler `run` installed), so that `run` can start
+  /// again from its beginning. Called before every re-run.
+  void (*reset)() = nullptr;
+  /// How long the part runs in seconds, where known (the notices show it, seeks stop
+  /// there); below 0: not known.
+  double lengthSeconds = -1;
+};
+
+/// Runs `part` so that the watcher can seek in it: Left/Right (1 s), Shift+Left/Right
+/// and PageUp/PageDown (5 s), Home (its start), `,` (a frame back), the start time
+/// (SetStartTime) and, in the page, its controls. A seek unwinds the part out of its
+/// wait, calls `reset`, and runs the part again from its start in virtual time, as
+/// fast as it computes, with nothing shown, heard or taken from the keyboard, up to
+/// the moment sought; from there it goes on in real time, its music playing from that
+/// moment. The program's timers (vunt::Start's frame timer, the kit's) start again
+/// at the same moments as in the first run, so the picture reached is the one an
+/// uninterrupted run has at that moment. Positions count from the moment
+/// RunSeekable is called.
+int RunSeekable(const SeekablePart& part);
+
+/// Where RunSeekable starts, in seconds from the start of its part (0: at once).
+void SetStartTime(double seconds);
+/// Reads a start time: the arguments `--start SECONDS` (or `--start=SECONDS`), else
+/// the environment variable `PIM_START`. Returns false with a message on standard
+/// error naming `programName` for a value that is not a number of seconds from 0
+/// on, or an argument it does not know; the program then ends with
+/// kExitBadStartTime.
+bool ReadStartTime(int argc, char** argv, const char* programName);
+
 /// The exit code for `main` to return after a run that ended with `code`. First it
 /// makes sure that what the program printed has reached standard output; when it
 /// could not (a full disk), it says so on standard error, and a run that would

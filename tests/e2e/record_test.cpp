@@ -605,3 +605,97 @@ TEST_F(Recorder, AnOutputGivenAsALinkIsWrittenThroughIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A section (--from, --to) is reached the way a seek is: its frames are a whole
+// recording's frames from that moment on, and so is its sound, past its first
+// 10 ms, within a few samples of where the whole recording has it.
+TEST_F(Recorder, ASectionIsTheWholeRecordingFromThatMoment) {
+  const std::string dir = Workdir(/*noSound=*/true);
+  ASSERT_EQ(Record(dir, {"--lossless", "whole.mkv"}).exitCode, 0);
+  std::vector<uint64_t> whole;
+  std::string error;
+  e2e::VideoInfo info;
+  ASSERT_TRUE(e2e::ReadVideo(
+      dir + "/whole.mkv", &info, [&](const e2e::Picture& p) { whole.push_back(Fnv(Rgb(p))); }, &error))
+      << error;
+  std::vector<float> wholeSound;
+  int rate = 0;
+  ASSERT_TRUE(e2e::ReadSound(dir + "/whole.mkv", &wholeSound, &rate, &error)) << error;
+  ASSERT_GT(whole.size(), 900u);
+
+  struct Case {
+    std::vector<std::string> range;
+    double from, to;  // to 0: the intro's end
+  };
+  const Case cases[] = {
+      {{"--from", "3", "--to", "6"}, 3, 6},              // the band coming
+      {{"--from", "9.5", "--to", "12.25"}, 9.5, 12.25},  // the blocks
+      {{"--from", "14.2"}, 14.2, 0},                     // the glitch to the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    std::vector<std::string> args = c.range;
+    args.insert(args.end(), {"--lossless", "section.mkv"});
+    const e2e::Result r = Record(dir, args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<uint64_t> section;
+    ASSERT_TRUE(e2e::ReadVideo(
+        dir + "/section.mkv", &info, [&](const e2e::Picture& p) { section.push_back(Fnv(Rgb(p))); }, &error))
+        << error;
+    // Where it starts in the whole recording: the first retrace at or after the moment.
+    const size_t first = static_cast<size_t>(std::ceil(c.from / kFrameSeconds - 1e-6));
+    const size_t last = c.to > 0 ? static_cast<size_t>(std::ceil(c.to / kFrameSeconds)) : whole.size();
+    ASSERT_LT(first, whole.size());
+    EXPECT_NEAR(static_cast<double>(section.size()), static_cast<double>(last - first), 2.0);
+    // Many frames look alike (a still picture): the start is where the whole section
+    // matches, near the moment.
+    size_t start = first, differing = section.size() + 1;
+    for (size_t k = first > 3 ? first - 3 : 0; k <= first + 3; ++k) {
+      size_t count = 0;
+      for (size_t i = 0; i < section.size(); ++i)
+        if (k + i >= whole.size() || section[i] != whole[k + i]) ++count;
+      if (count < differing) differing = count, start = k;
+    }
+    EXPECT_NEAR(static_cast<double>(start), static_cast<double>(first), 1.0);
+    EXPECT_EQ(differing, 0u) << "of " << section.size() << " frames from whole frame " << start;
+
+    std::vector<float> sound;
+    ASSERT_TRUE(e2e::ReadSound(dir + "/section.mkv", &sound, &rate, &error)) << error;
+    // The whole recording's sound at the section's first frame, then the best match
+    // within a few samples of it.
+    const int64_t expected = std::llround(static_cast<double>(start) * kFrameSeconds * rate);
+    const size_t skip = static_cast<size_t>(rate / 100);  // the first 10 ms
+    const size_t span = std::min<size_t>(sound.size() / 2, static_cast<size_t>(rate) * 2) - skip;
+    double best = 1e9;
+    int64_t bestShift = 0;
+    for (int64_t shift = -4; shift <= 4; ++shift) {
+      double worst = 0;
+      for (size_t i = 0; i < span * 2; ++i) {
+        const int64_t w = (expected + shift + static_cast<int64_t>(skip)) * 2 + static_cast<int64_t>(i);
+        if (w < 0 || w >= static_cast<int64_t>(wholeSound.size())) {
+          worst = 1e9;
+          break;
+        }
+        worst = std::max(worst, static_cast<double>(std::fabs(sound[skip * 2 + i] - wholeSound[w])));
+      }
+      if (worst < best) best = worst, bestShift = shift;
+    }
+    EXPECT_LE(best, 2.0 / 32768) << "best at a shift of " << bestShift << " samples";
+    float peak = 0;
+    for (size_t i = skip * 2; i < sound.size(); ++i) peak = std::max(peak, std::fabs(sound[i]));
+    EXPECT_GT(peak, 0.01f) << "the section has its music";
+  }
+}
+
+TEST_F(Recorder, ASectionThatEndsBeforeItStartsIsRefused) {
+  const std::string dir = Workdir(true);
+  const e2e::Result r = Record(dir, {"--from", "5", "--to", "4", "out.mkv"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("--from"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists(dir + "/out.mkv"));
+  EXPECT_EQ(Record(dir, {"--from", "soon", "out.mkv"}).exitCode, 1);
+}
+
+}  // namespace

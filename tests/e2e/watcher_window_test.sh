@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The watcher's keys on the intro in a real SDL window under Xvfb: Space freezes the
 # picture and shows the pause notice over it, F12 saves the display without the
-# notice, Space again plays on, and Esc still ends the run.
+# notice, Space again plays on, Right and Home seek (with the music on a sound
+# card), and Esc still ends the run.
 #   watcher_window_test.sh PIM MAKE_ASSETS
 set -u
 pim=$(realpath "$1")
@@ -14,7 +15,7 @@ export SDL_AUDIODRIVER=dummy PIM_HOST=sdl PIM_TEXT=terminal
 # Sound Blaster 16 at 220h, IRQ 5, DMA 1, 44100 Hz, 16-bit stereo.
 printf '\x04\0\0\0\x05\0\0\0\x20\x02\0\0\x05\0\0\0\x01\0\0\0\x44\xac\0\0\x0a\0\0\0' >"$work/PIM.CFG"
 
-(cd "$work" && "$pim" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
+(cd "$work" && PIM_FRAME_LOG="$work/frames.log" "$pim" >"$work/out" 2>"$work/err"; echo $? >"$work/rc") &
 id=$(settled_window VUNT) || { echo "FAILED: no window"; cat "$work/err"; exit 1; }
 sleep 4  # the band is up
 focus_window "$id"
@@ -44,6 +45,13 @@ moved() {
   import -window "$id" "$work/playing.png" && [ "$(differs "$work/paused2.png" "$work/playing.png" 640x400+0+80)" != 0 ]
 }
 check "Space again: the picture moves on (the next stage comes)" wait_for 20 moved
+# Seeks: the frame numbers jump, the frame tick by a second's worth (70), then to 0.
+jumps() { awk 'NR > 1 && $1 != last + 1 { print $2 - tick, $1 } { last = $1; tick = $2 }' "$work/frames.log"; }
+xdotool key Right
+sleep 1
+xdotool key Home
+check "Right: one second on" wait_for 10 sh -c "$(declare -f jumps); work=$work; jumps | awk '\$1 >= 60 && \$1 <= 80' | grep -q ."
+check "Home: back to the first frame" wait_for 10 sh -c "$(declare -f jumps); work=$work; jumps | awk '\$2 == 0' | grep -q ."
 press_escape "$id"
 wait_for 30 [ -s "$work/rc" ]
 check "Esc ends the run, exit code 0" [ "$(cat "$work/rc" 2>/dev/null)" = 0 ]

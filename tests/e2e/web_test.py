@@ -7,7 +7,8 @@ Serves WEB_DIR (make web) from a local static server and drives the page over th
 DevTools protocol: the overlay click, the set-up screen to "No Sound" by keys, the
 canvas at held frames against the headless host's dumps of the same music
 position and row (PIM and MAKE_ASSETS: a native build), a second load that finds
-PIM.CFG in the browser's storage, Esc in the set-up screen ("User exit!" read back
+PIM.CFG in the browser's storage, a start time in the address (#t=) and the
+watcher's exported controls (seek, pause, status), Esc in the set-up screen ("User exit!" read back
 from the canvas's text screen against the console font), a damaged stored PIM.CFG
 and the page's button that clears it, the control bar and the watcher's keys
 (pause, the screenshot download against the headless frame, volume, mute), the
@@ -343,10 +344,10 @@ def watcher_controls(browser, base, run_dir):
     # The bar from the keyboard: Tab leaves the picture for the bar's first control.
     browser.eval("document.getElementById('canvas').focus(); true")
     focus = []
-    for _ in range(3):
+    for _ in range(4):
         browser.key("Tab")
         focus.append(browser.eval("document.activeElement.id"))
-    check("Tab goes through the bar's controls", focus == ["play", "mute", "volume"], str(focus))
+    check("Tab goes through the bar's controls", focus == ["play", "timeline", "mute", "volume"], str(focus))
     browser.key("ArrowLeft")  # on the volume slider
     s = page_status(browser)
     check("the volume slider by key sets the program's volume", s["volume"] == 90 and not s["muted"], str(s))
@@ -484,6 +485,84 @@ def view_choices(browser, base):
           browser.eval("String(document.fullscreenElement && document.fullscreenElement.id)"))
     browser.eval("localStorage.removeItem('vunt.pim.view'); true")
     browser.call("Emulation.clearDeviceMetricsOverride")
+
+
+def status(browser):
+    """The watcher's status through the page's exported function."""
+    return browser.eval("""(() => { const p = Module._vunt_status() >> 3, h = Module.HEAPF64;
+        return {time: h[p], length: h[p + 1], paused: h[p + 2], order: h[p + 3], row: h[p + 4],
+                seekable: h[p + 5]}; })()""")
+
+
+def start_time_and_controls(browser, base):
+    # The address's #t= starts the intro that far in (the stored set-up: no set-up
+    # screen); a query makes it a new load rather than a jump within the page.
+    load(browser, base + "/index.html?start#t=12")
+    start(browser)
+    first = browser.wait_for("Module.pimFrame", 30)
+    # The page's latest frame when the poll comes: a few frames after the first.
+    check("#t=12: the first frame is the frame of 12 s", -2 <= first["frame"] - 12 * 70.086 <= 35,
+          f"frame {first['frame']}")
+    s = status(browser)
+    check("status: seekable, with the intro's length", s["seekable"] == 1 and 16 < s["length"] < 18, str(s))
+    # The page's controls: seeks back and on, each timed from the call to the first
+    # frame of the moment sought reported by the page.
+    latencies = []
+    for seconds in (3, 14.5, 1, 9.25):
+        frame = round(seconds * 70.086)
+        got = browser.eval(f"""new Promise(resolve => {{
+            const t0 = performance.now();
+            if (Module._vunt_seek({seconds}) !== 1) return resolve(null);
+            const poll = () => {{
+              const f = Module.pimFrame;
+              if (f && Math.abs(f.frame - {frame}) <= 2) return resolve([f.frame, performance.now() - t0]);
+              if (performance.now() - t0 > 5000) return resolve([f && f.frame, -1]);
+              setTimeout(poll, 1);
+            }};
+            poll();
+          }})""")
+        ok = got is not None and got[1] >= 0
+        check(f"vunt_seek({seconds}) shows the frames of {seconds} s on", ok, str(got))
+        if ok:
+            latencies.append(got[1])
+    if latencies:
+        figures["seek in the page, call to first frame: mean / max ms"] = (
+            round(sum(latencies) / len(latencies), 1), round(max(latencies), 1))
+    browser.eval("Module._vunt_pause(1)")
+    time.sleep(0.2)
+    a = status(browser)
+    time.sleep(0.5)
+    b = status(browser)
+    check("vunt_pause(1): paused, the position stands still",
+          a["paused"] == 1 and a["time"] == b["time"] and 9 <= a["time"] < 12, f"{a} then {b}")
+    browser.eval("Module._vunt_pause(0)")
+    # The bar's slider and the watcher's keys take the same way.
+    browser.eval("""(() => { const t = document.getElementById('timeline');
+        t.value = '5'; t.dispatchEvent(new Event('change')); return true; })()""")
+    try:
+        browser.wait_for(f"Math.abs(Module.pimFrame.frame - {round(5 * 70.086)}) <= 3", 5)
+        ok = True
+    except TimeoutError:
+        ok = False
+    check("the timeline slider seeks to 5 s", ok, str(browser.eval("Module.pimFrame.frame")))
+    browser.eval("document.getElementById('canvas').focus(); true")
+    browser.key("Home")
+    try:
+        browser.wait_for("Module.pimFrame.frame < 40", 5)
+        ok = True
+    except TimeoutError:
+        ok = False
+    check("Home seeks to the start of the graphics part", ok, str(browser.eval("Module.pimFrame.frame")))
+    before = browser.eval("Module.pimFrame.frame")
+    browser.key("ArrowRight")
+    try:  # in 0.6 s the intro itself gets about 42 frames on, not 60
+        browser.wait_for(f"Module.pimFrame.frame >= {before + 60}", 0.6, 0.01)
+        ok = True
+    except TimeoutError:
+        ok = False
+    check("Right seeks one second on", ok, str(browser.eval("Module.pimFrame.frame")))
+    browser.key("Escape")
+    browser.wait_for("Module.pimExitCode !== undefined", 20)
 
 
 def audio_worklet_output(browser):
@@ -710,6 +789,7 @@ def main():
         intro_second_visit(browser, base)
         watcher_controls(browser, base, run_dir)
         view_choices(browser, base)
+        start_time_and_controls(browser, base)
         audio_worklet_output(browser)
         setup_escape(browser, base, glyphs)
         damaged_setup(browser, base, glyphs)

@@ -84,7 +84,10 @@ const char* UsageText() {
          "                       also when PIM.CFG chose \"No Sound\" for live runs)\n"
          "  --crf N              quality of H.264/VP9, lower is better (default 18)\n"
          "  --preset NAME        H.264 speed preset (default veryfast)\n"
-         "  --to SECONDS         record only the first SECONDS of the intro; without it\n"
+         "  --from SECONDS       start the recording SECONDS into the intro (counted\n"
+         "                       from its graphics part); its frames are those of a\n"
+         "                       whole recording from that moment, its sound too\n"
+         "  --to SECONDS         end the recording SECONDS into the intro; without it\n"
          "                       the recording ends with the intro, and a module that\n"
          "                       never reaches the intro's end is refused after twice\n"
          "                       its length\n"
@@ -168,6 +171,17 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
         *error = std::string("--scale ") + v + ": give sharp, whole, fill or stretch";
         return false;
       }
+    } else if (arg == "--from") {
+      const char* v = value("--from");
+      if (!v) return false;
+      char* end = nullptr;
+      const double from = std::strtod(v, &end);
+      if (end == v || *end || !(from >= 0) || from > kMaxSeconds) {
+        *error = std::string("--from ") + v + ": give the seconds where the recording starts, from 0 to " +
+                 std::to_string(static_cast<int>(kMaxSeconds));
+        return false;
+      }
+      o.from = from;
     } else if (arg == "--preset") {
       const char* v = value("--preset");
       if (!v) return false;
@@ -229,6 +243,10 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
   }
   if (o.videoCodec.empty()) o.videoCodec = video;
   if (o.audioCodec.empty()) o.audioCodec = audio;
+  if (o.to > 0 && o.from >= o.to) {
+    *error = "--from must come before --to (the section would be empty)";
+    return false;
+  }
   *options = o;
   return true;
 }

@@ -16,7 +16,8 @@ struct Options {
   bool sound = true;   // mix the music whatever card PIM.CFG names
   int crf = 18;
   std::string preset = "veryfast";
-  double to = 0;  // seconds to record; 0: until the intro ends
+  double from = 0;  // where the recording starts, in seconds from the graphics part's start
+  double to = 0;    // where it ends, counted the same way; 0: where the intro ends
   scale::ScaleMode scaleMode = scale::ScaleMode::kSharp;
 };
 

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include "intro/intro_driver.h"
 #include "kit/settings.h"
 #include "pc/host.h"
+#include "start/start.h"
 
 namespace {
 
@@ -46,6 +48,12 @@ std::atomic<int> g_stopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
 
 void OnSignal(int signal) { g_stopSignal = signal; }
+
+// A section (--from) starts where a seek would land: the intro's graphics part runs
+// in virtual time up to that moment with nothing recorded, then on as usual.
+int RunSeekableIntro(const IntroGraphicsPart& part) {
+  return vunt::RunSeekable({.run = part.run, .reset = part.reset, .lengthSeconds = part.lengthSeconds});
+}
 
 // Passes frames on and ends the run the orderly way when a signal asked for it or
 // when the run reaches its limit of frames.
@@ -144,7 +152,12 @@ int main(int argc, char** argv) {
     limitSeconds = record::IntroTimeLimit(kModuleFileName);
     if (limitSeconds <= 0) limitSeconds = kFallbackTimeLimit;
   }
-  const int64_t limit = record::FramesIn(limitSeconds);
+  // A section's frames are counted from its start.
+  const int64_t limit =
+      options.to > 0 ? std::max<int64_t>(1, record::FramesIn(options.to) - record::FramesIn(options.from))
+                     : record::FramesIn(limitSeconds);
+  SetGraphicsPartRunner(RunSeekableIntro);
+  vunt::SetStartTime(options.from);
 
   // Set before the frame count, whose child run inherits it.
   kit::SetSoundChoice(options.sound ? kit::SoundChoice::kAlways : kit::SoundChoice::kNever);

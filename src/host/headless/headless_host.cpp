@@ -28,9 +28,10 @@ bool KeyByName(const std::string& name, uint8_t* scan, bool* extended) {
     bool extended;
   };
   static const Named kNames[] = {
-      {"esc", 0x01, false},  {"enter", 0x1C, false}, {"backspace", 0x0E, false}, {"space", 0x39, false},
-      {"tab", 0x0F, false},  {"up", 0x48, true},     {"down", 0x50, true},       {"left", 0x4B, true},
-      {"right", 0x4D, true}, {"f12", 0x58, false},   {"lshift", 0x2A, false},    {"f1", 0x3B, false},
+      {"esc", 0x01, false},    {"enter", 0x1C, false}, {"backspace", 0x0E, false}, {"space", 0x39, false},
+      {"tab", 0x0F, false},    {"up", 0x48, true},     {"down", 0x50, true},       {"left", 0x4B, true},
+      {"right", 0x4D, true},   {"f12", 0x58, false},   {"lshift", 0x2A, false},    {"f1", 0x3B, false},
+      {"rshift", 0x36, false}, {"home", 0x47, true},   {"pgup", 0x49, true},       {"pgdn", 0x51, true},
   };
   for (const Named& n : kNames) {
     if (name == n.name) {

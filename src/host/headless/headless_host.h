@@ -12,10 +12,10 @@
 //                     and takes its keys from the script.
 //
 // Script (PIM_INPUT): events separated by ';', each "<milliseconds>:<action>":
-//   key=<name>       press and release (esc, enter, up, down, left, right, backspace,
-//                    space, f1, f12, a letter, digit or one of - = , . /, or sXX
+//   key=<name>       press and release (esc, enter, up, down, left, right, home,
+//                    pgup, pgdn, lshift, rshift, backspace, space, f1, f12, a letter, digit or one of - = , . /, or sXX
 //                    for a hex scan code); the watcher's keys (Space pause, '.' step,
-//                    F12 screenshot, ...) are taken as a window takes them
+//                    F12 screenshot, the arrows' seeks, ...) are taken as a window takes them
 //   down=<name>, up=<name>   press or release only
 //   mouse=<x>,<y>,<buttons>  pointer position and button bits
 // Example: "1500:key=enter;9000:key=esc".

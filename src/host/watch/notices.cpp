@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "host/watch/seek_request.h"
+
 namespace host::watch {
 namespace {
 
@@ -18,9 +20,8 @@ pc::Nanoseconds g_since = 0, g_hold = 0;
 std::atomic<pc::Nanoseconds> g_graphicsStart{-1};
 
 std::string PauseLine() {
-  char text[64];
-  std::snprintf(text, sizeof text, "Paused %.1f s", GraphicsSeconds());
-  return text;
+  char position[64];
+  return std::string("Paused ") + PositionText(GraphicsSeconds(), position, sizeof position);
 }
 
 }  // namespace
@@ -49,6 +50,8 @@ Shown ShownAt(pc::Nanoseconds now) {
   }
   return shown;
 }
+
+void SetGraphicsStart(pc::Nanoseconds t) { g_graphicsStart = t; }
 
 void MarkGraphicsStart(pc::Nanoseconds t) {
   pc::Nanoseconds none = -1;

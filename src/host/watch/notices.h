@@ -23,6 +23,9 @@ struct Shown {
 Shown ShownAt(pc::Nanoseconds now);
 // The graphics part began at machine time t (its positions count from there).
 void MarkGraphicsStart(pc::Nanoseconds t);
+// The same, said by whoever knows better (the seek machinery: where the part it
+// re-runs begins), over what a mode change marked.
+void SetGraphicsStart(pc::Nanoseconds t);
 // Seconds of machine time since the graphics part began (0 before it).
 double GraphicsSeconds();
 void ClearNotices();

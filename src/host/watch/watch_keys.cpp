@@ -5,6 +5,7 @@
 
 #include "host/watch/notices.h"
 #include "host/watch/screenshot.h"
+#include "host/watch/seek_request.h"
 #include "host/watch/volume.h"
 #include "pc/clock.h"
 #include "pc/interrupts.h"
@@ -15,11 +16,14 @@ namespace {
 
 constexpr uint8_t kScanEsc = 0x01, kScanSpace = 0x39, kScanPeriod = 0x34, kScanComma = 0x33, kScanF12 = 0x58,
                   kScanEquals = 0x0D, kScanMinus = 0x0C, kScanPadPlus = 0x4E, kScanPadMinus = 0x4A,
-                  kScanM = 0x32, kScanF1 = 0x3B;
+                  kScanM = 0x32, kScanF1 = 0x3B, kScanLeft = 0x4B, kScanRight = 0x4D, kScanPageUp = 0x49,
+                  kScanPageDown = 0x51, kScanHome = 0x47, kScanLeftShift = 0x2A, kScanRightShift = 0x36;
+constexpr double kSeekNear = 1.0, kSeekFar = 5.0;
 
 std::bitset<128> g_programKeys = std::bitset<128>().set(kScanEsc);
 std::bitset<256> g_taken;  // keys whose press the watcher took: their release too
 std::string g_folder = ".";
+bool g_leftShift = false, g_rightShift = false;  // held, for Shift+arrows
 
 int Index(pc::Key key) { return (key.scanCode & 0x7F) | (key.extended ? 0x80 : 0); }
 
@@ -29,7 +33,10 @@ bool WatcherKeysLive() { return pc::GraphicsMode() && pc::GetVector(9) != pc::Bi
 // The window's own keys for the picture (sdl_view_keys.cpp) are listed too.
 const char* const kHelp[] = {
     "Space  pause / resume",
-    ".      one frame on (paused)",
+    ".  ,   one frame on / back (paused)",
+    "Left Right  1 s back / on",
+    "Shift+Left Right, PgUp PgDn  5 s",
+    "Home   the start",
     "F12    screenshot",
     "+ -    volume",
     "M      mute",
@@ -50,6 +57,10 @@ void Screenshot() {
     Notify("Screenshot failed");
     std::fprintf(stderr, "Screenshot not saved: %s\n", error.c_str());
   }
+}
+
+void Seek(const SeekRequest& request) {
+  if (!RequestSeek(request)) Notify("This program offers no seeking");
 }
 
 void NotifyVolume() {
@@ -85,6 +96,11 @@ Action ActionOf(pc::Key key) {
     case kScanPadMinus: return Action::kVolumeDown;
     case kScanM: return Action::kMute;
     case kScanF1: return Action::kHelp;
+    case kScanLeft: return g_leftShift || g_rightShift ? Action::kSeekBackFar : Action::kSeekBack;
+    case kScanRight: return g_leftShift || g_rightShift ? Action::kSeekForwardFar : Action::kSeekForward;
+    case kScanPageUp: return Action::kSeekBackFar;
+    case kScanPageDown: return Action::kSeekForwardFar;
+    case kScanHome: return Action::kSeekStart;
     default: return Action::kNone;
   }
 }
@@ -105,7 +121,12 @@ void Run(Action action) {
       if (!pc::TimePaused()) pc::PauseTime();
       pc::StepTime();
       break;
-    case Action::kStepBack: Notify("A step back needs seeking, which this program does not offer"); break;
+    case Action::kStepBack: Seek({SeekRequest::kStepBack, 0}); break;
+    case Action::kSeekBack: Seek({SeekRequest::kBy, -kSeekNear}); break;
+    case Action::kSeekForward: Seek({SeekRequest::kBy, kSeekNear}); break;
+    case Action::kSeekBackFar: Seek({SeekRequest::kBy, -kSeekFar}); break;
+    case Action::kSeekForwardFar: Seek({SeekRequest::kBy, kSeekFar}); break;
+    case Action::kSeekStart: Seek({SeekRequest::kTo, 0}); break;
     case Action::kScreenshot: Screenshot(); break;
     case Action::kVolumeUp:
       SetMuted(false);
@@ -126,6 +147,9 @@ void Run(Action action) {
 
 bool HandleKey(pc::Key key, bool down, bool repeat) {
   const int index = Index(key);
+  // Shift goes on to the program too; it is only noted here.
+  if (!key.extended && (key.scanCode & 0x7F) == kScanLeftShift) g_leftShift = down;
+  if (!key.extended && (key.scanCode & 0x7F) == kScanRightShift) g_rightShift = down;
   if (!down) {
     const bool taken = g_taken.test(index);
     g_taken.reset(index);
@@ -136,7 +160,11 @@ bool HandleKey(pc::Key key, bool down, bool repeat) {
   if ((key.scanCode & 0x7F) == kScanEsc && pc::TimePaused()) pc::ResumeTime();
   if (g_taken.test(index)) {  // held: only the volume keys repeat
     const Action action = ActionOf(key);
-    if (repeat && (action == Action::kVolumeUp || action == Action::kVolumeDown)) Run(action);
+    // Held: the volume and seek keys repeat (a held Right scrubs on).
+    if (repeat && (action == Action::kVolumeUp || action == Action::kVolumeDown ||
+                   action == Action::kSeekBack || action == Action::kSeekForward ||
+                   action == Action::kSeekBackFar || action == Action::kSeekForwardFar))
+      Run(action);
     return true;
   }
   const Action action = ActionOf(key);
@@ -151,6 +179,7 @@ bool HandleKey(pc::Key key, bool down, bool repeat) {
 
 void Reset() {
   g_taken.reset();
+  g_leftShift = g_rightShift = false;
   pc::ResumeTime();
   ClearNotices();
 }

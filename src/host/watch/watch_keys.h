@@ -17,14 +17,19 @@ namespace host::watch {
 
 enum class Action {
   kNone,
-  kPause,        // Space: pause or resume
-  kStepForward,  // '.': while paused, one frame tick on
-  kStepBack,     // ',': while paused, one frame tick back (needs seek: said so)
-  kScreenshot,   // F12
-  kVolumeUp,     // '+' ('=' key, keypad +)
-  kVolumeDown,   // '-' (also keypad -)
-  kMute,         // M
-  kHelp,         // F1
+  kPause,           // Space: pause or resume
+  kStepForward,     // '.': while paused, one frame tick on
+  kStepBack,        // ',': one frame tick back, paused (where the program can be sought in)
+  kSeekBack,        // Left: 1 s back; with Shift (or PageUp) 5 s
+  kSeekForward,     // Right: 1 s on; with Shift (or PageDown) 5 s
+  kSeekBackFar,     // PageUp, Shift+Left
+  kSeekForwardFar,  // PageDown, Shift+Right
+  kSeekStart,       // Home: the start of the graphics part
+  kScreenshot,      // F12
+  kVolumeUp,        // '+' ('=' key, keypad +)
+  kVolumeDown,      // '-' (also keypad -)
+  kMute,            // M
+  kHelp,            // F1
 };
 
 // The set-1 scan codes (without the E0 prefix) the program reads itself through

@@ -1,5 +1,7 @@
 // What the page's control bar calls: the watcher's own actions, as its keys run
 // them (host/watch), so that the bar, the keys and the notices never disagree.
+// The seek, the frame steps and the status with the length and the music's row are
+// exported beside the start (start/start_web.cpp).
 #include "host/web/page_controls.h"
 
 #include <emscripten.h>
@@ -17,10 +19,6 @@ extern "C" {
 // and other text screens keep running (nothing there follows the time).
 EMSCRIPTEN_KEEPALIVE void vunt_toggle_pause() {
   if (pc::GraphicsMode() || pc::TimePaused()) host::watch::Run(host::watch::Action::kPause);
-}
-
-EMSCRIPTEN_KEEPALIVE void vunt_step() {
-  if (pc::GraphicsMode()) host::watch::Run(host::watch::Action::kStepForward);
 }
 
 EMSCRIPTEN_KEEPALIVE void vunt_set_volume(int percent) { host::watch::SetVolume(percent); }

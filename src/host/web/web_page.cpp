@@ -20,6 +20,21 @@ void ReportFrameToPage(const PageFrame& f) {
          f.stage, f.revealStep, f.glitch ? 1 : 0, f.busyMs);
 }
 
+double PageStartSeconds() {
+  // clang-format off
+  return EM_ASM_DOUBLE({
+    var match = /(?:^#|&)t=([^&]*)/.exec(location.hash);
+    if (!match) return -1;
+    var seconds = Number(decodeURIComponent(match[1]));
+    if (match[1].length == 0 || !isFinite(seconds) || seconds < 0) {
+      console.warn('#t=' + match[1] + ': not a time in seconds (such as 12.5); starting at the start');
+      return -1;
+    }
+    return seconds;
+  });
+  // clang-format on
+}
+
 bool PageHoldsFrame() {
   return EM_ASM_INT({ return Module.pimHold && Module.pimHold(Module.pimFrame) ? 1 : 0; }) != 0;
 }

@@ -21,6 +21,11 @@ struct PageFrame {
 };
 void ReportFrameToPage(const PageFrame& frame);
 
+// The start time the page's address asks for (`#t=12.5`), in seconds; below 0 when
+// it asks for none. One that is not a number of seconds from 0 on is said on the
+// console and ignored.
+double PageStartSeconds();
+
 // True while the page asks to hold the frame just reported (Module.pimHold), so
 // that its tests compare the canvas with the music going on.
 bool PageHoldsFrame();

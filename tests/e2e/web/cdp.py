@@ -139,7 +139,7 @@ class Browser:
             "ArrowLeft": (37, "ArrowLeft", ""), "ArrowRight": (39, "ArrowRight", ""),
             " ": (32, "Space", " "), "m": (77, "KeyM", "m"), "Tab": (9, "Tab", ""),
             "F9": (120, "F9", ""), "F10": (121, "F10", ""), "F11": (122, "F11", ""),
-            "F12": (123, "F12", "")}
+            "F12": (123, "F12", ""), "Home": (36, "Home", "")}
 
     def key(self, name, hold=0.06):
         code, dom_code, text = self.KEYS[name]

@@ -18,6 +18,7 @@
 #include "host/sdl/text_renderer.h"
 #include "host/watch/notices.h"
 #include "host/watch/screenshot.h"
+#include "host/watch/seek_request.h"
 #include "host/watch/volume.h"
 #include "host/watch/watch_keys.h"
 #include "pc/clock.h"
@@ -50,7 +51,10 @@ class Watch : public ::testing::Test {
     host::watch::Reset();
     host::watch::SetProgramKeys({});
   }
-  void TearDown() override { host::watch::Reset(); }
+  void TearDown() override {
+    host::watch::SetSeekable(false);
+    host::watch::Reset();
+  }
 };
 
 constexpr pc::Key kSpace{0x39}, kF12{0x58}, kEsc{0x01}, kM{0x32}, kPeriod{0x34};
@@ -123,7 +127,64 @@ TEST_F(Watch, NoticesHoldThenFadeAndThePauseLineStaysWhilePaused) {
   EXPECT_TRUE(host::watch::ShownAt(t + 2'000'000'000).lines.empty());
   pc::PauseTime();
   EXPECT_EQ(host::watch::ShownAt(t + 5'000'000'000), (host::watch::Shown{{"Paused 12.3 s"}, 255}));
+  // With the program's length known, the pause line says it too.
+  host::watch::SetSeekable(true, 29.1);
+  EXPECT_EQ(host::watch::ShownAt(t + 5'000'000'000), (host::watch::Shown{{"Paused 12.3 s / 29.1 s"}, 255}));
   pc::ResumeTime();
+}
+
+TEST_F(Watch, SeekKeysAskTheProgramToSeekWhereItCan) {
+  using host::watch::SeekRequest;
+  SetMode(0x0101);
+  pc::SetVector(9, ProgramHandler);
+  constexpr pc::Key kLeft{0x4B, true}, kRight{0x4D, true}, kPageUp{0x49, true}, kPageDown{0x51, true},
+      kHome{0x47, true}, kComma{0x33}, kLeftShift{0x2A}, kRightShift{0x36};
+  // Without a seekable program the keys are still the watcher's, and ask for nothing.
+  EXPECT_TRUE(host::watch::HandleKey(kRight, true));
+  host::watch::HandleKey(kRight, false);
+  EXPECT_FALSE(host::watch::TakeSeekRequest());
+
+  host::watch::SetSeekable(true, 16.8);
+  struct Case {
+    std::vector<pc::Key> held;  // modifiers held around the key
+    pc::Key key;
+    SeekRequest::Kind kind;
+    double seconds;
+  };
+  const Case cases[] = {
+      {{}, kRight, SeekRequest::kBy, 1},
+      {{}, kLeft, SeekRequest::kBy, -1},
+      {{kLeftShift}, kRight, SeekRequest::kBy, 5},
+      {{kRightShift}, kLeft, SeekRequest::kBy, -5},
+      {{}, kPageDown, SeekRequest::kBy, 5},
+      {{}, kPageUp, SeekRequest::kBy, -5},
+      {{}, kHome, SeekRequest::kTo, 0},
+      {{}, kComma, SeekRequest::kStepBack, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.key.scanCode));
+    for (pc::Key k : c.held) EXPECT_FALSE(host::watch::HandleKey(k, true)) << "Shift goes on to the program";
+    EXPECT_TRUE(host::watch::HandleKey(c.key, true));
+    EXPECT_TRUE(host::watch::HandleKey(c.key, false));
+    for (pc::Key k : c.held) host::watch::HandleKey(k, false);
+    const auto request = host::watch::TakeSeekRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->kind, c.kind);
+    EXPECT_EQ(request->seconds, c.seconds);
+  }
+  // Presses before the program's next wait add up; a jump replaces them.
+  for (pc::Key k : {kRight, kRight, kPageDown}) {
+    host::watch::HandleKey(k, true);
+    host::watch::HandleKey(k, false);
+  }
+  EXPECT_EQ(host::watch::TakeSeekRequest()->seconds, 7);
+  host::watch::Run(host::watch::Action::kSeekForward);
+  host::watch::Run(host::watch::Action::kSeekStart);
+  EXPECT_EQ(host::watch::TakeSeekRequest()->kind, SeekRequest::kTo);
+  // A program that reads the arrows itself keeps them.
+  host::watch::SetProgramKeys({kLeft.scanCode, kRight.scanCode});
+  EXPECT_FALSE(host::watch::HandleKey(kRight, true));
+  EXPECT_FALSE(host::watch::TakeSeekRequest());
 }
 
 TEST(WatchRealTime, APausedClockStandsStillAndResumesWhereItStopped) {

@@ -423,3 +423,62 @@ TEST_F(PlayerThreads, AudioTimerAndPollingTogether) {
 }
 
 }  // namespace
+
+// A seek re-runs the program from an earlier moment (the clock goes back, the
+// module plays again and follows the clock), then the output plays on from there.
+// What the output plays after the replay is the module from the moment sought, and
+// the status is the row at the speaker throughout: the old audio and the replay's
+// silence still queued say the row sought, then the rows follow what is heard.
+class PlayerReplay : public Player, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlayerReplay, AfterAReplayTheStatusIsTheRowAtTheSpeaker) {
+  // A moment within a row: at a row's first frame the player still names the row
+  // before for one chunk, as in a straight run.
+  const int64_t sought = int64_t(GetParam()) * kRowFrames + 1000;
+  InitAudio();
+  host_.latency = 3 * kRowFrames + 100;
+  kit::Module* m = Load(ThreeOrders());
+  ASSERT_TRUE(kit::PlayModule(m, 0));
+  // A straight run: what the output gets from the moment sought on.
+  host_.Pull(int(sought));
+  const std::vector<int16_t> straight = host_.Pull(6 * kRowFrames);
+
+  // Played on for a while, then the replay from the clock's start to the moment.
+  host_.Pull(20 * kRowFrames);
+  pc::BeginFastRun(0, INT64_MAX);
+  const pc::Nanoseconds soughtAt = (sought * 1'000'000'000 + 44099) / 44100;
+  kit::BeginReplay(soughtAt);
+  ASSERT_TRUE(kit::PlayModule(m, 0));
+  const std::vector<int16_t> during = host_.Pull(1000);  // the device keeps asking meanwhile
+  EXPECT_EQ(kit_test::Rms(during), 0) << "nothing of the module is heard during the replay";
+  // The first nanosecond at which the clock counts that many frames; on the way the
+  // kit catches up as the timer's calls would make it.
+  for (pc::Nanoseconds t = 0; t < soughtAt; t += 20'000'000) {
+    pc::AdvanceVirtualTimeTo(t);
+    Status();
+  }
+  pc::AdvanceVirtualTimeTo(soughtAt);
+  kit::EndReplay();
+  pc::EndFastRun();
+
+  const int64_t resumedAt = host_.pulled;
+  const int chunk = 44100 / 400;
+  std::vector<int16_t> after;
+  for (int block = 0; block < 48; ++block) {
+    const std::vector<int16_t> got = host_.Pull(kRowFrames / 4);
+    after.insert(after.end(), got.begin(), got.end());
+    const int64_t heard = host_.AudioFramesPlayed();
+    const int64_t at = sought + std::max<int64_t>(0, heard - resumedAt);
+    const uint32_t row = uint32_t(at / kRowFrames) % 64;
+    const uint32_t rowBefore = uint32_t(std::max<int64_t>(sought, at - chunk) / kRowFrames) % 64;
+    const uint32_t got_row = Status().row;
+    EXPECT_TRUE(got_row == row || got_row == rowBefore)
+        << "heard frame " << heard << ", resumed at " << resumedAt << ": row " << got_row << ", not " << row;
+  }
+  // The same samples as the straight run's from that moment on.
+  ASSERT_EQ(after.size(), straight.size() * 2);
+  after.resize(straight.size());
+  EXPECT_TRUE(after == straight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PlayerReplay, ::testing::Values(0, 5, 37, 70));

@@ -263,7 +263,7 @@
         }
       }
       Object.assign(shown, now);
-      const length = typeof Module._vunt_length === 'function' ? Module._vunt_length() : -1;
+      const length = typeof Module._vunt_status === 'function' ? Module.HEAPF64[(Module._vunt_status() >> 3) + 1] : -1;
       if (!controls.dragging) {
         const max = length > 0 ? length : Math.max(Number(timeline.max), Math.ceil(now.seconds));
         if (Number(timeline.max) !== max) timeline.max = String(max);
