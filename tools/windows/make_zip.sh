@@ -16,7 +16,7 @@ DEPS=$ROOT/build/mingwdeps/prefix
 stage=$OUT/stage/vunt
 rm -rf "$OUT/stage" && mkdir -p "$stage/licenses"
 
-cp "$BUILD/src/app/vunt.exe" "$BUILD/src/app/vunt-gallery.exe" "$stage/"
+for exe in vunt vunt-gallery; do x86_64-w64-mingw32-strip -o "$stage/$exe.exe" "$BUILD/src/app/$exe.exe"; done
 "$NATIVE/tools/assets/make_assets" "$stage" >/dev/null
 "$NATIVE/tools/gallery_assets/make_gallery_assets" "$stage" >/dev/null
 # The text files in Windows' line ends, for Notepad.
