@@ -138,17 +138,21 @@ web: deps-web
 # once per machine with MinGW-w64 into ~/.cache/vunt (build/mingwdeps/prefix links
 # there); the programs and their tests in build/mingw, the zip in build/windows.
 # The native tools make the music, the picture, the gallery's files and the icon.
+# WINDOWS_NATIVE names the native build whose tools are used (make test passes its
+# release-tests build, which has them, so that no other native build is made).
 WINDOWS_BUILD := build/mingw
-windows: deps-windows $(RUN_DIR)
+WINDOWS_NATIVE ?= release
+windows: deps-windows $(WINDOWS_NATIVE)
 	JOBS=$(JOBS) tools/windows/build_deps.sh
 	mkdir -p $(WINDOWS_BUILD)/icons
-	build/release/tools/icons/make_icons $(RUN_DIR)/ZOK.PCX $(WINDOWS_BUILD)/icons
+	build/$(WINDOWS_NATIVE)/tools/assets/make_assets $(WINDOWS_BUILD)/icons >/dev/null
+	build/$(WINDOWS_NATIVE)/tools/icons/make_icons $(WINDOWS_BUILD)/icons/ZOK.PCX $(WINDOWS_BUILD)/icons
 	tools/windows/make_ico.py $(WINDOWS_BUILD)/vunt.ico $(WINDOWS_BUILD)/icons/vunt-48.png \
 	  $(WINDOWS_BUILD)/icons/vunt-128.png $(WINDOWS_BUILD)/icons/vunt-256.png
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DPIM_TESTS=ON >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DPIM_TESTS=ON -DPIM_NATIVE_BUILD=$(CURDIR)/build/$(WINDOWS_NATIVE) >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	tools/windows/make_zip.sh $(WINDOWS_BUILD) build/release $(CURDIR)/build/windows
+	tools/windows/make_zip.sh $(WINDOWS_BUILD) build/$(WINDOWS_NATIVE) $(CURDIR)/build/windows
 
 # The Windows layer's unit tests and the programs under Wine, on private X servers.
 windows-test: windows
@@ -156,7 +160,8 @@ windows-test: windows
 
 # The page's test runs alone after the others (it is timed against the clock and
 # needs the cores to itself), also when one of them failed; so do the Wine tests.
-test: asan release-tests web windows
+test: asan release-tests web
+	$(MAKE) windows WINDOWS_NATIVE=release-tests
 	@rc=0; ctest --preset asan -j $(JOBS) -LE web || rc=1; \
 	ctest --preset asan -L web --output-on-failure || rc=1; \
 	ctest --test-dir $(WINDOWS_BUILD) -L wine --output-on-failure || rc=1; exit $$rc
