@@ -24,8 +24,9 @@ void Report(const char* what, std::vector<double> lateMs) {
   std::sort(lateMs.begin(), lateMs.end());
   double sum = 0;
   for (double v : lateMs) sum += v;
-  std::printf("%-34s mean %6.2f ms  median %6.2f ms  95%% %6.2f ms  max %6.2f ms\n", what, sum / lateMs.size(),
-              lateMs[lateMs.size() / 2], lateMs[lateMs.size() * 95 / 100], lateMs.back());
+  std::printf("%-34s mean %6.2f ms  median %6.2f ms  95%% %6.2f ms  max %6.2f ms\n", what,
+              sum / lateMs.size(), lateMs[lateMs.size() / 2], lateMs[lateMs.size() * 95 / 100],
+              lateMs.back());
 }
 
 }  // namespace
