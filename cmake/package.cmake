@@ -98,15 +98,6 @@ install(TARGETS ${VUNT_EXPORTED} EXPORT vunt-targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
 install(DIRECTORY ${VUNT_INCLUDE_DIR}/vunt DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library)
 install(EXPORT vunt-targets NAMESPACE vunt:: DESTINATION ${VUNT_CMAKE_DIR} COMPONENT library)
-configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/vunt-config.cmake.in
-                              ${PROJECT_BINARY_DIR}/vunt-config.cmake INSTALL_DESTINATION ${VUNT_CMAKE_DIR})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/vunt-config-version.cmake
-                                 COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/vunt-config.cmake ${PROJECT_BINARY_DIR}/vunt-config-version.cmake
-        DESTINATION ${VUNT_CMAKE_DIR} COMPONENT library)
-# The file finds its prefix from where it lies, so the install can be moved.
-file(RELATIVE_PATH VUNT_PC_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
-string(REGEX REPLACE "/$" "" VUNT_PC_PREFIX "${VUNT_PC_PREFIX}")
 # Curses only where the terminal host was built with it.
 set(VUNT_PKG_DEPS SDL2:sdl2 OPENMPT:libopenmpt PNG:libpng ZLIB:zlib)
 set(VUNT_PC_REQUIRES "sdl2 libopenmpt libpng zlib")
@@ -122,6 +113,15 @@ if(WIN32)
          " -loleaut32 -lversion -luuid -ladvapi32 -lsetupapi -lshell32 -static")
   set(VUNT_PC_CFLAGS " -I\${includedir}/SDL2 -I\${includedir}/libpng16 -DSDL_MAIN_HANDLED")
 endif()
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/vunt-config.cmake.in
+                              ${PROJECT_BINARY_DIR}/vunt-config.cmake INSTALL_DESTINATION ${VUNT_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/vunt-config-version.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/vunt-config.cmake ${PROJECT_BINARY_DIR}/vunt-config-version.cmake
+        DESTINATION ${VUNT_CMAKE_DIR} COMPONENT library)
+# The file finds its prefix from where it lies, so the install can be moved.
+file(RELATIVE_PATH VUNT_PC_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+string(REGEX REPLACE "/$" "" VUNT_PC_PREFIX "${VUNT_PC_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vunt.pc.in ${PROJECT_BINARY_DIR}/vunt.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vunt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT library)
 
