@@ -79,7 +79,8 @@ void TimerAlarm::Wait() {
   }
 }
 
-bool TimerAlarm::HighResolution() const { return os_ >= 0; }
+// A timerfd keeps nanoseconds; the tick is never raised here.
+bool TimerAlarm::HighResolution() const { return os_ >= 0 && !raisedTick_; }
 
 Nanoseconds TimerAlarm::At() {
   std::lock_guard lock(mutex_);
