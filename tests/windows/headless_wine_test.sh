@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The headless host under Wine against the native one, in virtual time: the same
 # standard output, frame log and dumped frames, byte for byte; also when Esc ends
-# the run early (scripted input).
+# the run early (scripted input); and a run with no standard output or error at all.
 #   headless_wine_test.sh VUNT.EXE NATIVE_BUILD
 set -u
 exe=$(realpath "$1")
@@ -42,4 +42,14 @@ run_both esc PIM_FRAME_LOG=frames.log PIM_INPUT=3000:key=esc
 check "Esc: the same exit code on both" [ "$(cat "$work/esc/native/rc")" = "$(cat "$work/esc/wine/rc")" ]
 check "Esc: the same standard output" cmp "$work/esc/native/out" "$work/esc/wine/out"
 check "Esc: the same frame log" same esc frames.log
+
+# Started with no standard output or error at all, as Explorer starts it: nothing
+# to write to is no failure.
+dir="$work/nohandles"
+mkdir -p "$dir"
+"$native/tools/assets/make_assets" "$dir" >/dev/null
+printf "$NOSOUND_CFG" >"$dir/PIM.CFG"
+(cd "$dir" && PIM_HOST=headless PIM_VIRTUAL_TIME=1 PIM_FRAME_LOG=frames.log "$PIM_WINE64" "$exe" >&- 2>&-)
+check "no standard output or error: exit code 0" [ $? = 0 ]
+check "no standard output or error: the whole run" cmp "$dir/frames.log" "$work/whole/native/frames.log"
 finish
