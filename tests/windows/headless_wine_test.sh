@@ -52,4 +52,13 @@ printf "$NOSOUND_CFG" >"$dir/PIM.CFG"
 (cd "$dir" && PIM_HOST=headless PIM_VIRTUAL_TIME=1 PIM_FRAME_LOG=frames.log "$PIM_WINE64" "$exe" >&- 2>&-)
 check "no standard output or error: exit code 0" [ $? = 0 ]
 check "no standard output or error: the whole run" cmp "$dir/frames.log" "$work/whole/native/frames.log"
+
+# No PIM.CFG and nothing to show the set-up screen on (no window, no terminal host):
+# it says so and ends, as the native one does without a terminal.
+dir="$work/nocfg"
+mkdir -p "$dir"
+"$native/tools/assets/make_assets" "$dir" >/dev/null
+(cd "$dir" && PIM_HOST=headless timeout 60 "$PIM_WINE64" "$exe" </dev/null >out 2>err; echo $? >rc)
+check "no PIM.CFG, headless: exit code 255" [ "$(cat "$dir/rc")" = 255 ]
+check "no PIM.CFG, headless: the reason on standard error" grep -q "set-up screen cannot be shown" "$dir/err"
 finish
