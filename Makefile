@@ -2,6 +2,8 @@
 # make test  - the same set-up, then a sanitizer build and every test (unit and e2e),
 #              the browser build's page in headless chromium included
 # make web   - the intro and the gallery for a web browser, in build/web/
+# make windows - the intro, the gallery and the effects library for 64-bit Windows,
+#                cross-built: build/windows/vunt-windows-x64.zip
 # make gallery, make video, make bench, make fuzz - the effects gallery, the intro as a
 #   video file (build/run/VUNT.mp4), benchmarks, fuzzing
 # make install, make uninstall - into PREFIX (default ~/.local): the intro and the gallery
@@ -21,6 +23,8 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 INSTALL_PACKAGES := desktop-file-utils
 DOCS_PACKAGES := doxygen
 WEB_PACKAGES := emscripten dpkg-dev chromium python3
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 zip unzip python3 googletest \
+                    xvfb xauth xdotool imagemagick
 # The intro, its library and their tests are compiled in three configurations
 # (sanitizer, optimised, the page), each from scratch in a fresh clone. With ccache
 # installed, every compile goes through it, so a clone that has the same sources as
@@ -40,7 +44,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 RUN_DIR := build/run
 
-.PHONY: deps deps-test deps-bench deps-fuzz deps-install deps-docs deps-web release asan release-tests run test web-test gallery web video bench fuzz install uninstall docs clean
+.PHONY: deps deps-test deps-bench deps-fuzz deps-install deps-docs deps-web deps-windows release asan release-tests run test web-test windows windows-test gallery web video bench fuzz install uninstall docs clean
 
 # Installs the missing ones of the packages in $(1).
 define install_missing
@@ -66,6 +70,8 @@ deps-docs:
 	$(call install_missing,$(RUN_PACKAGES) $(DOCS_PACKAGES))
 deps-web:
 	$(call install_missing,$(RUN_PACKAGES) $(WEB_PACKAGES))
+deps-windows:
+	$(call install_missing,$(RUN_PACKAGES) $(WINDOWS_PACKAGES))
 
 release: deps
 	cmake --preset release >/dev/null
@@ -128,11 +134,37 @@ web: deps-web
 	  -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	$(WEB_ENV) cmake --build build/wasm -j $(JOBS)
 
+# Windows: SDL2, libopenmpt, libpng and zlib from Debian's source packages, built
+# once per machine with MinGW-w64 into ~/.cache/vunt (build/mingwdeps/prefix links
+# there); the programs and their tests in build/mingw, the zip in build/windows.
+# The native tools make the music, the picture, the gallery's files and the icon.
+# WINDOWS_NATIVE names the native build whose tools are used (make test passes its
+# release-tests build, which has them, so that no other native build is made).
+WINDOWS_BUILD := build/mingw
+WINDOWS_NATIVE ?= release
+windows: deps-windows $(WINDOWS_NATIVE)
+	JOBS=$(JOBS) tools/windows/build_deps.sh
+	mkdir -p $(WINDOWS_BUILD)/icons
+	build/$(WINDOWS_NATIVE)/tools/assets/make_assets $(WINDOWS_BUILD)/icons >/dev/null
+	build/$(WINDOWS_NATIVE)/tools/icons/make_icons $(WINDOWS_BUILD)/icons/ZOK.PCX $(WINDOWS_BUILD)/icons
+	tools/windows/make_ico.py $(WINDOWS_BUILD)/vunt.ico $(WINDOWS_BUILD)/icons/vunt-48.png \
+	  $(WINDOWS_BUILD)/icons/vunt-128.png $(WINDOWS_BUILD)/icons/vunt-256.png
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DPIM_TESTS=ON -DPIM_NATIVE_BUILD=$(CURDIR)/build/$(WINDOWS_NATIVE) >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	tools/windows/make_zip.sh $(WINDOWS_BUILD) build/$(WINDOWS_NATIVE) $(CURDIR)/build/windows
+
+# The Windows layer's unit tests and the programs under Wine, on private X servers.
+windows-test: windows
+	ctest --test-dir $(WINDOWS_BUILD) -L wine --output-on-failure
+
 # The page's test runs alone after the others (it is timed against the clock and
-# needs the cores to itself), also when one of them failed.
+# needs the cores to itself), also when one of them failed; so do the Wine tests.
 test: asan release-tests web
+	$(MAKE) windows WINDOWS_NATIVE=release-tests
 	@rc=0; ctest --preset asan -j $(JOBS) -LE web || rc=1; \
-	ctest --preset asan -L web --output-on-failure || rc=1; exit $$rc
+	ctest --preset asan -L web --output-on-failure || rc=1; \
+	ctest --test-dir $(WINDOWS_BUILD) -L wine --output-on-failure || rc=1; exit $$rc
 
 # The page in headless chromium against the sanitizer build's headless runs.
 web-test: asan web

@@ -98,6 +98,21 @@ install(TARGETS ${VUNT_EXPORTED} EXPORT vunt-targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
 install(DIRECTORY ${VUNT_INCLUDE_DIR}/vunt DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT library)
 install(EXPORT vunt-targets NAMESPACE vunt:: DESTINATION ${VUNT_CMAKE_DIR} COMPONENT library)
+# Curses only where the terminal host was built with it.
+set(VUNT_PKG_DEPS SDL2:sdl2 OPENMPT:libopenmpt PNG:libpng ZLIB:zlib)
+set(VUNT_PC_REQUIRES "sdl2 libopenmpt libpng zlib")
+if(TARGET PkgConfig::NCURSES)
+  list(APPEND VUNT_PKG_DEPS NCURSES:ncurses)
+  string(APPEND VUNT_PC_REQUIRES " ncurses")
+endif()
+if(WIN32)
+  # Self-contained: the static libraries of SDL2, libopenmpt, libpng and zlib lie
+  # beside the library's (make windows puts them there) and Windows' own follow.
+  set(VUNT_PC_REQUIRES "")
+  string(APPEND VUNT_PC_LIBS " -lopenmpt -lSDL2 -lpng16 -lz -lole32 -lrpcrt4 -luser32 -lgdi32 -lwinmm -limm32"
+         " -loleaut32 -lversion -luuid -ladvapi32 -lsetupapi -lshell32 -static")
+  set(VUNT_PC_CFLAGS " -I\${includedir}/SDL2 -I\${includedir}/libpng16 -DSDL_MAIN_HANDLED")
+endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/vunt-config.cmake.in
                               ${PROJECT_BINARY_DIR}/vunt-config.cmake INSTALL_DESTINATION ${VUNT_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/vunt-config-version.cmake

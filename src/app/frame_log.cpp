@@ -78,7 +78,7 @@ void WatchIntroFrames() {
   const char* log = std::getenv("PIM_FRAME_LOG");
   if (log && *log == '\0') log = nullptr;
   if (log) {
-    g_log = std::fopen(log, "w");
+    g_log = std::fopen(log, "wb");  // the same bytes on every system (no CR on Windows)
     if (!g_log) {
       std::fprintf(stderr, "VUNT: cannot write the frame log %s: %s\n", log, std::strerror(errno));
       g_logFailed = true;
@@ -89,7 +89,7 @@ void WatchIntroFrames() {
   // An empty PIM_RETRACE_LOG= means off, like the other diagnostic variables.
   const char* retraceLog = std::getenv("PIM_RETRACE_LOG");
   if (retraceLog && *retraceLog) {
-    g_retraceLog = std::fopen(retraceLog, "w");
+    g_retraceLog = std::fopen(retraceLog, "wb");
     if (!g_retraceLog) {
       std::fprintf(stderr, "VUNT: cannot write the retrace log %s: %s\n", retraceLog, std::strerror(errno));
       g_logFailed = true;

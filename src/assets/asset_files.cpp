@@ -25,15 +25,15 @@ Outcome WriteNew(const std::filesystem::path& path, Existing existing, const cha
   if (existing == Existing::kReplace) std::filesystem::remove(path, ec);
   if (std::filesystem::exists(path, ec)) return Outcome::kKept;
   const std::vector<uint8_t> bytes = make();
-  FILE* f = std::fopen(path.c_str(), "wbx");
+  FILE* f = std::fopen(path.string().c_str(), "wbx");
   if (!f) {
     if (errno == EEXIST) return Outcome::kKept;
-    std::fprintf(stderr, "%s: cannot create %s: %s\n", program, path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot create %s: %s\n", program, path.string().c_str(), std::strerror(errno));
     return Outcome::kFailed;
   }
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (std::fclose(f) != 0 || !ok) {
-    std::fprintf(stderr, "%s: cannot write %s\n", program, path.c_str());
+    std::fprintf(stderr, "%s: cannot write %s\n", program, path.string().c_str());
     std::filesystem::remove(path, ec);
     return Outcome::kFailed;
   }
@@ -60,10 +60,10 @@ bool WriteIntroAssets(const std::filesystem::path& dir, Existing existing, const
   for (const Asset& a : assets) {
     switch (WriteNew(dir / a.name, existing, program, a.make)) {
       case Outcome::kWritten:
-        if (verbose) std::printf("%s: wrote %s\n", program, (dir / a.name).c_str());
+        if (verbose) std::printf("%s: wrote %s\n", program, (dir / a.name).string().c_str());
         break;
       case Outcome::kKept:
-        if (verbose) std::printf("%s: kept existing %s\n", program, (dir / a.name).c_str());
+        if (verbose) std::printf("%s: kept existing %s\n", program, (dir / a.name).string().c_str());
         break;
       case Outcome::kFailed: ok = false; break;
     }

@@ -39,6 +39,9 @@ std::string TakeRelayedText();
 // must not land on it (it still reaches the real standard error).
 void ShowErrorsOnScreen(bool show);
 
+// Standard output is a terminal (a console window on Windows).
+bool StdoutIsTerminal();
+
 // The terminal's character set from the locale is UTF-8.
 bool LocaleIsUtf8();
 // Code page 437 bytes in the locale's character set (UTF-8, or through iconv with

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kit/kit.h"
+#include "pc/errno_codes.h"
 
 namespace kit {
 namespace {
@@ -106,7 +107,7 @@ int ReadErrorFromErrno(int err) {
 
 int WriteErrorFromErrno(int err) {
   if (err == 0) return kFileWrite;
-  if (err == ENOSPC || err == EDQUOT || err == EFBIG) return kDiskFull;
+  if (err == ENOSPC || err == pc::kErrQuota || err == EFBIG) return kDiskFull;
   int error = CommonFileError(err);
   return error != kOk ? error : kFileWrite;
 }

@@ -3,6 +3,7 @@
 // over at every Idle without costing a wake-up of the other thread.
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 #include "pc/clock.h"
@@ -24,9 +25,14 @@ class TimerAlarm {
   void Wait();
   // The time set; INT64_MAX when cleared.
   Nanoseconds At();
+  // Windows: the alarm is a high-resolution waitable timer (not the 1 ms tick).
+  bool HighResolution() const;
 
  private:
-  int fd_ = -1;  // a timerfd; -1: the condition variable below stands in
+  // The system's timer: a timerfd, or a waitable timer's HANDLE on Windows; -1: the
+  // condition variable below stands in.
+  std::intptr_t os_ = -1;
+  bool raisedTick_ = false;  // Windows: timeBeginPeriod(1) is in force for this alarm
   Nanoseconds at_ = -1;
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -1,8 +1,6 @@
-// The start's desktop parts: what the program prints reaches the terminal or the
+// The start's desktop parts (Linux and Windows): what the program prints reaches the terminal or the
 // window's text screen through a relay, Ctrl+C stops it as Esc does, and frames can
 // be saved as pictures.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +25,7 @@ void HostInstalled(pc::Host& installed) {
   // What the program prints shows as the PC showed it: code page 437 in the
   // terminal's characters, and on the window's text screen when text mode is there.
   host::StartStdoutRelay(
-      {.terminalCharset = isatty(STDOUT_FILENO) == 1, .forTextScreen = installed.ShowsTextInWindow()});
+      {.terminalCharset = host::StdoutIsTerminal(), .forTextScreen = installed.ShowsTextInWindow()});
 }
 
 void Started(const char* programName) {

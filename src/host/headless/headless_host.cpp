@@ -170,7 +170,11 @@ void HeadlessHost::Present() {
 }
 
 bool HeadlessHost::OpenTextConsole(std::string* error) {
-  if (!terminal_) return true;  // scripted: the text screen stays in memory
+  if (!script_.empty()) return true;  // scripted: the text screen stays in memory
+  if (!terminal_) {                   // a system without a terminal host (Windows)
+    if (error) *error = "no terminal to show the text screen on";
+    return false;
+  }
   if (!terminalOpen_) terminalOpen_ = terminal_->Open(error);
   return terminalOpen_;
 }

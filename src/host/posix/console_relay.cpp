@@ -110,6 +110,8 @@ bool Divert(int fd, int* realFd, int* readFd) {
 
 void ShowErrorsOnScreen(bool show) { g_relay.errorsToScreen = show; }
 
+bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
 bool LocaleIsUtf8() {
   // The program itself runs in the "C" locale; the terminal's is the environment's.
   const char* previous = std::setlocale(LC_CTYPE, nullptr);

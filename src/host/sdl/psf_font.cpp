@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <span>
+#include <vector>
+
+#include "host/sdl/embedded_fonts.h"
 
 namespace host {
 namespace {
@@ -107,7 +111,34 @@ bool ParsePsf(const uint8_t* data, size_t size, PsfFont* font, std::string* erro
   return Fail(error, "it is not a PSF font");
 }
 
+namespace {
+
+// A gzip image in memory, unpacked.
+bool GunzipInMemory(std::span<const uint8_t> packed, std::vector<uint8_t>* bytes) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return false;
+  stream.next_in = const_cast<Bytef*>(packed.data());
+  stream.avail_in = static_cast<uInt>(packed.size());
+  uint8_t chunk[16384];
+  int result = Z_OK;
+  while (result == Z_OK) {
+    stream.next_out = chunk;
+    stream.avail_out = sizeof chunk;
+    result = inflate(&stream, Z_NO_FLUSH);
+    bytes->insert(bytes->end(), chunk, chunk + (sizeof chunk - stream.avail_out));
+  }
+  inflateEnd(&stream);
+  return result == Z_STREAM_END;
+}
+
+}  // namespace
+
 bool ReadPsfFile(const std::string& path, PsfFont* font, std::string* error) {
+  if (const std::span<const uint8_t> built = EmbeddedFontFile(path); !built.empty()) {
+    std::vector<uint8_t> bytes;
+    if (!GunzipInMemory(built, &bytes)) return Fail(error, "the compressed data is damaged");
+    return ParsePsf(bytes.data(), bytes.size(), font, error);
+  }
   // Only a regular file can be a font: opening a FIFO or a device would block the
   // start until someone writes to it. (Asked before opening, which would wait.)
   std::error_code status;

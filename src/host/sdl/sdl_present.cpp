@@ -148,7 +148,7 @@ void SdlHost::LogPresent() {
     presentLogChecked_ = true;
     const char* path = std::getenv("PIM_PRESENT_LOG");
     if (path && *path) {
-      presentLog_ = std::fopen(path, "w");
+      presentLog_ = std::fopen(path, "wb");
       if (!presentLog_) SDL_Log("cannot write the present log %s: %s", path, std::strerror(errno));
     }
   }

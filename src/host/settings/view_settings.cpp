@@ -1,15 +1,15 @@
 #include "host/settings/view_settings.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "host/settings/settings_place.h"
 #include "pc/safe_file.h"
 
 namespace host {
@@ -45,15 +45,6 @@ bool ParseTextPixels(const std::string& s, bool* square) {
   if (s != "square" && s != "4:3") return false;
   *square = s == "square";
   return true;
-}
-
-// Creates each missing folder of `dir`.
-void MakeFolders(const std::string& dir) {
-  for (size_t at = 1; at != std::string::npos; ++at) {
-    at = dir.find('/', at);
-    ::mkdir(dir.substr(0, at).c_str(), 0755);
-    if (at == std::string::npos) break;
-  }
 }
 
 }  // namespace
@@ -111,28 +102,15 @@ bool ParseViewSettings(const std::string& text, ViewSettings* settings, std::str
   return true;
 }
 
-std::string ViewSettingsPath(const std::string& program) {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (xdg && *xdg == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::string(home) + "/.config";
-  } else {
-    return "";
-  }
-  std::string name = program;
-  std::replace(name.begin(), name.end(), '/', '_');
-  return base + "/vunt/" + name + ".conf";
-}
-
 void ViewSettingsStore::Load(const std::string& path, const std::string& program) {
   path_ = path;
   program_ = program;
   saved_ = ViewSettings{};
   dirty_ = false;
   if (!path.empty()) {
-    std::ifstream file(path, std::ios::binary);
+    // The path is UTF-8 (on Windows too, where a narrow name would be the ANSI code page).
+    std::ifstream file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())),
+                       std::ios::binary);
     if (file) {
       std::ostringstream text;
       text << file.rdbuf();
@@ -179,7 +157,7 @@ void ViewSettingsStore::SetMuted(bool muted) { Choose(&ViewSettings::muted, mute
 
 bool ViewSettingsStore::Save() {
   if (!dirty_ || path_.empty()) return true;
-  MakeFolders(path_.substr(0, path_.rfind('/')));
+  MakeFolders(path_.substr(0, path_.find_last_of(kFolderSeparators)));
   const std::string text = FormatViewSettings(saved_);
   if (!pc::WriteFileSafely(path_.c_str(), text.data(), text.size())) {
     std::fprintf(stderr, "%s: cannot save the settings file %s: %s\n", program_.c_str(), path_.c_str(),

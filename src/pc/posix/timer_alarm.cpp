@@ -23,13 +23,13 @@ constexpr Nanoseconds kCleared = INT64_MAX;
 // CLOCK_MONOTONIC.
 TimerAlarm::TimerAlarm() {
 #ifdef PIM_HAVE_TIMERFD
-  fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+  os_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
 #endif
   at_ = kCleared;
 }
 
 TimerAlarm::~TimerAlarm() {
-  if (fd_ >= 0) close(fd_);
+  if (os_ >= 0) close(static_cast<int>(os_));
 }
 
 void TimerAlarm::Set(Nanoseconds t) {
@@ -37,13 +37,13 @@ void TimerAlarm::Set(Nanoseconds t) {
   // Set again also when unchanged: an alarm that went off must be able to go off again.
   at_ = t;
 #ifdef PIM_HAVE_TIMERFD
-  if (fd_ >= 0) {
+  if (os_ >= 0) {
     Nanoseconds when = RealTimePoint(t).time_since_epoch() / std::chrono::nanoseconds(1);
     if (when < 1) when = 1;  // 0 would clear it; any time gone by fires at once
     itimerspec spec{};
     spec.it_value.tv_sec = when / 1'000'000'000;
     spec.it_value.tv_nsec = when % 1'000'000'000;
-    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    timerfd_settime(static_cast<int>(os_), TFD_TIMER_ABSTIME, &spec, nullptr);
     return;
   }
 #endif
@@ -55,19 +55,19 @@ void TimerAlarm::Clear() {
   if (at_ == kCleared) return;
   at_ = kCleared;
 #ifdef PIM_HAVE_TIMERFD
-  if (fd_ >= 0) {
+  if (os_ >= 0) {
     itimerspec spec{};
-    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    timerfd_settime(static_cast<int>(os_), TFD_TIMER_ABSTIME, &spec, nullptr);
   }
 #endif
   // Without a timerfd the sleeper wakes at the time it had and finds it cleared.
 }
 
 void TimerAlarm::Wait() {
-  if (fd_ >= 0) {
+  if (os_ >= 0) {
     uint64_t expirations;
     // An interrupted read returns early; the caller looks again either way.
-    [[maybe_unused]] ssize_t got = read(fd_, &expirations, sizeof expirations);
+    [[maybe_unused]] ssize_t got = read(static_cast<int>(os_), &expirations, sizeof expirations);
     return;
   }
   std::unique_lock lock(mutex_);
@@ -78,6 +78,9 @@ void TimerAlarm::Wait() {
       changed_.wait_until(lock, RealTimePoint(at_));
   }
 }
+
+// A timerfd keeps nanoseconds; the tick is never raised here.
+bool TimerAlarm::HighResolution() const { return os_ >= 0 && !raisedTick_; }
 
 Nanoseconds TimerAlarm::At() {
   std::lock_guard lock(mutex_);
