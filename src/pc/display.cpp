@@ -7,10 +7,12 @@
 
 #include "pc/machine.h"
 #include "pc/vga_internal.h"
+#include "pc/window_watch.h"
 
 namespace {
-alignas(64) uint8_t g_window[pc::kWindowSize];
-}
+// Aligned to its size, so that its pages are its own (see window_watch.h).
+alignas(pc::kWindowSize) uint8_t g_window[pc::kWindowSize];
+}  // namespace
 
 uint8_t* const ScreenWindow = g_window;
 
@@ -36,19 +38,51 @@ void StoreInBank(uint16_t bank, const uint8_t* source, size_t bytes) {
   }
 }
 
+// Writes to the window are watched once the machine has set it up; a flush before
+// that compares all of it.
+void WatchWindow() {
+  static const bool watching = WatchWindowWrites(g_window);
+  (void)watching;
+}
+
 void LoadWindow(uint16_t bank) {
   g_bank = bank;
+  WatchWindow();
+  OpenWindowForLoad();
   if (BankExists(bank))
     std::memcpy(g_window, Memory().data() + size_t(bank) * kWindowSize, kWindowSize);
   else
     std::memset(g_window, 0xFF, kWindowSize);  // open bus
+  CloseWindowAfterLoad();
 }
 
 }  // namespace
 
 uint16_t WindowBank() { return g_bank; }
 
-void FlushWindow() { StoreInBank(g_bank, g_window, kWindowSize); }
+// Only the pages written since the last flush can differ from the bank.
+void FlushWindow() {
+  const uint32_t pages = TakeWrittenPages();
+  if (pages == 0 || !BankExists(g_bank)) return;
+  uint8_t* bank = Memory().data() + size_t(g_bank) * kWindowSize;
+  bool changed = false;
+  constexpr int kPages = kWindowSize / kWindowPageBytes;
+  for (int i = 0; i < kPages;) {
+    if (!(pages >> i & 1)) {
+      ++i;
+      continue;
+    }
+    int end = i;
+    while (end < kPages && (pages >> end & 1)) ++end;
+    const size_t offset = i * kWindowPageBytes, bytes = (end - i) * kWindowPageBytes;
+    if (std::memcmp(bank + offset, g_window + offset, bytes) != 0) {
+      std::memcpy(bank + offset, g_window + offset, bytes);
+      changed = true;
+    }
+    i = end;
+  }
+  if (changed) ++g_changes;
+}
 
 void SelectBank(uint16_t bank) {
   FlushWindow();
@@ -69,14 +103,23 @@ void CopyThroughBanks(uint16_t firstBank, const uint8_t* source, size_t bytes) {
   }
   LoadWindow(bank);
   // Past display memory the window still holds what was last written into it.
-  if (!BankExists(bank)) std::memcpy(g_window, source + done, part);
+  if (!BankExists(bank)) {
+    OpenWindowForLoad();
+    std::memcpy(g_window, source + done, part);
+    CloseWindowAfterLoad();
+  }
 }
 
 const uint8_t* DisplayMemory() { return Memory().data(); }
 
 void ClearDisplayMemory() {
   std::fill(Memory().begin(), Memory().end(), 0);
-  if (BankExists(g_bank)) std::memset(g_window, 0, kWindowSize);
+  if (BankExists(g_bank)) {
+    WatchWindow();
+    OpenWindowForLoad();
+    std::memset(g_window, 0, kWindowSize);
+    CloseWindowAfterLoad();
+  }
   ++g_changes;
 }
 
