@@ -94,7 +94,9 @@ struct Plan {
 };
 
 Plan& PlanFor(const Source& source, const Rect& box) {
-  thread_local Plan plan;
+  // Never destroyed: the window's last present can come from an exit handler, after
+  // the thread's own objects are gone.
+  thread_local Plan& plan = *new Plan;
   if (plan.sourceWidth != source.width || plan.sourceHeight != source.height || plan.boxWidth != box.width ||
       plan.boxHeight != box.height) {
     plan.sourceWidth = source.width;
