@@ -45,7 +45,7 @@ fi
 child=$!
 while kill -0 $child 2>/dev/null; do
   if grep -q "Tillbaka" "$work/out" 2>/dev/null; then
-    id=$(xdotool search --onlyvisible --name '^VUNT$' 2>/dev/null | head -1)
+    id=$(xdotool search --onlyvisible --name '^VUNT' 2>/dev/null | head -1)
     if [ -n "$id" ]; then
       xdotool mousemove --window "$id" 20 20 2>/dev/null
       xdotool key Escape 2>/dev/null
