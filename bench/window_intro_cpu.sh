@@ -65,7 +65,8 @@ awk -v w="$wall" -v u="$user" -v s="$sys" -v v="$voluntary" -v i="$involuntary" 
   -v hz="$hz" -v path="$path" -v l0="$load0" -v l1="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
   printf "intro in a window (%s): CPU %.2f s (user %.2f, system %.2f) over %.2f s = %.2f%% of one core; ",
     path, u + s, u, s, w, 100 * (u + s) / w
-  printf "%.0f wake-ups/s; Xvfb %.2f%%; load average %s -> %s\n", (v + i) / w, 100 * x / hz / w, l0, l1 }'
+  printf "%.0f wake-ups/s (%.0f waits, %.0f preempted); Xvfb %.2f%%; load average %s -> %s\n",
+    (v + i) / w, v / w, i / w, 100 * x / hz / w, l0, l1 }'
 if [ $perf -eq 1 ]; then
   perf report -i "$out/perf.data" --no-children --sort dso,symbol --stdio 2>/dev/null |
     grep -v '^#' | grep '%' | head -40

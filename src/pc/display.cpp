@@ -28,14 +28,25 @@ std::atomic<uint32_t> g_changes{0};
 
 bool BankExists(uint16_t bank) { return size_t(bank) * kWindowSize < kDisplayMemorySize; }
 
-// Stores a bank's worth (or less) of new content, counting a change only when it differs.
-void StoreInBank(uint16_t bank, const uint8_t* source, size_t bytes) {
-  if (!BankExists(bank)) return;  // open bus keeps nothing
+constexpr uint32_t kAllPages = (1u << (kWindowSize / kWindowPageBytes)) - 1;
+
+// Stores the given pages (bit i: bytes from i * kWindowPageBytes) of a bank's
+// worth (or less) of new content, page by page, so that what did not change is
+// only read; counts a change when some byte differs and answers the pages that did.
+uint32_t StoreInBank(uint16_t bank, const uint8_t* source, size_t bytes, uint32_t pages = kAllPages) {
+  if (!BankExists(bank)) return 0;  // open bus keeps nothing
   uint8_t* destination = Memory().data() + size_t(bank) * kWindowSize;
-  if (std::memcmp(destination, source, bytes) != 0) {
-    std::memcpy(destination, source, bytes);
-    ++g_changes;
+  uint32_t changed = 0;
+  for (size_t offset = 0, page = 0; offset < bytes; offset += kWindowPageBytes, ++page) {
+    if (!(pages >> page & 1)) continue;
+    const size_t n = std::min(kWindowPageBytes, bytes - offset);
+    if (std::memcmp(destination + offset, source + offset, n) != 0) {
+      std::memcpy(destination + offset, source + offset, n);
+      changed |= 1u << page;
+    }
   }
+  if (changed) ++g_changes;
+  return changed;
 }
 
 // Writes to the window are watched once the machine has set it up; a flush before
@@ -63,25 +74,7 @@ uint16_t WindowBank() { return g_bank; }
 // Only the pages written since the last flush can differ from the bank.
 void FlushWindow() {
   const uint32_t pages = TakeWrittenPages();
-  if (pages == 0 || !BankExists(g_bank)) return;
-  uint8_t* bank = Memory().data() + size_t(g_bank) * kWindowSize;
-  bool changed = false;
-  constexpr int kPages = kWindowSize / kWindowPageBytes;
-  for (int i = 0; i < kPages;) {
-    if (!(pages >> i & 1)) {
-      ++i;
-      continue;
-    }
-    int end = i;
-    while (end < kPages && (pages >> end & 1)) ++end;
-    const size_t offset = i * kWindowPageBytes, bytes = (end - i) * kWindowPageBytes;
-    if (std::memcmp(bank + offset, g_window + offset, bytes) != 0) {
-      std::memcpy(bank + offset, g_window + offset, bytes);
-      changed = true;
-    }
-    i = end;
-  }
-  if (changed) ++g_changes;
+  if (pages != 0) StoreInBank(g_bank, g_window, kWindowSize, pages);
 }
 
 void SelectBank(uint16_t bank) {
@@ -97,8 +90,24 @@ void CopyThroughBanks(uint16_t firstBank, const uint8_t* source, size_t bytes) {
   size_t done = 0, part = 0;
   for (;; ++bank) {
     part = std::min(kWindowSize, bytes - done);
-    StoreInBank(bank, source + done, part);
-    if (done + part == bytes) break;
+    const uint32_t changed = StoreInBank(bank, source + done, part);
+    if (done + part == bytes) {
+      // The window, just flushed, already shows the last bank but for the pages
+      // that changed now: only those are loaded into it.
+      if (bank == g_bank && BankExists(bank)) {
+        if (changed == 0) return;
+        OpenWindowForLoad();
+        for (size_t page = 0; page < kWindowSize / kWindowPageBytes; ++page) {
+          if (changed >> page & 1)
+            std::memcpy(g_window + page * kWindowPageBytes,
+                        Memory().data() + size_t(bank) * kWindowSize + page * kWindowPageBytes,
+                        kWindowPageBytes);
+        }
+        CloseWindowAfterLoad();
+        return;
+      }
+      break;
+    }
     done += part;
   }
   LoadWindow(bank);

@@ -68,10 +68,13 @@ enum class PresentPath {
 struct SdlHostSettings {
   uint32_t windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   PresentPath presentPath = PresentPath::kUndecided;
-  // About 23 ms at 44.1 kHz: the audio thread wakes 43 times a second instead of
-  // 86 for 512, and the reported row still follows what is heard (AudioFramesPlayed
-  // counts the buffers in flight).
-  int audioBufferFrames = 1024;
+  // About 46 ms at 44.1 kHz: the audio thread wakes 22 times a second (43 for 1024),
+  // which with the main thread's one wake-up per 70 Hz frame keeps a playing
+  // window under 100 a second, and mixes more per wake-up while the player's data
+  // are in the cache. The reported row still follows what is heard
+  // (AudioFramesPlayed counts the buffers in flight); a volume change is heard up to
+  // two buffers later.
+  int audioBufferFrames = 2048;
   // The text screen shown at 4:3 as a PC monitor showed it (unless the watcher
   // chose square pixels); false keeps its 720x400 square pixels always.
   bool textAtFourByThree = true;

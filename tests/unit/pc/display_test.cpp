@@ -116,6 +116,7 @@ TEST(DisplayCopy, CopyThroughBanksLeavesWhatTheWindowWalkLeaves) {
       {2, 13, 200000, 0x33},  // runs past the last bank into open bus
       {3, 1, 65536, 0x44},    // exactly one bank
       {0, 0, 307200, 0},      // the same content again: no change counted
+      {4, 0, 307200, 0},      // the same, the window already on the last bank
       {7, 20, 70000, 0x55},   // wholly past display memory
   };
   for (const Case& c : cases) {
