@@ -25,6 +25,9 @@ std::vector<uint8_t>& Memory() {
 }
 uint16_t g_bank = 0;
 std::atomic<uint32_t> g_changes{0};
+// The change count after the last change of each 4 KB piece of display memory.
+constexpr size_t kPieces = kDisplayMemorySize / kWindowPageBytes;
+uint32_t g_pieceChanged[kPieces] = {};
 
 bool BankExists(uint16_t bank) { return size_t(bank) * kWindowSize < kDisplayMemorySize; }
 
@@ -45,7 +48,11 @@ uint32_t StoreInBank(uint16_t bank, const uint8_t* source, size_t bytes, uint32_
       changed |= 1u << page;
     }
   }
-  if (changed) ++g_changes;
+  if (changed) {
+    const uint32_t now = ++g_changes;
+    for (size_t page = 0; page < kWindowSize / kWindowPageBytes; ++page)
+      if (changed >> page & 1) g_pieceChanged[size_t(bank) * (kWindowSize / kWindowPageBytes) + page] = now;
+  }
   return changed;
 }
 
@@ -123,6 +130,7 @@ const uint8_t* DisplayMemory() { return Memory().data(); }
 
 void ClearDisplayMemory() {
   std::fill(Memory().begin(), Memory().end(), 0);
+  std::fill(std::begin(g_pieceChanged), std::end(g_pieceChanged), g_changes.load() + 1);
   if (BankExists(g_bank)) {
     WatchWindow();
     OpenWindowForLoad();
@@ -133,6 +141,25 @@ void ClearDisplayMemory() {
 }
 
 uint32_t DisplayMemoryChanges() { return g_changes.load(); }
+
+std::vector<ScreenRows> ScreenRowsChangedSince(uint32_t since) {
+  constexpr size_t kScreenPieces = (kScreenBytes + kWindowPageBytes - 1) / kWindowPageBytes;
+  const uint32_t now = g_changes.load();
+  std::vector<ScreenRows> rows;
+  for (size_t piece = 0; piece < kScreenPieces; ++piece) {
+    // Changed after `since`, counted round the wrap.
+    const uint32_t at = g_pieceChanged[piece];
+    if (!(at - since - 1 < now - since)) continue;
+    const int first = static_cast<int>(piece * kWindowPageBytes / kScreenWidth);
+    const int end = std::min<int>(
+        kScreenHeight, static_cast<int>(((piece + 1) * kWindowPageBytes + kScreenWidth - 1) / kScreenWidth));
+    if (!rows.empty() && rows.back().end >= first)
+      rows.back().end = std::max(rows.back().end, end);
+    else
+      rows.push_back({first, end});
+  }
+  return rows;
+}
 
 void ResetDisplay() {
   g_bank = 0;

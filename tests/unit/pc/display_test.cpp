@@ -203,3 +203,34 @@ TEST_F(Display, AFaultElsewhereStillEndsTheProgram) {
       },
       "");
 }
+
+// The rows a presenter must draw again: the 4 KB pieces that changed since it last
+// looked, as rows of the screen, neighbours joined; nothing for an unchanged copy,
+// everything after a clear.
+TEST_F(Display, ChangedRowsAreThePiecesThatChanged) {
+  SetMode(0x0101);
+  std::vector<uint8_t> screen(pc::kScreenBytes, 7);
+  pc::CopyThroughBanks(0, screen.data(), screen.size());
+  struct Case {
+    const char* what;
+    std::vector<size_t> offsets;  // bytes of the screen changed
+    std::vector<pc::ScreenRows> rows;
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"the first byte", {0}, {{0, 7}}},  // piece 0: bytes 0..4095, rows 0..6
+      {"two pieces apart", {5000, 300000}, {{6, 13}, {467, 474}}},
+      {"neighbouring pieces", {4095, 4096, 8192}, {{0, 20}}},
+      {"a bank's first piece", {65536}, {{102, 109}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t since = pc::DisplayMemoryChanges();
+    for (size_t offset : c.offsets) ++screen[offset];
+    pc::CopyThroughBanks(0, screen.data(), screen.size());
+    EXPECT_EQ(pc::ScreenRowsChangedSince(since), c.rows);
+    EXPECT_TRUE(pc::ScreenRowsChangedSince(pc::DisplayMemoryChanges()).empty());
+  }
+  const uint32_t since = pc::DisplayMemoryChanges();
+  pc::ClearDisplayMemory();
+  EXPECT_EQ(pc::ScreenRowsChangedSince(since), (std::vector<pc::ScreenRows>{{0, 480}}));
+}
