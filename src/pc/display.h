@@ -44,8 +44,9 @@ void ClearDisplayMemory();
 uint32_t DisplayMemoryChanges();
 /// Rows [first, end) of the 640x480 screen at the start of display memory.
 struct ScreenRows {
-  int first, end;
-  bool operator==(const ScreenRows&) const = default;
+  int first;                                           ///< the first row
+  int end;                                             ///< one past the last row
+  bool operator==(const ScreenRows&) const = default;  ///< the same rows
 };
 /// The rows of the screen that changed since DisplayMemoryChanges() answered
 /// `since` (in 4 KB pieces of display memory, so a little more than the bytes that
