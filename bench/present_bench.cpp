@@ -2,6 +2,9 @@
 //  - OurPresent: PresentBackBuffer (five banks into display memory) and then
 //    what the SDL host does on each present: flush the window, read display memory
 //    and convert it through the colour table into ARGB pixels (ConvertFrame);
+//  - OurPresentChangedRows: the same, converting only the rows that changed since
+//    the last present, as the window surface path does while the colours stay
+//    (here five 4 KB pieces, about 7 rows each, per frame);
 //  - the two halves of it alone (PresentBackBuffer, ConvertFrame), the conversion
 //    both on the path chosen at run time (AVX2 when the processor has it) and on
 //    the plain scalar loop;
@@ -70,6 +73,35 @@ void BM_OurPresent(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(kFrame));
 }
 BENCHMARK(BM_OurPresent);
+
+void BM_OurPresentChangedRows(benchmark::State& state) {
+  Machine m;
+  uint32_t frame = 0;
+  PresentBackBuffer(&m.back);
+  host::SdlHost::ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), m.argb.data(), kWidth);
+  uint32_t shown = pc::DisplayMemoryChanges();
+  int64_t rows = 0;
+  for (auto _ : state) {
+    Touch(m.back.MEMData, frame++);
+    PresentBackBuffer(&m.back);
+    pc::FlushWindow();
+    for (const pc::ScreenRows& r : pc::ScreenRowsChangedSince(shown)) {
+      host::SdlHost::ConvertRows(pc::DisplayMemory(), pc::ColourTable(), m.argb.data(), kWidth, r);
+      rows += r.end - r.first;
+    }
+    shown = pc::DisplayMemoryChanges();
+    benchmark::DoNotOptimize(m.argb.data());
+    benchmark::ClobberMemory();
+  }
+  // The pixels are the whole frame's, as a full conversion gives them.
+  std::vector<uint32_t> whole(kFrame);
+  host::SdlHost::ConvertFrame(m.back.MEMData, pc::ColourTable(), whole.data(), kWidth);
+  if (std::memcmp(whole.data(), m.argb.data(), kFrame * 4) != 0)
+    state.SkipWithError("the converted rows differ from a whole conversion");
+  state.counters["rows_per_frame"] = benchmark::Counter(double(rows) / double(state.iterations()));
+  state.SetBytesProcessed(state.iterations() * int64_t(kFrame));
+}
+BENCHMARK(BM_OurPresentChangedRows);
 
 void BM_PresentBackBufferOnly(benchmark::State& state) {
   Machine m;

@@ -2,15 +2,19 @@
 // frame, at 1080p and 4K, beside the path it replaces (SDL_BlitScaled of the frame
 // into the largest 4:3 box, nearest-neighbour):
 //  - Scale/<mode>/<height>: ScalePixels into the whole window, borders included;
+//  - SharpPlain/<height>: the same as Scale/sharp through the plain area filter
+//    (the one the fast path is checked against, and the window used before);
 //  - SdlBlitScaled/<height>: the former surface path's scaling;
 //  - Crt/<height>: the CRT look alone over the whole-factor picture (2x at 1080p,
 //    4x at 4K), the budget being 1 ms at 1080p.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "host/scale/area_scale.h"
 #include "host/scale/crt_look.h"
 #include "host/scale/scale_modes.h"
 
@@ -53,6 +57,25 @@ BENCHMARK_CAPTURE(Scale, stretch, scale::ScaleMode::kStretch)
     ->Arg(1080)
     ->Arg(2160)
     ->Unit(benchmark::kMillisecond);
+
+void SharpPlain(benchmark::State& state) {
+  const int height = static_cast<int>(state.range(0)), width = WidthFor(height);
+  const auto frame = Frame();
+  std::vector<uint32_t> out(static_cast<size_t>(width) * height);
+  const scale::Source source{kWidth, kHeight, 4, 3};
+  const scale::Rect box = scale::PlacePicture(scale::ScaleMode::kSharp, source, width, height);
+  for (auto _ : state) {
+    for (int y = 0; y < height; ++y) {  // the borders, as ScalePixels fills them
+      uint32_t* row = out.data() + static_cast<size_t>(y) * width;
+      std::fill(row, row + box.x, 0xFF000000u);
+      std::fill(row + box.x + box.width, row + width, 0xFF000000u);
+    }
+    scale::AreaScalePlain(source, frame.data(), kWidth,
+                          out.data() + box.x + static_cast<size_t>(box.y) * width, width, box);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(SharpPlain)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);
 
 void SdlBlitScaled(benchmark::State& state) {
   const int height = static_cast<int>(state.range(0)), width = WidthFor(height);

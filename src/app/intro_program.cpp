@@ -3,6 +3,7 @@
 #include "app/intro_frames.h"
 #include "app/programs.h"
 #include "intro/intro_driver.h"
+#include "pc/window_watch.h"
 #include "start/start.h"
 
 namespace {
@@ -13,6 +14,9 @@ int RunSeekableIntro(const IntroGraphicsPart& part) {
 
 int app::IntroProgram(int argc, char** argv) {
   if (!vunt::ReadStartTime(argc, argv, "VUNT")) return vunt::kExitBadStartTime;
+  // The intro writes its window only from its own code: flushes need compare only
+  // the pages it wrote.
+  pc::AllowWindowWatch();
   vunt::Start("VUNT", {.frameRateMillihertz = 0});  // the music paces the intro
   app::WatchIntroFrames();
   SetGraphicsPartRunner(RunSeekableIntro);

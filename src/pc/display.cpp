@@ -7,10 +7,13 @@
 
 #include "pc/machine.h"
 #include "pc/vga_internal.h"
+#include "pc/window_watch.h"
 
 namespace {
-alignas(64) uint8_t g_window[pc::kWindowSize];
-}
+// Aligned to the pages of memory protection, so that its pages are its own (see
+// window_watch.h); a size of whole pages. (Windows' objects allow at most 8 KB.)
+alignas(pc::kWindowPageBytes) uint8_t g_window[pc::kWindowSize];
+}  // namespace
 
 uint8_t* const ScreenWindow = g_window;
 
@@ -23,32 +26,64 @@ std::vector<uint8_t>& Memory() {
 }
 uint16_t g_bank = 0;
 std::atomic<uint32_t> g_changes{0};
+// The change count after the last change of each 4 KB piece of display memory.
+constexpr size_t kPieces = kDisplayMemorySize / kWindowPageBytes;
+uint32_t g_pieceChanged[kPieces] = {};
 
 bool BankExists(uint16_t bank) { return size_t(bank) * kWindowSize < kDisplayMemorySize; }
 
-// Stores a bank's worth (or less) of new content, counting a change only when it differs.
-void StoreInBank(uint16_t bank, const uint8_t* source, size_t bytes) {
-  if (!BankExists(bank)) return;  // open bus keeps nothing
+constexpr uint32_t kAllPages = (1u << (kWindowSize / kWindowPageBytes)) - 1;
+
+// Stores the given pages (bit i: bytes from i * kWindowPageBytes) of a bank's
+// worth (or less) of new content, page by page, so that what did not change is
+// only read; counts a change when some byte differs and answers the pages that did.
+uint32_t StoreInBank(uint16_t bank, const uint8_t* source, size_t bytes, uint32_t pages = kAllPages) {
+  if (!BankExists(bank)) return 0;  // open bus keeps nothing
   uint8_t* destination = Memory().data() + size_t(bank) * kWindowSize;
-  if (std::memcmp(destination, source, bytes) != 0) {
-    std::memcpy(destination, source, bytes);
-    ++g_changes;
+  uint32_t changed = 0;
+  for (size_t offset = 0, page = 0; offset < bytes; offset += kWindowPageBytes, ++page) {
+    if (!(pages >> page & 1)) continue;
+    const size_t n = std::min(kWindowPageBytes, bytes - offset);
+    if (std::memcmp(destination + offset, source + offset, n) != 0) {
+      std::memcpy(destination + offset, source + offset, n);
+      changed |= 1u << page;
+    }
   }
+  if (changed) {
+    const uint32_t now = ++g_changes;
+    for (size_t page = 0; page < kWindowSize / kWindowPageBytes; ++page)
+      if (changed >> page & 1) g_pieceChanged[size_t(bank) * (kWindowSize / kWindowPageBytes) + page] = now;
+  }
+  return changed;
+}
+
+// Writes to the window are watched once the machine has set it up; a flush before
+// that compares all of it.
+void WatchWindow() {
+  static const bool watching = WatchWindowWrites(g_window);
+  (void)watching;
 }
 
 void LoadWindow(uint16_t bank) {
   g_bank = bank;
+  WatchWindow();
+  OpenWindowForLoad();
   if (BankExists(bank))
     std::memcpy(g_window, Memory().data() + size_t(bank) * kWindowSize, kWindowSize);
   else
     std::memset(g_window, 0xFF, kWindowSize);  // open bus
+  CloseWindowAfterLoad();
 }
 
 }  // namespace
 
 uint16_t WindowBank() { return g_bank; }
 
-void FlushWindow() { StoreInBank(g_bank, g_window, kWindowSize); }
+// Only the pages written since the last flush can differ from the bank.
+void FlushWindow() {
+  const uint32_t pages = TakeWrittenPages();
+  if (pages != 0) StoreInBank(g_bank, g_window, kWindowSize, pages);
+}
 
 void SelectBank(uint16_t bank) {
   FlushWindow();
@@ -63,24 +98,69 @@ void CopyThroughBanks(uint16_t firstBank, const uint8_t* source, size_t bytes) {
   size_t done = 0, part = 0;
   for (;; ++bank) {
     part = std::min(kWindowSize, bytes - done);
-    StoreInBank(bank, source + done, part);
-    if (done + part == bytes) break;
+    const uint32_t changed = StoreInBank(bank, source + done, part);
+    if (done + part == bytes) {
+      // The window, just flushed, already shows the last bank but for the pages
+      // that changed now: only those are loaded into it.
+      if (bank == g_bank && BankExists(bank)) {
+        if (changed == 0) return;
+        OpenWindowForLoad();
+        for (size_t page = 0; page < kWindowSize / kWindowPageBytes; ++page) {
+          if (changed >> page & 1)
+            std::memcpy(g_window + page * kWindowPageBytes,
+                        Memory().data() + size_t(bank) * kWindowSize + page * kWindowPageBytes,
+                        kWindowPageBytes);
+        }
+        CloseWindowAfterLoad();
+        return;
+      }
+      break;
+    }
     done += part;
   }
   LoadWindow(bank);
   // Past display memory the window still holds what was last written into it.
-  if (!BankExists(bank)) std::memcpy(g_window, source + done, part);
+  if (!BankExists(bank)) {
+    OpenWindowForLoad();
+    std::memcpy(g_window, source + done, part);
+    CloseWindowAfterLoad();
+  }
 }
 
 const uint8_t* DisplayMemory() { return Memory().data(); }
 
 void ClearDisplayMemory() {
   std::fill(Memory().begin(), Memory().end(), 0);
-  if (BankExists(g_bank)) std::memset(g_window, 0, kWindowSize);
+  std::fill(std::begin(g_pieceChanged), std::end(g_pieceChanged), g_changes.load() + 1);
+  if (BankExists(g_bank)) {
+    WatchWindow();
+    OpenWindowForLoad();
+    std::memset(g_window, 0, kWindowSize);
+    CloseWindowAfterLoad();
+  }
   ++g_changes;
 }
 
 uint32_t DisplayMemoryChanges() { return g_changes.load(); }
+
+std::vector<ScreenRows> ScreenRowsChangedSince(uint32_t since) {
+  constexpr size_t kScreenPieces = (kScreenBytes + kWindowPageBytes - 1) / kWindowPageBytes;
+  const uint32_t now = g_changes.load();
+  std::vector<ScreenRows> rows;
+  for (size_t piece = 0; piece < kScreenPieces; ++piece) {
+    // Changed after `since`, counted round the wrap.
+    const uint32_t at = g_pieceChanged[piece];
+    if (!(at - since - 1 < now - since)) continue;
+    const int first = static_cast<int>(piece * kWindowPageBytes / kScreenWidth);
+    const int end = std::min<int>(
+        kScreenHeight, static_cast<int>(((piece + 1) * kWindowPageBytes + kScreenWidth - 1) / kScreenWidth));
+    if (!rows.empty() && rows.back().end >= first)
+      rows.back().end = std::max(rows.back().end, end);
+    else
+      rows.push_back({first, end});
+  }
+  return rows;
+}
 
 void ResetDisplay() {
   g_bank = 0;

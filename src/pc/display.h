@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace pc {
 
@@ -41,6 +42,16 @@ const uint8_t* DisplayMemory();
 void ClearDisplayMemory();
 /// Rises whenever the window is flushed with content that differs, or memory is cleared.
 uint32_t DisplayMemoryChanges();
+/// Rows [first, end) of the 640x480 screen at the start of display memory.
+struct ScreenRows {
+  int first;                                           ///< the first row
+  int end;                                             ///< one past the last row
+  bool operator==(const ScreenRows&) const = default;  ///< the same rows
+};
+/// The rows of the screen that changed since DisplayMemoryChanges() answered
+/// `since` (in 4 KB pieces of display memory, so a little more than the bytes that
+/// changed), top to bottom, neighbouring pieces joined.
+std::vector<ScreenRows> ScreenRowsChangedSince(uint32_t since);
 
 }  // namespace pc
 

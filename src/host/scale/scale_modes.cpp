@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/scale/area_axis.h"
+#include "host/scale/area_scale.h"
 
 namespace scale {
 namespace {
@@ -46,67 +46,6 @@ void Nearest(const Source& source, const uint32_t* pixels, int pitch, uint32_t* 
     }
     const uint32_t* src = pixels + static_cast<size_t>(down[y]) * pitch;
     for (int x = 0; x < box.width; ++x) row[x] = src[across[x]];
-  }
-}
-
-// Area mean of each output pixel, the four bytes of a pixel each on its own. Both
-// passes keep 8-bit values: where one source pixel covers an output pixel whole
-// (most of them, when enlarging) the value is copied; the two-tap rows of the
-// second pass are written so that they become vector code.
-void Area(const Source& source, const uint32_t* pixels, int pitch, uint32_t* origin, int outPitch,
-          const Rect& box) {
-  const AreaAxis across = MakeAreaAxis(source.width, box.width);
-  const AreaAxis down = MakeAreaAxis(source.height, box.height);
-  std::vector<uint32_t> rows(static_cast<size_t>(source.height) * box.width);
-  for (int y = 0; y < source.height; ++y) {
-    const uint32_t* src = pixels + static_cast<size_t>(y) * pitch;
-    uint32_t* dst = rows.data() + static_cast<size_t>(y) * box.width;
-    for (int x = 0; x < box.width; ++x) {
-      const AreaTap* tap = &across.taps[across.first[x]];
-      const int n = across.count[x];
-      if (n == 1) {
-        dst[x] = src[tap->source];
-        continue;
-      }
-      uint32_t value = 0;
-      for (int c = 0; c < 32; c += 8) {
-        uint32_t sum = kAreaOne / 2;
-        for (int t = 0; t < n; ++t) sum += ((src[tap[t].source] >> c) & 0xFF) * uint32_t(tap[t].weight);
-        value |= (sum >> kAreaShift) << c;
-      }
-      dst[x] = value;
-    }
-  }
-  const int bytes = box.width * 4;
-  for (int y = 0; y < box.height; ++y) {
-    const AreaTap* tap = &down.taps[down.first[y]];
-    const int n = down.count[y];
-    uint32_t* out = origin + static_cast<size_t>(y) * outPitch;
-    if (n == 1) {
-      std::memcpy(out, rows.data() + static_cast<size_t>(tap->source) * box.width,
-                  static_cast<size_t>(bytes));
-      continue;
-    }
-    uint8_t* dst = reinterpret_cast<uint8_t*>(out);
-    if (n == 2) {
-      const uint8_t* a =
-          reinterpret_cast<const uint8_t*>(rows.data() + static_cast<size_t>(tap[0].source) * box.width);
-      const uint8_t* b =
-          reinterpret_cast<const uint8_t*>(rows.data() + static_cast<size_t>(tap[1].source) * box.width);
-      const uint16_t wa = static_cast<uint16_t>(tap[0].weight), wb = static_cast<uint16_t>(tap[1].weight);
-      for (int x = 0; x < bytes; ++x)
-        dst[x] = static_cast<uint8_t>(
-            (uint32_t(uint16_t(a[x]) * wa) + uint32_t(uint16_t(b[x]) * wb) + kAreaOne / 2) >> kAreaShift);
-      continue;
-    }
-    for (int x = 0; x < bytes; ++x) {
-      uint32_t sum = kAreaOne / 2;
-      for (int t = 0; t < n; ++t)
-        sum += uint32_t(reinterpret_cast<const uint8_t*>(rows.data() +
-                                                         static_cast<size_t>(tap[t].source) * box.width)[x]) *
-               uint32_t(tap[t].weight);
-      dst[x] = static_cast<uint8_t>(sum >> kAreaShift);
-    }
   }
 }
 
@@ -157,7 +96,7 @@ void ScalePixels(ScaleMode mode, const Source& source, const uint32_t* pixels, i
   }
   uint32_t* origin = out + static_cast<size_t>(box.y) * outPitch + box.x;
   if (mode == ScaleMode::kSharp)
-    Area(source, pixels, pitch, origin, outPitch, box);
+    AreaScale(source, pixels, pitch, origin, outPitch, box);
   else
     Nearest(source, pixels, pitch, origin, outPitch, box);
 }

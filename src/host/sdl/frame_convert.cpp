@@ -25,9 +25,9 @@ void BuildLut(const uint8_t* colourTable, uint32_t* lut) {
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-vectorize")))
 #endif
-void ConvertRowsScalar(const uint8_t* indexed, const uint32_t* lut, uint32_t* argb,
-                       int pitchPixels) {
-  for (int y = 0; y < pc::kScreenHeight; ++y) {
+void ConvertRowsScalar(const uint8_t* indexed, const uint32_t* lut, uint32_t* argb, int pitchPixels,
+                       int rows) {
+  for (int y = 0; y < rows; ++y) {
     const uint8_t* in = indexed + y * pc::kScreenWidth;
     uint32_t* out = argb + y * pitchPixels;
     for (int x = 0; x < pc::kScreenWidth; ++x) out[x] = lut[in[x]];
@@ -38,10 +38,10 @@ void ConvertRowsScalar(const uint8_t* indexed, const uint32_t* lut, uint32_t* ar
 #define PIM_HAVE_AVX2_PATH 1
 // Eight table look-ups per gather; the table (1 KB) stays in the first-level cache.
 __attribute__((target("avx2"))) void ConvertRowsAvx2(const uint8_t* indexed, const uint32_t* lut,
-                                                     uint32_t* argb, int pitchPixels) {
+                                                     uint32_t* argb, int pitchPixels, int rows) {
   static_assert(pc::kScreenWidth % 32 == 0);
   const int* table = reinterpret_cast<const int*>(lut);
-  for (int y = 0; y < pc::kScreenHeight; ++y) {
+  for (int y = 0; y < rows; ++y) {
     const uint8_t* in = indexed + y * pc::kScreenWidth;
     uint32_t* out = argb + y * pitchPixels;
     for (int x = 0; x < pc::kScreenWidth; x += 32) {
@@ -69,16 +69,24 @@ bool CpuHasAvx2() {
 bool SdlHost::ConvertFrameHasAvx2() { return CpuHasAvx2(); }
 
 void SdlHost::ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb,
-                           int pitchPixels, [[maybe_unused]] ConvertPath path) {
+                           int pitchPixels, ConvertPath path) {
+  ConvertRows(indexed, colourTable, argb, pitchPixels, {0, pc::kScreenHeight}, path);
+}
+
+void SdlHost::ConvertRows(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb, int pitchPixels,
+                          pc::ScreenRows rows, [[maybe_unused]] ConvertPath path) {
+  if (rows.end <= rows.first) return;
   uint32_t lut[256];
   BuildLut(colourTable, lut);
+  indexed += static_cast<size_t>(rows.first) * pc::kScreenWidth;
+  argb += static_cast<size_t>(rows.first) * pitchPixels;
 #ifdef PIM_HAVE_AVX2_PATH
   if (path != ConvertPath::Scalar && CpuHasAvx2()) {
-    ConvertRowsAvx2(indexed, lut, argb, pitchPixels);
+    ConvertRowsAvx2(indexed, lut, argb, pitchPixels, rows.end - rows.first);
     return;
   }
 #endif
-  ConvertRowsScalar(indexed, lut, argb, pitchPixels);
+  ConvertRowsScalar(indexed, lut, argb, pitchPixels, rows.end - rows.first);
 }
 
 }  // namespace host

@@ -178,7 +178,9 @@ void SdlHost::Finish() {
   for (;;) {
     PresentText();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 20) == 0) {
+    // A quit asked by a signal is no SDL event: it is seen within kWindowWaitCap,
+    // as in the program's own waits, while a reader leaves the message up.
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(kWindowWaitCap / 1'000'000)) == 0) {
       if (pc::QuitRequested()) return;
       continue;
     }

@@ -49,6 +49,7 @@
 #include "host/sdl/release_hold.h"
 #include "host/sdl/text_glyphs.h"
 #include "host/sdl/text_renderer.h"
+#include "pc/display.h"
 #include "host/text_console.h"
 #include "host/watch/notices.h"
 #include "host/watch/overlay_pixels.h"
@@ -68,10 +69,13 @@ enum class PresentPath {
 struct SdlHostSettings {
   uint32_t windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   PresentPath presentPath = PresentPath::kUndecided;
-  // About 23 ms at 44.1 kHz: the audio thread wakes 43 times a second instead of
-  // 86 for 512, and the reported row still follows what is heard (AudioFramesPlayed
-  // counts the buffers in flight).
-  int audioBufferFrames = 1024;
+  // About 46 ms at 44.1 kHz: the audio thread wakes 22 times a second (43 for 1024),
+  // which with the main thread's one wake-up per 70 Hz frame keeps a playing
+  // window under 100 a second, and mixes more per wake-up while the player's data
+  // are in the cache. The reported row still follows what is heard
+  // (AudioFramesPlayed counts the buffers in flight); a volume change is heard up to
+  // two buffers later.
+  int audioBufferFrames = 2048;
   // The text screen shown at 4:3 as a PC monitor showed it (unless the watcher
   // chose square pixels); false keeps its 720x400 square pixels always.
   bool textAtFourByThree = true;
@@ -107,6 +111,9 @@ class SdlHost : public pc::Host {
   enum class ConvertPath { Best, Scalar };
   static void ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb,
                            int pitchPixels, ConvertPath path = ConvertPath::Best);
+  // The same for the given rows only (argb and indexed still point at row 0).
+  static void ConvertRows(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb, int pitchPixels,
+                          pc::ScreenRows rows, ConvertPath path = ConvertPath::Best);
   static bool ConvertFrameHasAvx2();
 
  protected:  // the web host builds on these
@@ -141,6 +148,7 @@ class SdlHost : public pc::Host {
   void PresentText();
   void TakeConsoleOutput();
   void PresentToSurface(SDL_Surface* picture);
+  bool PresentRowsToSurface(uint32_t since);
   // The watcher's notices over the picture (sdl_overlay.cpp): drawn as the last
   // step of a present, never into the picture itself.
   bool OverlayChanged();
@@ -176,6 +184,9 @@ class SdlHost : public pc::Host {
   bool presentLogChecked_ = false;
   int pictureWidth_ = 640, pictureHeight_ = 480;
   uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
+  // The window surface the last whole picture was converted straight into; while
+  // it stays, a picture whose colours did not change needs only its changed rows.
+  SDL_Surface* rowsSurface_ = nullptr;
   bool forcePresent_ = true;
   bool pointerShown_ = true;
 

@@ -115,7 +115,7 @@ void SdlHost::OpenWindow() {
 
 void SdlHost::CloseWindow() {
   if (DisplayLost()) {  // nothing can be closed on a dead connection
-    convertedFrame_ = nullptr;
+    convertedFrame_ = rowsSurface_ = nullptr;
     crtTexture_ = sharpTarget_ = textTexture_ = texture_ = overlayTexture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -124,6 +124,7 @@ void SdlHost::CloseWindow() {
   RememberWindow();
   if (convertedFrame_) SDL_FreeSurface(convertedFrame_);
   convertedFrame_ = nullptr;
+  rowsSurface_ = nullptr;
   if (sharpTarget_) SDL_DestroyTexture(sharpTarget_);
   sharpTarget_ = nullptr;
   if (crtTexture_) SDL_DestroyTexture(crtTexture_);
@@ -335,12 +336,16 @@ void SdlHost::PresentGraphics() {
   pc::FlushWindow();
   uint32_t memory = pc::DisplayMemoryChanges(), colours = pc::ColourTableChanges();
   if (!forcePresent_ && memory == shownMemoryChanges_ && colours == shownColourChanges_) return;
+  // Nothing but display memory changed since the last picture (no colour, no
+  // notice, no window event): the rows that changed are all there is to draw.
+  const bool onlyRows = !forcePresent_ && colours == shownColourChanges_ && overlayShown_.lines.empty();
+  const uint32_t since = shownMemoryChanges_;
   ++picturesShown_;
   shownMemoryChanges_ = memory;
   shownColourChanges_ = colours;
   forcePresent_ = false;
   if (convertedFrame_) {
-    PresentToSurface(nullptr);
+    if (!(onlyRows && PresentRowsToSurface(since))) PresentToSurface(nullptr);
     return;
   }
   void* pixels = nullptr;
@@ -357,9 +362,33 @@ void SdlHost::PresentGraphics() {
   DrawScaled(texture_, frame);
 }
 
+// Surface path, the window exactly one screen and its last picture still in it:
+// the rows of display memory changed since `since` converted into it and handed
+// to the window system, which then copies only those. False when the last picture
+// was not drawn that way.
+bool SdlHost::PresentRowsToSurface(uint32_t since) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || surface != rowsSurface_ || surface->w != pc::kScreenWidth ||
+      surface->h != pc::kScreenHeight)
+    return false;
+  const std::vector<pc::ScreenRows> rows = pc::ScreenRowsChangedSince(since);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  std::vector<SDL_Rect> rects;
+  for (const pc::ScreenRows& r : rows) {
+    ConvertRows(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(surface->pixels),
+                surface->pitch / 4, r);
+    rects.push_back(SDL_Rect{0, r.first, pc::kScreenWidth, r.end - r.first});
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  LogPresent();
+  return true;
+}
+
 // Surface path: `picture` (or, when null, display memory converted through the
 // colour table) into the window by the scaling mode, on the CPU.
 void SdlHost::PresentToSurface(SDL_Surface* picture) {
+  rowsSurface_ = nullptr;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // new after a resize
   if (!surface) return;
   const scale::Source shown = ShownSource();
@@ -375,6 +404,7 @@ void SdlHost::PresentToSurface(SDL_Surface* picture) {
     // The window is exactly one screen: convert straight into it.
     ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(surface->pixels),
                  surface->pitch / 4);
+    rowsSurface_ = surface;
   } else {
     if (!picture) {
       ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(convertedFrame_->pixels),

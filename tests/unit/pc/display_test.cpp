@@ -8,6 +8,7 @@
 #include "pc/interrupts.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
+#include "pc/window_watch.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ TEST(DisplayCopy, CopyThroughBanksLeavesWhatTheWindowWalkLeaves) {
       {2, 13, 200000, 0x33},  // runs past the last bank into open bus
       {3, 1, 65536, 0x44},    // exactly one bank
       {0, 0, 307200, 0},      // the same content again: no change counted
+      {4, 0, 307200, 0},      // the same, the window already on the last bank
       {7, 20, 70000, 0x55},   // wholly past display memory
   };
   for (const Case& c : cases) {
@@ -140,3 +142,99 @@ TEST_F(Display, UnknownModeFailsAndKeepsTheMode) {
 }
 
 }  // namespace
+
+// Writes through the window reach display memory at the next flush, which counts a
+// change only when some byte differs: writes on one page, on pages far apart, at
+// the last byte, a byte written with the value it had, and nothing written.
+TEST_F(Display, FlushTakesEveryWriteAndCountsOnlyRealChanges) {
+  struct Case {
+    const char* what;
+    std::vector<size_t> offsets;
+    bool sameValue;
+  } cases[] = {
+      {"one byte", {5}, false},
+      {"pages apart", {4095, 4096, 40000, 65535}, false},
+      {"every page",
+       {0, 4096, 8192, 12288, 16384, 20480, 24576, 28672, 32768, 36864, 40960, 45056, 49152, 53248, 57344,
+        61440},
+       false},
+      {"the old value again", {300, 50000}, true},
+      {"nothing", {}, false},
+  };
+  SetMode(0x0101);
+  SetBank(1);
+  uint8_t value = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::FlushWindow();
+    const uint32_t before = pc::DisplayMemoryChanges();
+    for (size_t offset : c.offsets) ScreenWindow[offset] = c.sameValue ? ScreenWindow[offset] : value++;
+    pc::FlushWindow();
+    EXPECT_EQ(pc::DisplayMemoryChanges() - before, (c.offsets.empty() || c.sameValue) ? 0u : 1u);
+    EXPECT_EQ(std::memcmp(pc::DisplayMemory() + pc::kWindowSize, ScreenWindow, pc::kWindowSize), 0);
+  }
+}
+
+// The tests here run with the window watched where the platform can (as the intro
+// does); the page's build covers the comparing flushes.
+[[maybe_unused]] const bool kWindowWatchAllowed = (pc::AllowWindowWatch(), true);
+
+// Where the platform watches the window, a flush hands over exactly the pages
+// written since the last one, and the window's own loads note nothing.
+TEST_F(Display, WatchedWindowNamesTheWrittenPages) {
+  SetMode(0x0101);
+  pc::FlushWindow();
+  if (pc::TakeWrittenPages() == 0xFFFFu) GTEST_SKIP() << "writes to the window are not watched here";
+  EXPECT_EQ(pc::TakeWrittenPages(), 0u);
+  ScreenWindow[3 * 4096 + 17] = 9;
+  ScreenWindow[9 * 4096] = 9;
+  ScreenWindow[9 * 4096 + 4095] = 9;
+  EXPECT_EQ(pc::TakeWrittenPages(), (1u << 3) | (1u << 9));
+  EXPECT_EQ(pc::TakeWrittenPages(), 0u);
+  ScreenWindow[3 * 4096] = 10;  // watched again after being taken
+  EXPECT_EQ(pc::TakeWrittenPages(), 1u << 3);
+  SetBank(2);
+  EXPECT_EQ(pc::TakeWrittenPages(), 0u);
+}
+
+// A fault outside the window is not the watcher's: the program still ends on it.
+TEST_F(Display, AFaultElsewhereStillEndsTheProgram) {
+  SetMode(0x0101);
+  EXPECT_DEATH(
+      {
+        volatile uint8_t* nowhere = nullptr;
+        *nowhere = 1;
+      },
+      "");
+}
+
+// The rows a presenter must draw again: the 4 KB pieces that changed since it last
+// looked, as rows of the screen, neighbours joined; nothing for an unchanged copy,
+// everything after a clear.
+TEST_F(Display, ChangedRowsAreThePiecesThatChanged) {
+  SetMode(0x0101);
+  std::vector<uint8_t> screen(pc::kScreenBytes, 7);
+  pc::CopyThroughBanks(0, screen.data(), screen.size());
+  struct Case {
+    const char* what;
+    std::vector<size_t> offsets;  // bytes of the screen changed
+    std::vector<pc::ScreenRows> rows;
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"the first byte", {0}, {{0, 7}}},  // piece 0: bytes 0..4095, rows 0..6
+      {"two pieces apart", {5000, 300000}, {{6, 13}, {467, 474}}},
+      {"neighbouring pieces", {4095, 4096, 8192}, {{0, 20}}},
+      {"a bank's first piece", {65536}, {{102, 109}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t since = pc::DisplayMemoryChanges();
+    for (size_t offset : c.offsets) ++screen[offset];
+    pc::CopyThroughBanks(0, screen.data(), screen.size());
+    EXPECT_EQ(pc::ScreenRowsChangedSince(since), c.rows);
+    EXPECT_TRUE(pc::ScreenRowsChangedSince(pc::DisplayMemoryChanges()).empty());
+  }
+  const uint32_t since = pc::DisplayMemoryChanges();
+  pc::ClearDisplayMemory();
+  EXPECT_EQ(pc::ScreenRowsChangedSince(since), (std::vector<pc::ScreenRows>{{0, 480}}));
+}
