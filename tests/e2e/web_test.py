@@ -540,7 +540,9 @@ def start_time_and_controls(browser, base):
     browser.eval("""(() => { const t = document.getElementById('timeline');
         t.value = '5'; t.dispatchEvent(new Event('change')); return true; })()""")
     try:
-        browser.wait_for(f"Math.abs(Module.pimFrame.frame - {round(5 * 70.086)}) <= 3", 5)
+        # from 9 s and more: the frames of 5 s on, well before the intro gets back there
+        browser.wait_for(f"(f => f >= {round(5 * 70.086) - 2} && f < {round(5.5 * 70.086)})(Module.pimFrame.frame)",
+                         5, 0.01)
         ok = True
     except TimeoutError:
         ok = False

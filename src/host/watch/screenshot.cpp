@@ -5,16 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "host/screen_png.h"
-#include "host/sdl/text_glyphs.h"
-#include "host/sdl/text_renderer.h"
-#include "pc/clock.h"
+#include "host/watch/text_picture.h"
 #include "pc/display.h"
 #include "pc/safe_file.h"
-#include "pc/text_screen.h"
 #include "pc/vga.h"
 
 namespace host::watch {
@@ -51,27 +47,14 @@ bool EncodeGraphics(std::vector<uint8_t>* png, std::string* error) {
 
 // The text screen as the window draws it, 720x400 RGB.
 bool EncodeText(std::vector<uint8_t>* png, std::string* error) {
-  static TextGlyphs glyphs;
-  static bool loaded = false;
-  if (!loaded && !LoadTextGlyphs(&glyphs, error)) return false;
-  loaded = true;
-  auto renderer = std::make_unique<TextRenderer>(glyphs);
-  std::vector<uint32_t> argb(TextRenderer::kWidth * TextRenderer::kHeight);
-  const pc::Nanoseconds now = pc::Now();
-  renderer->Draw(pc::Text(), TextRenderer::BlinkPhaseOn(now), TextRenderer::CursorPhaseOn(now), argb.data(),
-                 TextRenderer::kWidth);
-  std::vector<uint8_t> rgb(argb.size() * 3);
-  for (size_t i = 0; i < argb.size(); ++i) {
-    rgb[i * 3] = static_cast<uint8_t>(argb[i] >> 16);
-    rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
-    rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
-  }
+  const std::vector<uint8_t> rgb = TextPictureRgb(error);
+  if (rgb.empty()) return false;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = TextRenderer::kWidth;
-  image.height = TextRenderer::kHeight;
+  image.width = kTextPictureWidth;
+  image.height = kTextPictureHeight;
   image.format = PNG_FORMAT_RGB;
-  return Encode(image, rgb.data(), TextRenderer::kWidth * 3, nullptr, png, error);
+  return Encode(image, rgb.data(), kTextPictureWidth * 3, nullptr, png, error);
 }
 
 }  // namespace

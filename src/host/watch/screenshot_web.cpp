@@ -4,16 +4,12 @@
 // count between visits since it cannot see the visitor's download folder.
 #include <emscripten.h>
 
-#include <memory>
 #include <vector>
 
-#include "host/sdl/text_glyphs.h"
-#include "host/sdl/text_renderer.h"
 #include "host/watch/screenshot.h"
+#include "host/watch/text_picture.h"
 #include "host/web/page_png.h"
-#include "pc/clock.h"
 #include "pc/display.h"
-#include "pc/text_screen.h"
 #include "pc/vga.h"
 
 namespace host::watch {
@@ -29,22 +25,9 @@ std::vector<uint8_t> GraphicsPng() {
 }
 
 std::vector<uint8_t> TextPng(std::string* error) {
-  static TextGlyphs glyphs;
-  static bool loaded = false;
-  if (!loaded && !LoadTextGlyphs(&glyphs, error)) return {};
-  loaded = true;
-  auto renderer = std::make_unique<TextRenderer>(glyphs);
-  std::vector<uint32_t> argb(TextRenderer::kWidth * TextRenderer::kHeight);
-  const pc::Nanoseconds now = pc::Now();
-  renderer->Draw(pc::Text(), TextRenderer::BlinkPhaseOn(now), TextRenderer::CursorPhaseOn(now), argb.data(),
-                 TextRenderer::kWidth);
-  std::vector<uint8_t> rgb(argb.size() * 3);
-  for (size_t i = 0; i < argb.size(); ++i) {
-    rgb[i * 3] = static_cast<uint8_t>(argb[i] >> 16);
-    rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
-    rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
-  }
-  return RgbPng(rgb.data(), TextRenderer::kWidth, TextRenderer::kHeight);
+  const std::vector<uint8_t> rgb = TextPictureRgb(error);
+  if (rgb.empty()) return {};
+  return RgbPng(rgb.data(), kTextPictureWidth, kTextPictureHeight);
 }
 
 }  // namespace

@@ -133,17 +133,4 @@ void SafeFile::Discard() {
   }
 }
 
-bool WriteFileSafely(const char* path, const void* data, size_t size) {
-  SafeFile file;
-  if (!file.Open(path)) return false;
-  errno = 0;
-  if (std::fwrite(data, 1, size, file.File()) != size) {
-    const int err = errno;
-    file.Discard();
-    errno = err;
-    return false;
-  }
-  return file.Commit();
-}
-
 }  // namespace pc
