@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/palette_png.h"
 #include "host/sdl/text_glyphs.h"
 #include "host/sdl/text_renderer.h"
 #include "host/watch/notices.h"
@@ -243,36 +244,6 @@ TEST(WatchVolume, TheLevelScalesSamplesAndMuteSilencesThem) {
   host::watch::SetMuted(false);
 }
 
-// Colour numbers and colour map of an 8-bit palette PNG, as written.
-bool ReadPng(const std::string& path, std::vector<uint8_t>* pixels, std::vector<uint8_t>* colours) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  const bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-                  png_get_bit_depth(png, info) == 8 && png_get_image_width(png, info) == 640 &&
-                  png_get_image_height(png, info) == 480;
-  if (ok) {
-    png_bytepp rows = png_get_rows(png, info);
-    for (int y = 0; y < 480; ++y) pixels->insert(pixels->end(), rows[y], rows[y] + 640);
-    png_colorp palette = nullptr;
-    int count = 0;
-    png_get_PLTE(png, info, &palette, &count);
-    for (int i = 0; i < count; ++i)
-      colours->insert(colours->end(), {palette[i].red, palette[i].green, palette[i].blue});
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return ok;
-}
-
 class Screenshot : public Watch {
  protected:
   void SetUp() override {
@@ -313,7 +284,7 @@ TEST_F(Screenshot, ThePngHoldsExactlyTheDisplaysPixelsAndColoursUnderANewName) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "someone else's");
 
   std::vector<uint8_t> pixels, colours;
-  ASSERT_TRUE(ReadPng(saved[0], &pixels, &colours));
+  ASSERT_TRUE(e2e::ReadPalettePng(saved[0], &pixels, &colours));
   pc::FlushWindow();
   EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), pc::DisplayMemory()));
   ASSERT_EQ(colours.size(), 768u);
