@@ -348,16 +348,20 @@ void SdlHost::PresentGraphics() {
     if (!(onlyRows && PresentRowsToSurface(since))) PresentToSurface(nullptr);
     return;
   }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(pixels), pitch / 4);
-  SDL_UnlockTexture(texture_);
   const uint32_t* frame = nullptr;
-  if (CurrentViewSettings().Get().crt) {  // the CRT look is drawn on the CPU
+  if (CurrentViewSettings().Get().crt) {
+    // The CRT look is drawn on the CPU from the converted frame; the texture gets a
+    // copy of it for the scales the look does not apply to.
     framePixels_.resize(static_cast<size_t>(pc::kScreenWidth) * pc::kScreenHeight);
     ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), framePixels_.data(), pc::kScreenWidth);
+    if (SDL_UpdateTexture(texture_, nullptr, framePixels_.data(), pc::kScreenWidth * 4) != 0) return;
     frame = framePixels_.data();
+  } else {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(texture_);
   }
   DrawScaled(texture_, frame);
 }
