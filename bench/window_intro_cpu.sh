@@ -4,7 +4,10 @@
 # the closing message is out. Prints CPU time / wall time, wake-ups a second
 # (context switches of all the program's threads), Xvfb's share and the load
 # average before and after. With --perf the run is recorded by perf (call graphs)
-# into perf.data in the current folder, and a summary by symbol is printed.
+# into perf.data in the current folder, and a summary by symbol is printed;
+# PERF_HZ sets its sampling rate (default 499; 20000 for a finer profile) and
+# PERF_CG its call-graph option (default -g; "--call-graph dwarf" through libraries
+# built without frame pointers).
 #
 #   bench/window_intro_cpu.sh [--perf] [PIM] [surface|renderer]
 #     (default: build/release/src/app/pim, surface)
@@ -37,7 +40,7 @@ load0=$(cut -d' ' -f1-3 /proc/loadavg)
 x0=$(cpu_ticks $xvfb)
 cd "$work" || exit 1
 if [ $perf -eq 1 ]; then
-  perf record -e cpu-clock -F 499 -q -g -o "$out/perf.data" -- /usr/bin/time -f "%e %U %S %w %c" -o "$work/time" "$pim" \
+  perf record -e cpu-clock -F ${PERF_HZ:-499} -q ${PERF_CG:--g} -o "$out/perf.data" -- /usr/bin/time -f "%e %U %S %w %c" -o "$work/time" "$pim" \
     >"$work/out" 2>&1 &
 else
   /usr/bin/time -f "%e %U %S %w %c" -o "$work/time" "$pim" >"$work/out" 2>&1 &

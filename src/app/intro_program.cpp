@@ -2,6 +2,7 @@
 // seek in.
 #include "app/intro_frames.h"
 #include "app/programs.h"
+#include "intro/globals.h"
 #include "intro/intro_driver.h"
 #include "pc/window_watch.h"
 #include "start/start.h"
@@ -14,9 +15,10 @@ int RunSeekableIntro(const IntroGraphicsPart& part) {
 
 int app::IntroProgram(int argc, char** argv) {
   if (!vunt::ReadStartTime(argc, argv, "VUNT")) return vunt::kExitBadStartTime;
-  // The intro writes its window only from its own code: flushes need compare only
-  // the pages it wrote.
+  // The intro writes its window and its back buffer only from its own code (no
+  // file is read into them): flushes and presents need compare only what it wrote.
   pc::AllowWindowWatch();
+  if (BackBuffer && BackBuffer->MEMData) pc::WatchBufferWrites(BackBuffer->MEMData, BackBuffer->Size);
   vunt::Start("VUNT", {.frameRateMillihertz = 0});  // the music paces the intro
   app::WatchIntroFrames();
   SetGraphicsPartRunner(RunSeekableIntro);

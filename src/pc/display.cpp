@@ -90,33 +90,63 @@ void SelectBank(uint16_t bank) {
   LoadWindow(bank);
 }
 
+// The last copy of a whole buffer into display memory, and the change count it
+// left: while nothing else has changed display memory since, what the buffer's
+// watch says was not written still equals display memory.
+struct BufferCopy {
+  const uint8_t* source = nullptr;
+  size_t bytes = 0;
+  uint16_t firstBank = 0;
+  uint32_t changesAfter = 0;
+};
+BufferCopy g_lastCopy;
+
+// The 4 KB pieces of a bank's part [done, done + part) of the source that one of
+// the ranges (sorted, from the source's start) reaches into.
+uint32_t PiecesReached(const std::vector<std::pair<size_t, size_t>>& ranges, size_t done, size_t part) {
+  uint32_t pieces = 0;
+  for (const auto& [from, to] : ranges) {
+    if (to <= done || from >= done + part) continue;
+    const size_t first = (std::max(from, done) - done) / kWindowPageBytes;
+    const size_t last = (std::min(to, done + part) - 1 - done) / kWindowPageBytes;
+    for (size_t piece = first; piece <= last; ++piece) pieces |= 1u << piece;
+  }
+  return pieces;
+}
+
 void CopyThroughBanks(uint16_t firstBank, const uint8_t* source, size_t bytes) {
   EnsurePoweredOn("the video BIOS (SetVideoMode or PresentBackBuffer)");
   if (bytes == 0) return;
   FlushWindow();
+  // A watched back buffer copied to the same place as last time, with display
+  // memory untouched since: only what was written into it can differ.
+  static std::vector<std::pair<size_t, size_t>> written;
+  const bool watched = TakeBufferWrites(source, bytes, &written);
+  const bool onlyWritten = watched && g_lastCopy.source == source && g_lastCopy.bytes == bytes &&
+                           g_lastCopy.firstBank == firstBank && g_lastCopy.changesAfter == g_changes.load();
   uint16_t bank = firstBank;
   size_t done = 0, part = 0;
+  uint32_t changed = 0;
   for (;; ++bank) {
     part = std::min(kWindowSize, bytes - done);
-    const uint32_t changed = StoreInBank(bank, source + done, part);
-    if (done + part == bytes) {
-      // The window, just flushed, already shows the last bank but for the pages
-      // that changed now: only those are loaded into it.
-      if (bank == g_bank && BankExists(bank)) {
-        if (changed == 0) return;
-        OpenWindowForLoad();
-        for (size_t page = 0; page < kWindowSize / kWindowPageBytes; ++page) {
-          if (changed >> page & 1)
-            std::memcpy(g_window + page * kWindowPageBytes,
-                        Memory().data() + size_t(bank) * kWindowSize + page * kWindowPageBytes,
-                        kWindowPageBytes);
-        }
-        CloseWindowAfterLoad();
-        return;
-      }
-      break;
-    }
+    changed =
+        StoreInBank(bank, source + done, part, onlyWritten ? PiecesReached(written, done, part) : kAllPages);
+    if (done + part == bytes) break;
     done += part;
+  }
+  g_lastCopy = watched ? BufferCopy{source, bytes, firstBank, g_changes.load()} : BufferCopy{};
+  // The window, just flushed, already shows the last bank but for the pages that
+  // changed now: only those are loaded into it.
+  if (bank == g_bank && BankExists(bank)) {
+    if (changed == 0) return;
+    OpenWindowForLoad();
+    for (size_t page = 0; page < kWindowSize / kWindowPageBytes; ++page) {
+      if (changed >> page & 1)
+        std::memcpy(g_window + page * kWindowPageBytes,
+                    Memory().data() + size_t(bank) * kWindowSize + page * kWindowPageBytes, kWindowPageBytes);
+    }
+    CloseWindowAfterLoad();
+    return;
   }
   LoadWindow(bank);
   // Past display memory the window still holds what was last written into it.

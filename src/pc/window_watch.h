@@ -7,6 +7,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace pc {
 
@@ -31,5 +33,26 @@ uint32_t TakeWrittenPages();
 /// watched again and earlier notes are forgotten.
 void OpenWindowForLoad();
 void CloseWindowAfterLoad();
+
+/// @name A program's own picture buffer
+/// A back buffer that a program presents whole with CopyThroughBanks each frame is
+/// watched the same way: a present then compares only the parts written since the
+/// last one. Pages that keep being written (an effect running over them) stay
+/// writable and are compared while they do, so a busy page costs one fault now and
+/// then rather than one per frame. Off unless asked for, for the window's reasons.
+/// @{
+/// Watches [buffer, buffer + bytes) (any alignment: the pages it only partly
+/// covers are always compared); false where the platform cannot, when
+/// PIM_WATCH_WINDOW=0, or when AllowWindowWatch() did not come first. One buffer at
+/// a time: a second call moves the watch.
+bool WatchBufferWrites(const uint8_t* buffer, size_t bytes);
+/// Ends the watch, the buffer writable throughout again (before its memory is freed).
+void StopWatchingBuffer();
+/// For a copy out of [source, source + bytes): false unless that is the watched
+/// buffer; else true with the byte ranges [first, second) of it, from its start,
+/// that may have changed since the last call, in order. Pages are watched again
+/// before they are read.
+bool TakeBufferWrites(const uint8_t* source, size_t bytes, std::vector<std::pair<size_t, size_t>>* ranges);
+/// @}
 
 }  // namespace pc

@@ -1,5 +1,5 @@
-// No page protection to catch writes with (the page): every flush compares the
-// whole window with its bank.
+// No page protection to catch writes with (the page, Windows): every flush compares
+// the whole window with its bank, every present the whole back buffer.
 #include "pc/window_watch.h"
 
 #include "pc/display.h"
@@ -11,5 +11,8 @@ bool WatchWindowWrites(uint8_t*) { return false; }
 uint32_t TakeWrittenPages() { return (1u << (kWindowSize / kWindowPageBytes)) - 1; }
 void OpenWindowForLoad() {}
 void CloseWindowAfterLoad() {}
+bool WatchBufferWrites(const uint8_t*, size_t) { return false; }
+void StopWatchingBuffer() {}
+bool TakeBufferWrites(const uint8_t*, size_t, std::vector<std::pair<size_t, size_t>>*) { return false; }
 
 }  // namespace pc

@@ -208,6 +208,70 @@ TEST_F(Display, AFaultElsewhereStillEndsTheProgram) {
       "");
 }
 
+// A watched back buffer presented each frame: whatever is written into it, at its
+// edges (pages shared with other memory), in its middle, long after the last
+// write (its pages read-only again) or while display memory was changed behind
+// its back, the present leaves display memory equal to it and counts a change
+// exactly when something differs.
+TEST_F(Display, WatchedBackBufferIsPresentedExactly) {
+  SetMode(0x0101);
+  // Off the page boundaries on purpose, as a heap buffer is.
+  std::vector<uint8_t> storage(pc::kScreenBytes + 8192);
+  uint8_t* buffer = storage.data() + (4096 - reinterpret_cast<uintptr_t>(storage.data()) % 4096) + 100;
+  std::fill(buffer, buffer + pc::kScreenBytes, 3);
+  if (!pc::WatchBufferWrites(buffer, pc::kScreenBytes)) GTEST_SKIP() << "writes are not watched here";
+  struct Frame {
+    const char* what;
+    std::vector<size_t> writes;  // offsets written with a new value
+    bool sameValue;              // the writes store what is already there
+    int quietFramesBefore;       // presents with nothing written, before this one
+    bool behindItsBack;          // display memory changed through the window before
+    bool changes;
+  } frames[] = {
+      {"first present", {}, false, 0, false, true},
+      {"nothing", {}, false, 0, false, false},
+      {"the head edge", {0, 50}, false, 0, false, true},
+      {"the middle, twice the same page", {70000, 70001}, false, 0, false, true},
+      {"the last byte", {pc::kScreenBytes - 1}, false, 0, false, true},
+      {"a page read-only again", {150000}, false, 40, false, true},
+      {"the same value again", {150000}, true, 0, false, false},
+      {"memory changed behind it", {}, false, 0, true, true},
+      {"both", {200000}, false, 20, true, true},
+  };
+  uint8_t value = 10;
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.what);
+    for (int i = 0; i < f.quietFramesBefore; ++i) pc::CopyThroughBanks(0, buffer, pc::kScreenBytes);
+    if (f.behindItsBack) {
+      SetBank(1);
+      ScreenWindow[123] ^= 0xFF;
+      ScreenWindow[40000] ^= 0xFF;
+    }
+    for (size_t offset : f.writes) buffer[offset] = f.sameValue ? buffer[offset] : value;
+    ++value;
+    const uint32_t before = pc::DisplayMemoryChanges();
+    pc::CopyThroughBanks(0, buffer, pc::kScreenBytes);
+    EXPECT_EQ(pc::DisplayMemoryChanges() != before, f.changes);
+    EXPECT_EQ(std::memcmp(pc::DisplayMemory(), buffer, pc::kScreenBytes), 0);
+  }
+  // Quiet for long enough, a present looks at nothing but the two edge pages.
+  for (int i = 0; i < 40; ++i) pc::CopyThroughBanks(0, buffer, pc::kScreenBytes);
+  std::vector<std::pair<size_t, size_t>> ranges;
+  ASSERT_TRUE(pc::TakeBufferWrites(buffer, pc::kScreenBytes, &ranges));
+  const size_t head = 4096 - 100, tail = (pc::kScreenBytes - head) % 4096;
+  EXPECT_EQ(ranges,
+            (std::vector<std::pair<size_t, size_t>>{{0, head}, {pc::kScreenBytes - tail, pc::kScreenBytes}}));
+  buffer[head + 5 * 4096 + 7] = 1;
+  ASSERT_TRUE(pc::TakeBufferWrites(buffer, pc::kScreenBytes, &ranges));
+  EXPECT_EQ(ranges,
+            (std::vector<std::pair<size_t, size_t>>{
+                {0, head}, {head + 5 * 4096, head + 6 * 4096}, {pc::kScreenBytes - tail, pc::kScreenBytes}}));
+  EXPECT_FALSE(pc::TakeBufferWrites(buffer + 1, pc::kScreenBytes - 1, &ranges));  // not the watched buffer
+  pc::StopWatchingBuffer();
+  buffer[head + 9 * 4096] = 2;  // writable throughout again
+  EXPECT_FALSE(pc::TakeBufferWrites(buffer, pc::kScreenBytes, &ranges));
+}
+
 // The rows a presenter must draw again: the 4 KB pieces that changed since it last
 // looked, as rows of the screen, neighbours joined; nothing for an unchanged copy,
 // everything after a clear.
