@@ -53,7 +53,7 @@ namespace {
 constexpr int kChunkDivisor = 400;  // 2.5 ms
 constexpr int kMinRate = 8000, kMaxRate = 192000;
 constexpr int kMaxChunk = kMaxRate / kChunkDivisor;
-constexpr size_t kMaxMarks = 16384;  // about 40 s of audio at 44.1 kHz
+constexpr size_t kMaxMarks = 16384;  // a bound for a program that never asks
 
 struct Mark {
   int64_t frame;  // the state below holds from this frame on
@@ -135,7 +135,13 @@ void MarkLocked() {
     }
   }
   m.sync = g_kit.renderSync;
-  if (!g_kit.marks.empty() && g_kit.marks.back().frame == m.frame) g_kit.marks.pop_back();
+  if (!g_kit.marks.empty()) {
+    const Mark& last = g_kit.marks.back();
+    if (last.frame == m.frame)
+      g_kit.marks.pop_back();
+    else if (last.order == m.order && last.pattern == m.pattern && last.row == m.row && last.sync == m.sync)
+      return;  // the last mark still holds
+  }
   g_kit.marks.push_back(m);
   if (g_kit.marks.size() > kMaxMarks) g_kit.marks.pop_front();
 }
@@ -470,7 +476,10 @@ bool GetPlayStatus(PlayStatus* status) {
   // (older audio still in the device), the module's start.
   auto it = std::upper_bound(g_kit.marks.begin(), g_kit.marks.end(), heard,
                              [](int64_t frame, const Mark& m) { return frame < m.frame; });
-  const Mark& m = it == g_kit.marks.begin() ? *it : *std::prev(it);
+  if (it != g_kit.marks.begin()) --it;
+  const Mark m = *it;
+  // The speaker only moves on: what it has left behind is never asked for again.
+  g_kit.marks.erase(g_kit.marks.begin(), it);
   status->position = m.order;
   status->pattern = m.pattern;
   status->row = m.row;
