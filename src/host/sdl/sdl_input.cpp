@@ -90,9 +90,9 @@ void SdlHost::ReleaseDueButtons() {
 
 namespace {
 
-// SDL's own timed work is done in its pumps: a focus loss takes effect 200 ms after
-// it comes (releasing the keys held), the screen saver is held off every 30 s, an
-// input method's messages are read. With nothing on the display's connection a pump
+// SDL's own timed work is done in its pumps: a focus change takes effect 200 ms
+// after it comes (a loss releases the keys held), the screen saver is held off
+// every 30 s, an input method's messages are read. With nothing on the display's connection a pump
 // runs at least this often for them.
 constexpr Uint32 kSdlPumpInterval = 100;
 
