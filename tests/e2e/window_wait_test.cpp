@@ -54,10 +54,20 @@ Display* XDisplayOf(SDL_Window* window) {
                                                                                : nullptr;
 }
 
-// The real SDL host in a 640x480 graphics mode, its window shown at 1x.
-class WindowWaitTest : public ::testing::Test {
+// Another X client, as the user's mouse is. Open for the whole run: a server left
+// with no client resets, and a connection made meanwhile (the next case's) fails.
+Display* OtherClient() {
+  static Display* const display = XOpenDisplay(nullptr);
+  return display;
+}
+
+// The real SDL host in a 640x480 graphics mode, its window shown at 1x, on either
+// present path (OpenGL talks to the display's connection too).
+class WindowWaitTest : public ::testing::TestWithParam<host::PresentPath> {
  protected:
   void SetUp() override {
+    other_ = OtherClient();
+    ASSERT_NE(other_, nullptr);
     setenv("PIM_TEXT", "window", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     host::CurrentViewSettings().Load("", "test");
@@ -79,16 +89,11 @@ class WindowWaitTest : public ::testing::Test {
       sdl_.Present();
       sdl_.WaitUntil(pc::Now() + 10'000'000);
     }
-    other_ = XOpenDisplay(nullptr);
-    ASSERT_NE(other_, nullptr);
   }
 
-  void TearDown() override {
-    if (other_) XCloseDisplay(other_);
-    pc::InstallHost(nullptr);
-  }
+  void TearDown() override { pc::InstallHost(nullptr); }
 
-  // Moves the pointer into the window from another X client, as a user's mouse does.
+  // Moves the pointer into the window from the other client.
   void MovePointerTo(Position p) {
     XWarpPointer(other_, None, XWindowOf(window_), 0, 0, 0, 0, p.x, p.y);
     XSync(other_, False);
@@ -107,12 +112,12 @@ class WindowWaitTest : public ::testing::Test {
     return took;
   }
 
-  host::SdlHost sdl_{{.presentPath = host::PresentPath::kSurface}};
+  host::SdlHost sdl_{{.presentPath = GetParam()}};
   SDL_Window* window_ = nullptr;
   Display* other_ = nullptr;
 };
 
-TEST_F(WindowWaitTest, PointerMovedDuringTheWaitEndsItAndReachesTheDriver) {
+TEST_P(WindowWaitTest, PointerMovedDuringTheWaitEndsItAndReachesTheDriver) {
   sdl_.Pump();
   const Position target{101, 57};
   const milliseconds took = TimedWait([&](std::atomic<bool>&) {
@@ -129,7 +134,7 @@ TEST_F(WindowWaitTest, PointerMovedDuringTheWaitEndsItAndReachesTheDriver) {
 // A reply the host's connection waited for brings the events sent before it along:
 // they sit in the display library's queue with nothing left on the socket, and the
 // next pump must still take them.
-TEST_F(WindowWaitTest, EventsReadWhileWaitingForAReplyAreTakenAtTheNextPump) {
+TEST_P(WindowWaitTest, EventsReadWhileWaitingForAReplyAreTakenAtTheNextPump) {
   for (const Position target : {Position{33, 44}, Position{500, 400}, Position{7, 470}}) {
     sdl_.Pump();
     MovePointerTo(target);
@@ -143,7 +148,7 @@ TEST_F(WindowWaitTest, EventsReadWhileWaitingForAReplyAreTakenAtTheNextPump) {
 
 // A quit asked from another thread (a signal's) ends a wait in progress at once.
 // It cannot be taken back: the cases after it in this file must not depend on it.
-TEST_F(WindowWaitTest, QuitAskedFromAnotherThreadEndsTheWait) {
+TEST_P(WindowWaitTest, QuitAskedFromAnotherThreadEndsTheWait) {
   sdl_.Pump();
   const milliseconds took = TimedWait([](std::atomic<bool>& done) {
     // Again and again: the first may come before the wait has begun.
@@ -157,7 +162,7 @@ TEST_F(WindowWaitTest, QuitAskedFromAnotherThreadEndsTheWait) {
 
 // A wake-up while no wait is in progress is not kept for the next one, which would
 // end at once for nothing (a wasted wake-up every time).
-TEST_F(WindowWaitTest, WakeUpWithNoWaitInProgressDoesNotEndTheNextOne) {
+TEST_P(WindowWaitTest, WakeUpWithNoWaitInProgressDoesNotEndTheNextOne) {
   sdl_.Pump();
   pc::RequestQuit();
   const milliseconds wait{20};
@@ -165,5 +170,11 @@ TEST_F(WindowWaitTest, WakeUpWithNoWaitInProgressDoesNotEndTheNextOne) {
   sdl_.WaitUntil(pc::Now() + std::chrono::nanoseconds(wait).count());
   EXPECT_GE(Clock::now() - start, wait);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, WindowWaitTest,
+                         ::testing::Values(host::PresentPath::kSurface, host::PresentPath::kRenderer),
+                         [](const ::testing::TestParamInfo<host::PresentPath>& info) {
+                           return info.param == host::PresentPath::kSurface ? "Surface" : "Renderer";
+                         });
 
 }  // namespace
