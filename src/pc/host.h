@@ -84,6 +84,13 @@ void Idle();
 /// nothing.
 void SetIdleHook(void (*hook)());
 
+/// For a host whose waits sleep outside the machine (on its display's connection):
+/// `wake` is called, from whichever thread, whenever a wait in progress should end
+/// early (a quit asked, time resumed, a timer callback run by the timer thread while
+/// an Idle waits). It may be called with the machine's timer lock held and when no
+/// wait is in progress: it must only signal, never block. Null: none.
+void SetIdleWaker(void (*wake)());
+
 /// Quit asked by the user through the host (window close button, Ctrl+C): the host
 /// holds Esc down, so whatever is reading keys sees Esc.
 bool QuitRequested();

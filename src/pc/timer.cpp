@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/timer_alarm.h"
 #include "pc/timer_internal.h"
@@ -63,6 +64,12 @@ struct TimerState {
 };
 
 std::atomic<void (*)()> g_lockedHook{nullptr};
+std::atomic<void (*)()> g_idleWaker{nullptr};
+
+// A host's wait that is not WaitForWake's learns of a wake-up here.
+void WakeHostWait() {
+  if (auto wake = g_idleWaker.load()) wake();
+}
 
 TimerState& State() {
   static TimerState state;
@@ -130,6 +137,7 @@ void RunAllDue(TimerState& s, std::unique_lock<std::mutex>& lock, Nanoseconds t)
     RunDue(s, lock, due);
     ++s.wakeCount;  // an Idle that was entered while it ran sees it at once
     s.wake.notify_all();
+    WakeHostWait();
     if (s.stopWaiters > 0) s.changed.notify_all();
   }
 }
@@ -309,6 +317,7 @@ void TimeResumed() {
   }
   s.changed.notify_all();
   s.wake.notify_all();
+  WakeHostWait();
 }
 
 void SetTimerLockedHook(void (*hook)()) { g_lockedHook = hook; }
@@ -320,6 +329,9 @@ void WakeIdle() {
     ++s.wakeCount;
   }
   s.wake.notify_all();
+  WakeHostWait();
 }
+
+void SetIdleWaker(void (*wake)()) { g_idleWaker = wake; }
 
 }  // namespace pc

@@ -118,11 +118,17 @@ void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
     Host::WaitUntil(std::min(deadline, pc::Now() + kInputPoll));
     return;
   }
-  // Asleep in SDL until an event arrives or the deadline (rounded up to the next
-  // millisecond); kWindowWaitCap bounds the wait for wake-ups that are not SDL
-  // events (a timer started by another thread).
+  // Asleep on the display's connection (display_wait.h), else in SDL, until an
+  // event arrives or the deadline (SDL's: rounded up to the next millisecond);
+  // kWindowWaitCap bounds the wait for wake-ups that reach neither (a timer started
+  // by another thread).
   const pc::Nanoseconds wait = std::min(deadline - pc::Now(), kWindowWaitCap);
   if (wait <= 0) return;
+  if (displayWait_) {
+    // To the deadline itself, in text mode too: this wait keeps nanoseconds.
+    if (displayWait_->Wait(wait)) pumpNeeded_ = true;
+    return;
+  }
   if (!textMode_) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + 999'999) / 1'000'000));
     return;

@@ -33,9 +33,10 @@
 //
 // The class is split by concern: sdl_host.cpp (start, modes, waits, text screen,
 // the end), sdl_present.cpp (window and drawing), sdl_overlay.cpp (the watcher's
-// notices over the picture), frame_convert.cpp (indexed pixels
-// to ARGB), sdl_input.cpp (keys, pointer, window events), sdl_audio.cpp (the audio
-// device), display_errors.h (the display's own error handling).
+// notices over the picture), frame_convert.cpp (indexed pixels to ARGB),
+// sdl_input.cpp (keys, pointer, window events), sdl_audio.cpp (the audio device),
+// display_errors.h (the display's own error handling), display_wait.h (waits on
+// the display's connection).
 #pragma once
 #include <SDL.h>
 
@@ -46,13 +47,14 @@
 #include <vector>
 
 #include "host/scale/scale_modes.h"
+#include "host/sdl/display_wait.h"
 #include "host/sdl/release_hold.h"
 #include "host/sdl/text_glyphs.h"
 #include "host/sdl/text_renderer.h"
-#include "pc/display.h"
 #include "host/text_console.h"
 #include "host/watch/notices.h"
 #include "host/watch/overlay_pixels.h"
+#include "pc/display.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 
@@ -159,6 +161,8 @@ class SdlHost : public pc::Host {
   void ShowInBox(SDL_Texture* picture, const scale::Rect& box);
   void DrawOverlayOnSurface(SDL_Surface* surface);
   void ToPicture(int* x, int* y) const;
+  bool SdlPumpDue();
+  void HandleEvent(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
   bool HandleWatcherKey(pc::Key key, const SDL_KeyboardEvent& event);
   void ReleaseDueKeys(bool all);
@@ -199,6 +203,11 @@ class SdlHost : public pc::Host {
 
   // Input (sdl_input.cpp). Quick taps and clicks are held down until the program
   // can have seen them.
+  // The waits on the display's connection while the window is open (null: SDL's own);
+  // with them SDL is pumped only when the connection has something (SdlPumpDue).
+  std::unique_ptr<DisplayWait> displayWait_;
+  bool pumpNeeded_ = true;  // the last wait ended for input
+  Uint32 lastSdlPump_ = 0;  // SDL_GetTicks() of the last pump
   uint64_t picturesShown_ = 0;
   struct PendingRelease {
     SDL_Scancode scancode;

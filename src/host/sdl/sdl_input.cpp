@@ -88,43 +88,70 @@ void SdlHost::ReleaseDueButtons() {
   if (changed) pc::SetPointer(pointerX_, pointerY_, buttons_);
 }
 
+namespace {
+
+// SDL's own timed work is done in its pumps: a focus change takes effect 200 ms
+// after it comes (a loss releases the keys held), the screen saver is held off
+// every 30 s, an input method's messages are read. With nothing on the display's connection a pump
+// runs at least this often for them.
+constexpr Uint32 kSdlPumpInterval = 100;
+
+}  // namespace
+
+// Each pump reads the display's connection several times over even when it has
+// nothing (on X11, about seven reads): with the display's own wait the pump runs
+// only when something may have come.
+bool SdlHost::SdlPumpDue() {
+  if (!displayWait_) return true;
+  const Uint32 now = SDL_GetTicks();
+  if (!pumpNeeded_ && !SDL_TICKS_PASSED(now, lastSdlPump_ + kSdlPumpInterval) &&
+      !displayWait_->InputPending())
+    return false;
+  pumpNeeded_ = false;
+  lastSdlPump_ = now;
+  return true;
+}
+
 void SdlHost::Pump() {
   if (consoleOpen_) console_->Pump();
   if (textInWindow_) TakeConsoleOutput();
   ReleaseDueKeys(false);
   ReleaseDueButtons();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    switch (event.type) {
-      case SDL_QUIT:
-        pc::RequestQuit();  // the close button and Ctrl+C act as Esc
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: HandleKey(event.key); break;
-      case SDL_MOUSEMOTION:
-        pointerX_ = event.motion.x;
-        pointerY_ = event.motion.y;
-        ToPicture(&pointerX_, &pointerY_);
-        pc::SetPointer(pointerX_, pointerY_, buttons_);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        // The buttons follow the events, not SDL_GetMouseState: by the time a
-        // press is taken from the queue a quick click's release is already in the
-        // state, and the press would never be seen.
-        pointerX_ = event.button.x;
-        pointerY_ = event.button.y;
-        ToPicture(&pointerX_, &pointerY_);
-        HandleButton(event.button);
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScaling();
-        forcePresent_ = true;
-        break;
-      default: break;
-    }
-  }
+  if (SdlPumpDue())
+    while (SDL_PollEvent(&event)) HandleEvent(event);
   FollowPause();
+}
+
+void SdlHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      pc::RequestQuit();  // the close button and Ctrl+C act as Esc
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: HandleKey(event.key); break;
+    case SDL_MOUSEMOTION:
+      pointerX_ = event.motion.x;
+      pointerY_ = event.motion.y;
+      ToPicture(&pointerX_, &pointerY_);
+      pc::SetPointer(pointerX_, pointerY_, buttons_);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // The buttons follow the events, not SDL_GetMouseState: by the time a
+      // press is taken from the queue a quick click's release is already in the
+      // state, and the press would never be seen.
+      pointerX_ = event.button.x;
+      pointerY_ = event.button.y;
+      ToPicture(&pointerX_, &pointerY_);
+      HandleButton(event.button);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScaling();
+      forcePresent_ = true;
+      break;
+    default: break;
+  }
 }
 
 }  // namespace host

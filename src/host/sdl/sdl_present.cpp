@@ -67,6 +67,8 @@ void SdlHost::OpenWindow() {
   }
   forcePresent_ = true;
   pointerShown_ = true;  // SDL's default; Present brings it in line with the driver
+  displayWait_ = DisplayWait::ForWindow(window_);
+  pumpNeeded_ = true;
   if (presentPath_ == PresentPath::kUndecided) {
     const char* force = std::getenv("PIM_PRESENT");
     if (force && std::strcmp(force, "surface") == 0)
@@ -114,6 +116,7 @@ void SdlHost::OpenWindow() {
 }
 
 void SdlHost::CloseWindow() {
+  displayWait_.reset();
   if (DisplayLost()) {  // nothing can be closed on a dead connection
     convertedFrame_ = rowsSurface_ = nullptr;
     crtTexture_ = sharpTarget_ = textTexture_ = texture_ = overlayTexture_ = nullptr;
