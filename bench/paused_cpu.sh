@@ -11,13 +11,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd) || exit 1
 pim=$build/src/app/pim
 [ -x "$pim" ] || { echo "no $pim: build the pim target first" >&2; exit 1; }
+. "$root/tests/e2e/xvfb_lib.sh"  # start_xvfb, stop_xvfb
 work=$(mktemp -d)
-fdfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work" "$fdfile"' EXIT
-for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$fdfile")" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+start_xvfb || exit 1
+export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 "$build/tools/assets/make_assets" "$work" >/dev/null || exit 1
 printf '\x05\0\0\0\x01\0\0\0\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x44\xac\0\0\0\0\0\0' >"$work/PIM.CFG"
 cd "$work" || exit 1

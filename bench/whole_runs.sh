@@ -41,6 +41,7 @@ done
 
 hz=$(getconf CLK_TCK)
 work=$(mktemp -d)
+. "$root/tests/e2e/xvfb_lib.sh"  # start_xvfb (a private display), XVFB_PID
 XVFB_PID=""
 CHILD_PID=""
 STRESS_PID=""
@@ -67,15 +68,6 @@ wakeups() {
     awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }'
 }
 
-start_xvfb() {  # a private display: Xvfb picks a free number itself and reports it
-  local fdfile="$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" 2>/dev/null &
-  XVFB_PID=$!
-  for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
-  [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; return 1; }
-  export DISPLAY=":$(cat "$fdfile")"
-}
-
 wait_for_window() {  # wait_for_window TITLE: until a window of that name is mapped
   for _ in $(seq 600); do
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
@@ -84,12 +76,13 @@ wait_for_window() {  # wait_for_window TITLE: until a window of that name is map
   return 1
 }
 
-# idle_window NAME PROGRAM CPU_GOAL WAKEUP_GOAL: the program's window for 10 s
+# idle_window NAME PROGRAM TITLE CPU_GOAL WAKEUP_GOAL: the program's window (by its
+# title) for 10 s
 idle_window() {
-  local name=$1 program=$2 goal=$3 wgoal=$4
+  local name=$1 program=$2 title=$3 goal=$4 wgoal=$5
   (cd "$work" && exec "$program" >"$work/idle.out" 2>&1) &
   CHILD_PID=$!
-  if wait_for_window VUNT; then
+  if wait_for_window "$title"; then
     sleep 1  # past the window's first frames
     local t0 c0 x0 w0 t1 c1 x1 w1 wall cpu xcpu p rate
     t0=$(now_ns); c0=$(cpu_ticks "$CHILD_PID"); x0=$(cpu_ticks "$XVFB_PID"); w0=$(wakeups "$CHILD_PID")
@@ -142,7 +135,7 @@ for path in surface renderer; do
   echo "-- presenting through the $label"
 
   # (a) The display demo standing still.
-  idle_window "(a) display demo idle" "$demo" 5 80
+  idle_window "(a) display demo idle" "$demo" "VUNT display demo" 5 80
 
   # (b) The whole intro in a window, with sound through SDL.
   sound_blaster_16
@@ -154,7 +147,7 @@ for path in surface renderer; do
   # and keeps it until a key: press Esc once the message is out.
   while kill -0 "$CHILD_PID" 2>/dev/null; do
     if grep -q "Tillbaka" "$work/intro.out" 2>/dev/null; then
-      id=$(xdotool search --onlyvisible --name '^VUNT$' 2>/dev/null | head -1)
+      id=$(xdotool search --onlyvisible --name '^VUNT' 2>/dev/null | head -1)
       if [ -n "$id" ]; then
         xdotool mousemove --window "$id" 20 20 2>/dev/null
         xdotool key Escape 2>/dev/null
@@ -181,7 +174,7 @@ for path in surface renderer; do
   fi
 
   # (c) The gallery's menu.
-  idle_window "(c) gallery menu" "$gallery" 10 ""
+  idle_window "(c) gallery menu" "$gallery" "VUNT Effects Gallery" 10 ""
 done
 unset PIM_PRESENT
 

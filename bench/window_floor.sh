@@ -16,13 +16,11 @@ floor=$root/build/bench/bench/window_floor
 make_assets=$root/build/release/tools/assets/make_assets
 [ -x "$make_assets" ] || make_assets=$root/build/bench/tools/assets/make_assets
 [ -x "$floor" ] && [ -x "$make_assets" ] || { echo "build window_floor (bench preset) and make_assets first" >&2; exit 1; }
+. "$root/tests/e2e/xvfb_lib.sh"  # start_xvfb, stop_xvfb
 work=$(mktemp -d)
-fdfile=$work/display
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$fdfile")" SDL_AUDIODRIVER=dummy
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+start_xvfb || exit 1
+export SDL_AUDIODRIVER=dummy
 "$make_assets" "$work" >/dev/null || exit 1
 run() {
   /usr/bin/time -f "%e %U %S %w %c" -o "$work/time" "$floor" "$work/VUNT.XM" "$seconds" "$@" || exit 1

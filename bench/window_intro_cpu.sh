@@ -24,20 +24,18 @@ make_assets=$(dirname "$pim")/../../tools/assets/make_assets
 [ -x "$make_assets" ] || make_assets=$root/build/release/tools/assets/make_assets
 [ -x "$pim" ] && [ -x "$make_assets" ] || { echo "build pim and make_assets first" >&2; exit 1; }
 out=$PWD
+. "$root/tests/e2e/xvfb_lib.sh"  # start_xvfb, stop_xvfb
 work=$(mktemp -d)
-fdfile=$work/display
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$fdfile")" SDL_AUDIODRIVER=dummy PIM_HOST=sdl PIM_PRESENT=$path
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+start_xvfb || exit 1
+export SDL_AUDIODRIVER=dummy PIM_HOST=sdl PIM_PRESENT=$path
 export XDG_CONFIG_HOME=$work/config
 "$make_assets" "$work" >/dev/null || exit 1
 printf '\x04\0\0\0\x05\0\0\0\x20\x02\0\0\x05\0\0\0\x01\0\0\0\x44\xac\0\0\x0a\0\0\0' >"$work/PIM.CFG"
 hz=$(getconf CLK_TCK)
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
 load0=$(cut -d' ' -f1-3 /proc/loadavg)
-x0=$(cpu_ticks $xvfb)
+x0=$(cpu_ticks "$XVFB_PID")
 cd "$work" || exit 1
 if [ $perf -eq 1 ]; then
   perf record -e cpu-clock -F ${PERF_HZ:-499} -q ${PERF_CG:--g} -o "$out/perf.data" -- /usr/bin/time -f "%e %U %S %w %c" -o "$work/time" "$pim" \
@@ -57,7 +55,7 @@ while kill -0 $child 2>/dev/null; do
   sleep 0.5
 done
 wait $child
-x1=$(cpu_ticks $xvfb)
+x1=$(cpu_ticks "$XVFB_PID")
 # time(1) puts a line before the figures when the program did not end with 0.
 if [ "$(wc -l <"$work/time")" -ne 1 ]; then
   cat "$work/time" "$work/out" >&2
