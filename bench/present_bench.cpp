@@ -20,6 +20,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/draw/frame_convert.h"
 #include "host/sdl/sdl_host.h"
 #include "memory/mem_object.h"
 #include "pc/display.h"
@@ -63,7 +64,7 @@ void BM_OurPresent(benchmark::State& state) {
     Touch(m.back.MEMData, frame++);
     PresentBackBuffer(&m.back);
     pc::FlushWindow();
-    host::SdlHost::ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), m.argb.data(), kWidth);
+    host::ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), m.argb.data(), kWidth);
     benchmark::DoNotOptimize(m.argb.data());
     benchmark::ClobberMemory();
   }
@@ -78,7 +79,7 @@ void BM_OurPresentChangedRows(benchmark::State& state) {
   Machine m;
   uint32_t frame = 0;
   PresentBackBuffer(&m.back);
-  host::SdlHost::ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), m.argb.data(), kWidth);
+  host::ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), m.argb.data(), kWidth);
   uint32_t shown = pc::DisplayMemoryChanges();
   int64_t rows = 0;
   for (auto _ : state) {
@@ -86,7 +87,7 @@ void BM_OurPresentChangedRows(benchmark::State& state) {
     PresentBackBuffer(&m.back);
     pc::FlushWindow();
     for (const pc::ScreenRows& r : pc::ScreenRowsChangedSince(shown)) {
-      host::SdlHost::ConvertRows(pc::DisplayMemory(), pc::ColourTable(), m.argb.data(), kWidth, r);
+      host::ConvertRows(pc::DisplayMemory(), pc::ColourTable(), m.argb.data(), kWidth, r);
       rows += r.end - r.first;
     }
     shown = pc::DisplayMemoryChanges();
@@ -95,7 +96,7 @@ void BM_OurPresentChangedRows(benchmark::State& state) {
   }
   // The pixels are the whole frame's, as a full conversion gives them.
   std::vector<uint32_t> whole(kFrame);
-  host::SdlHost::ConvertFrame(m.back.MEMData, pc::ColourTable(), whole.data(), kWidth);
+  host::ConvertFrame(m.back.MEMData, pc::ColourTable(), whole.data(), kWidth);
   if (std::memcmp(whole.data(), m.argb.data(), kFrame * 4) != 0)
     state.SkipWithError("the converted rows differ from a whole conversion");
   state.counters["rows_per_frame"] = benchmark::Counter(double(rows) / double(state.iterations()));
@@ -121,22 +122,22 @@ void BM_ConvertFrameOnly(benchmark::State& state) {
   PresentBackBuffer(&m.back);
   pc::FlushWindow();
   for (auto _ : state) {
-    host::SdlHost::ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), m.argb.data(), kWidth);
+    host::ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), m.argb.data(), kWidth);
     benchmark::DoNotOptimize(m.argb.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * int64_t(kFrame));
 }
 BENCHMARK(BM_ConvertFrameOnly)
-    ->Name(host::SdlHost::ConvertFrameHasAvx2() ? "BM_ConvertFrameOnly/avx2" : "BM_ConvertFrameOnly/scalar");
+    ->Name(host::ConvertFrameHasAvx2() ? "BM_ConvertFrameOnly/avx2" : "BM_ConvertFrameOnly/scalar");
 
 void BM_ConvertFrameScalar(benchmark::State& state) {
   Machine m;
   PresentBackBuffer(&m.back);
   pc::FlushWindow();
   for (auto _ : state) {
-    host::SdlHost::ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), m.argb.data(), kWidth,
-                                host::SdlHost::ConvertPath::Scalar);
+    host::ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), m.argb.data(), kWidth,
+                       host::ConvertPath::Scalar);
     benchmark::DoNotOptimize(m.argb.data());
     benchmark::ClobberMemory();
   }
@@ -181,7 +182,7 @@ void BM_SdlBlitIndex8ToArgb(benchmark::State& state) {
                 kWidth);
   // Both conversions give the same pixels, so the race is a fair one.
   SDL_BlitSurface(indexed, nullptr, argb, nullptr);
-  host::SdlHost::ConvertFrame(m.back.MEMData, table, m.argb.data(), kWidth);
+  host::ConvertFrame(m.back.MEMData, table, m.argb.data(), kWidth);
   for (int y = 0; y < kHeight; ++y) {
     if (std::memcmp(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch, &m.argb[y * kWidth], kWidth * 4) !=
         0) {

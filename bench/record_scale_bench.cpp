@@ -40,9 +40,9 @@ const Screen& TheScreen() {
       }
     }
     for (int i = 0; i < 256; ++i)
-      s.argb[i] = 0xFF000000u | uint32_t(record::Expand6(s.dac[i * 3] & 0x3F)) << 16 |
-                  uint32_t(record::Expand6(s.dac[i * 3 + 1] & 0x3F)) << 8 |
-                  record::Expand6(s.dac[i * 3 + 2] & 0x3F);
+      s.argb[i] = 0xFF000000u | uint32_t(pc::DacLevel8(s.dac[i * 3] & 0x3F)) << 16 |
+                  uint32_t(pc::DacLevel8(s.dac[i * 3 + 1] & 0x3F)) << 8 |
+                  pc::DacLevel8(s.dac[i * 3 + 2] & 0x3F);
     return s;
   }();
   return s;

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/draw/frame_convert.h"
+#include "host/draw/text_glyphs.h"
+#include "host/draw/text_renderer.h"
 #include "host/sdl/sdl_host.h"
-#include "host/sdl/text_glyphs.h"
-#include "host/sdl/text_renderer.h"
 #include "pc/display.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
@@ -94,7 +95,7 @@ void BM_GraphicsConvertFrame(benchmark::State& state) {
   pc::ResetMachine();
   std::vector<uint32_t> argb(640 * 480);
   for (auto _ : state) {
-    host::SdlHost::ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), argb.data(), 640);
+    host::ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), argb.data(), 640);
     benchmark::ClobberMemory();
   }
 }

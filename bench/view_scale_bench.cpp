@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/scale/area_scale.h"
-#include "host/scale/crt_look.h"
-#include "host/scale/scale_modes.h"
+#include "host/view/area_scale.h"
+#include "host/view/crt_look.h"
+#include "host/view/scale_modes.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "host/sdl/sdl_host.h"
-#include "host/settings/view_settings.h"
+#include "host/view/view_settings.h"
 #include "pc/clock.h"
 #include "pc/host.h"
 #include "pc/interrupts.h"

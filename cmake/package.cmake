@@ -55,9 +55,9 @@ endforeach()
 
 # Target in this build -> exported name (vunt::<name>) and library file (libvunt_<name>.a),
 # in link order: each after everything that needs it.
-set(VUNT_TARGETS start:start host:host host_console:console host_scale:scale music:music kit:kit diag:diag effects:effects
+set(VUNT_TARGETS start:start host:host host_draw:draw host_view:view music:music kit:kit diag:diag effects:effects
     input:input palette:palette picture:picture video:video memory:memory
-    frame_tick:frame_tick pc:pc)
+    frame_tick:frame_tick pc:pc os:os)
 set(VUNT_EXPORTED)
 set(VUNT_PC_LIBS)
 foreach(pair ${VUNT_TARGETS})

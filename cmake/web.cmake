@@ -31,7 +31,7 @@ add_compile_options(-msimd128)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-# The text screen's console fonts (the two host/sdl/text_glyphs.cpp reads), embedded
+# The text screen's console fonts (the two host/draw/text_glyphs.cpp reads), embedded
 # in the page at the same paths.
 set(PIM_WEB_FONTS /usr/share/consolefonts/FullGreek-VGA16.psf.gz
                   /usr/share/consolefonts/Lat15-VGA16.psf.gz)

@@ -32,5 +32,5 @@ pim_mingw_library(PkgConfig::OPENMPT INCLUDES "${PIM_MINGWDEPS}/include" LIBS "$
 unset(lib)
 
 # The text screen's console fonts, built into the programs (Windows has none of
-# them): the paths host/sdl/text_glyphs.cpp names, served from memory.
+# them): the paths host/draw/text_glyphs.cpp names, served from memory.
 set(PIM_WINDOWS_FONTS /usr/share/consolefonts/FullGreek-VGA16.psf.gz /usr/share/consolefonts/Lat15-VGA16.psf.gz)

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/sdl/psf_font.h"
-#include "host/sdl/text_glyphs.h"
+#include "host/draw/psf_font.h"
+#include "host/draw/text_glyphs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::PsfFont font;

@@ -13,8 +13,9 @@
 #include <mutex>
 #include <vector>
 
+#include "os/timer_alarm.h"
 #include "pc/clock.h"
-#include "pc/timer_alarm.h"
+#include "pc/timer_internal.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   const int waits = argc > 1 ? std::atoi(argv[1]) : 350;
   std::vector<double> late;
 
-  pc::TimerAlarm alarm;
+  os::TimerAlarm alarm(os::AlarmClock{&pc::Now, &pc::RealTimePoint});
   for (int i = 0; i < waits; ++i) {
     const pc::Nanoseconds due = pc::Now() + kPeriod;
     alarm.Set(due);

@@ -4,7 +4,7 @@
 #include "app/programs.h"
 #include "intro/globals.h"
 #include "intro/intro_driver.h"
-#include "pc/window_watch.h"
+#include "os/write_tracking.h"
 #include "start/start.h"
 
 namespace {
@@ -17,8 +17,8 @@ int app::IntroProgram(int argc, char** argv) {
   if (!vunt::ReadStartTime(argc, argv, "VUNT")) return vunt::kExitBadStartTime;
   // The intro writes its window and its back buffer only from its own code (no
   // file is read into them): flushes and presents need compare only what it wrote.
-  pc::AllowWindowWatch();
-  if (BackBuffer && BackBuffer->MEMData) pc::WatchBufferWrites(BackBuffer->MEMData, BackBuffer->Size);
+  os::AllowWriteTracking();
+  if (BackBuffer && BackBuffer->MEMData) os::TrackBufferWrites(BackBuffer->MEMData, BackBuffer->Size);
   vunt::Start("VUNT", {.frameRateMillihertz = 0});  // the music paces the intro
   app::WatchIntroFrames();
   SetGraphicsPartRunner(RunSeekableIntro);

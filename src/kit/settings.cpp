@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kit/errors.h"
-#include "pc/safe_file.h"
+#include "os/safe_file.h"
 
 namespace kit {
 namespace {
@@ -56,7 +56,7 @@ bool SaveConfig(const char* fileName) {
   uint8_t bytes[kSetupFileSize];
   EncodeSetup(g_settings, bytes);
   const std::string about = std::string("the sound set-up file \"") + fileName + "\" could not be written";
-  pc::SafeFile file;
+  os::SafeFile file;
   errno = 0;
   if (!file.Open(fileName)) ErrorExit(OpenErrorFromErrno(errno), about.c_str());
   errno = 0;

@@ -5,14 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "os/write_tracking.h"
 #include "pc/machine.h"
 #include "pc/vga_internal.h"
-#include "pc/window_watch.h"
 
 namespace {
 // Aligned to the pages of memory protection, so that its pages are its own (see
-// window_watch.h); a size of whole pages. (Windows' objects allow at most 8 KB.)
-alignas(pc::kWindowPageBytes) uint8_t g_window[pc::kWindowSize];
+// os/write_tracking.h); a size of whole pages. (Windows' objects allow at most 8 KB.)
+alignas(os::kWindowPageBytes) uint8_t g_window[pc::kWindowSize];
+static_assert(pc::kWindowSize == os::kTrackedWindowBytes);
 }  // namespace
 
 uint8_t* const ScreenWindow = g_window;
@@ -27,23 +28,23 @@ std::vector<uint8_t>& Memory() {
 uint16_t g_bank = 0;
 std::atomic<uint32_t> g_changes{0};
 // The change count after the last change of each 4 KB piece of display memory.
-constexpr size_t kPieces = kDisplayMemorySize / kWindowPageBytes;
+constexpr size_t kPieces = kDisplayMemorySize / os::kWindowPageBytes;
 uint32_t g_pieceChanged[kPieces] = {};
 
 bool BankExists(uint16_t bank) { return size_t(bank) * kWindowSize < kDisplayMemorySize; }
 
-constexpr uint32_t kAllPages = (1u << (kWindowSize / kWindowPageBytes)) - 1;
+constexpr uint32_t kAllPages = (1u << (kWindowSize / os::kWindowPageBytes)) - 1;
 
-// Stores the given pages (bit i: bytes from i * kWindowPageBytes) of a bank's
+// Stores the given pages (bit i: bytes from i * os::kWindowPageBytes) of a bank's
 // worth (or less) of new content, page by page, so that what did not change is
 // only read; counts a change when some byte differs and answers the pages that did.
 uint32_t StoreInBank(uint16_t bank, const uint8_t* source, size_t bytes, uint32_t pages = kAllPages) {
   if (!BankExists(bank)) return 0;  // open bus keeps nothing
   uint8_t* destination = Memory().data() + size_t(bank) * kWindowSize;
   uint32_t changed = 0;
-  for (size_t offset = 0, page = 0; offset < bytes; offset += kWindowPageBytes, ++page) {
+  for (size_t offset = 0, page = 0; offset < bytes; offset += os::kWindowPageBytes, ++page) {
     if (!(pages >> page & 1)) continue;
-    const size_t n = std::min(kWindowPageBytes, bytes - offset);
+    const size_t n = std::min(os::kWindowPageBytes, bytes - offset);
     if (std::memcmp(destination + offset, source + offset, n) != 0) {
       std::memcpy(destination + offset, source + offset, n);
       changed |= 1u << page;
@@ -51,8 +52,9 @@ uint32_t StoreInBank(uint16_t bank, const uint8_t* source, size_t bytes, uint32_
   }
   if (changed) {
     const uint32_t now = ++g_changes;
-    for (size_t page = 0; page < kWindowSize / kWindowPageBytes; ++page)
-      if (changed >> page & 1) g_pieceChanged[size_t(bank) * (kWindowSize / kWindowPageBytes) + page] = now;
+    for (size_t page = 0; page < kWindowSize / os::kWindowPageBytes; ++page)
+      if (changed >> page & 1)
+        g_pieceChanged[size_t(bank) * (kWindowSize / os::kWindowPageBytes) + page] = now;
   }
   return changed;
 }
@@ -60,19 +62,19 @@ uint32_t StoreInBank(uint16_t bank, const uint8_t* source, size_t bytes, uint32_
 // Writes to the window are watched once the machine has set it up; a flush before
 // that compares all of it.
 void WatchWindow() {
-  static const bool watching = WatchWindowWrites(g_window);
+  static const bool watching = os::TrackWindowWrites(g_window);
   (void)watching;
 }
 
 void LoadWindow(uint16_t bank) {
   g_bank = bank;
   WatchWindow();
-  OpenWindowForLoad();
+  os::OpenWindowForLoad();
   if (BankExists(bank))
     std::memcpy(g_window, Memory().data() + size_t(bank) * kWindowSize, kWindowSize);
   else
     std::memset(g_window, 0xFF, kWindowSize);  // open bus
-  CloseWindowAfterLoad();
+  os::CloseWindowAfterLoad();
 }
 
 }  // namespace
@@ -81,7 +83,7 @@ uint16_t WindowBank() { return g_bank; }
 
 // Only the pages written since the last flush can differ from the bank.
 void FlushWindow() {
-  const uint32_t pages = TakeWrittenPages();
+  const uint32_t pages = os::TakeWrittenPages();
   if (pages != 0) StoreInBank(g_bank, g_window, kWindowSize, pages);
 }
 
@@ -107,8 +109,8 @@ uint32_t PiecesReached(const std::vector<std::pair<size_t, size_t>>& ranges, siz
   uint32_t pieces = 0;
   for (const auto& [from, to] : ranges) {
     if (to <= done || from >= done + part) continue;
-    const size_t first = (std::max(from, done) - done) / kWindowPageBytes;
-    const size_t last = (std::min(to, done + part) - 1 - done) / kWindowPageBytes;
+    const size_t first = (std::max(from, done) - done) / os::kWindowPageBytes;
+    const size_t last = (std::min(to, done + part) - 1 - done) / os::kWindowPageBytes;
     for (size_t piece = first; piece <= last; ++piece) pieces |= 1u << piece;
   }
   return pieces;
@@ -121,7 +123,7 @@ void CopyThroughBanks(uint16_t firstBank, const uint8_t* source, size_t bytes) {
   // A watched back buffer copied to the same place as last time, with display
   // memory untouched since: only what was written into it can differ.
   static std::vector<std::pair<size_t, size_t>> written;
-  const bool watched = TakeBufferWrites(source, bytes, &written);
+  const bool watched = os::TakeBufferWrites(source, bytes, &written);
   const bool onlyWritten = watched && g_lastCopy.source == source && g_lastCopy.bytes == bytes &&
                            g_lastCopy.firstBank == firstBank && g_lastCopy.changesAfter == g_changes.load();
   uint16_t bank = firstBank;
@@ -139,21 +141,22 @@ void CopyThroughBanks(uint16_t firstBank, const uint8_t* source, size_t bytes) {
   // changed now: only those are loaded into it.
   if (bank == g_bank && BankExists(bank)) {
     if (changed == 0) return;
-    OpenWindowForLoad();
-    for (size_t page = 0; page < kWindowSize / kWindowPageBytes; ++page) {
+    os::OpenWindowForLoad();
+    for (size_t page = 0; page < kWindowSize / os::kWindowPageBytes; ++page) {
       if (changed >> page & 1)
-        std::memcpy(g_window + page * kWindowPageBytes,
-                    Memory().data() + size_t(bank) * kWindowSize + page * kWindowPageBytes, kWindowPageBytes);
+        std::memcpy(g_window + page * os::kWindowPageBytes,
+                    Memory().data() + size_t(bank) * kWindowSize + page * os::kWindowPageBytes,
+                    os::kWindowPageBytes);
     }
-    CloseWindowAfterLoad();
+    os::CloseWindowAfterLoad();
     return;
   }
   LoadWindow(bank);
   // Past display memory the window still holds what was last written into it.
   if (!BankExists(bank)) {
-    OpenWindowForLoad();
+    os::OpenWindowForLoad();
     std::memcpy(g_window, source + done, part);
-    CloseWindowAfterLoad();
+    os::CloseWindowAfterLoad();
   }
 }
 
@@ -164,9 +167,9 @@ void ClearDisplayMemory() {
   std::fill(std::begin(g_pieceChanged), std::end(g_pieceChanged), g_changes.load() + 1);
   if (BankExists(g_bank)) {
     WatchWindow();
-    OpenWindowForLoad();
+    os::OpenWindowForLoad();
     std::memset(g_window, 0, kWindowSize);
-    CloseWindowAfterLoad();
+    os::CloseWindowAfterLoad();
   }
   ++g_changes;
 }
@@ -174,16 +177,17 @@ void ClearDisplayMemory() {
 uint32_t DisplayMemoryChanges() { return g_changes.load(); }
 
 std::vector<ScreenRows> ScreenRowsChangedSince(uint32_t since) {
-  constexpr size_t kScreenPieces = (kScreenBytes + kWindowPageBytes - 1) / kWindowPageBytes;
+  constexpr size_t kScreenPieces = (kScreenBytes + os::kWindowPageBytes - 1) / os::kWindowPageBytes;
   const uint32_t now = g_changes.load();
   std::vector<ScreenRows> rows;
   for (size_t piece = 0; piece < kScreenPieces; ++piece) {
     // Changed after `since`, counted round the wrap.
     const uint32_t at = g_pieceChanged[piece];
     if (!(at - since - 1 < now - since)) continue;
-    const int first = static_cast<int>(piece * kWindowPageBytes / kScreenWidth);
+    const int first = static_cast<int>(piece * os::kWindowPageBytes / kScreenWidth);
     const int end = std::min<int>(
-        kScreenHeight, static_cast<int>(((piece + 1) * kWindowPageBytes + kScreenWidth - 1) / kScreenWidth));
+        kScreenHeight,
+        static_cast<int>(((piece + 1) * os::kWindowPageBytes + kScreenWidth - 1) / kScreenWidth));
     if (!rows.empty() && rows.back().end >= first)
       rows.back().end = std::max(rows.back().end, end);
     else

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "os/timer_alarm.h"
 #include "pc/host.h"
 #include "pc/machine.h"
-#include "pc/timer_alarm.h"
 #include "pc/timer_internal.h"
 
 namespace pc {
@@ -45,7 +45,7 @@ struct TimerState {
   // the timer thread runs each at its due time, as the interrupt would break in.
   int idleDepth = 0;
   bool useThread = true;
-  std::unique_ptr<TimerAlarm> alarm;  // wakes the timer thread
+  std::unique_ptr<os::TimerAlarm> alarm;  // wakes the timer thread
   std::thread thread;
   std::thread::id threadId;
   bool quit = false;
@@ -178,7 +178,7 @@ TimerId StartTimer(uint32_t rateMilliHz, std::function<void()> callback) {
   s.timers.push_back(
       Timer{id, period, Now() + period, std::make_shared<std::function<void()>>(std::move(callback))});
   if (!UsesVirtualTime() && s.useThread && !s.thread.joinable()) {
-    if (!s.alarm) s.alarm = std::make_unique<TimerAlarm>();
+    if (!s.alarm) s.alarm = std::make_unique<os::TimerAlarm>(os::AlarmClock{&Now, &RealTimePoint});
     s.thread = std::thread(RealTimeLoop);
     s.threadId = s.thread.get_id();
   }

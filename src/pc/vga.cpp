@@ -164,6 +164,11 @@ bool RetraceEdgesPending() {
   return at >= 0 && at < now;
 }
 
+void ColourTableRgb8(uint8_t (&rgb)[256 * 3]) {
+  const uint8_t* table = ColourTable();
+  for (int i = 0; i < 256 * 3; ++i) rgb[i] = DacLevel8(table[i]);
+}
+
 void NoteRetraceWait(Nanoseconds from, Nanoseconds to) {
   while (!g_waits.empty() && g_waits.front().to < to - kRetraceMemory) g_waits.pop_front();
   if (!g_waits.empty() && from <= g_waits.back().to)

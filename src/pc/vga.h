@@ -10,6 +10,11 @@ namespace pc {
 
 // 256 entries x (red, green, blue), 6-bit values as the DAC holds them.
 const uint8_t* ColourTable();
+// A DAC level (0..63) as the 8-bit intensity a picture of the screen uses: the top
+// bits repeated into the low ones, so 0 stays 0 and 63 becomes 255.
+constexpr uint8_t DacLevel8(uint8_t level) { return static_cast<uint8_t>((level << 2) | (level >> 4)); }
+// The colour table with every level widened by DacLevel8.
+void ColourTableRgb8(uint8_t (&rgb)[256 * 3]);
 // Counts every completed entry write: a host presents again when it moved.
 uint32_t ColourTableChanges();
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "host/select/host_select.h"
-#include "host/settings/view_settings.h"
+#include "host/choice/host_choice.h"
+#include "host/view/view_settings.h"
 #include "host/watch/volume.h"
 #include "host/watch/watch_keys.h"
 #include "input/keyboard.h"

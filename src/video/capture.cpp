@@ -6,8 +6,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "os/safe_file.h"
 #include "pc/display.h"
-#include "pc/safe_file.h"
 #include "video/colour_registers.h"
 #include "video/vesa_display.h"
 
@@ -47,7 +47,7 @@ void ReportWriteError(const char* fileName) {
 
 // Puts a written capture in place; a failed write (a full disk) leaves no file
 // under the capture's name, and says so.
-void Finish(pc::SafeFile& file, const char* fileName) {
+void Finish(os::SafeFile& file, const char* fileName) {
   errno = 0;
   if (!file.Commit()) ReportWriteError(fileName);
 }
@@ -55,12 +55,12 @@ void Finish(pc::SafeFile& file, const char* fileName) {
 }  // namespace
 
 // Each file is written under a temporary name and renamed into place once all of
-// it is on the disk (pc::SafeFile). A file that cannot be created gets nothing
+// it is on the disk (os::SafeFile). A file that cannot be created gets nothing
 // written to it and prints nothing on standard output (only its reason on standard
 // error); a write that fails part-way is reported, as nothing else would tell the
 // user that the capture is missing.
 void SaveScreen(const char* fileName) {
-  pc::SafeFile file;
+  os::SafeFile file;
   errno = 0;
   if (!file.Open(fileName)) {
     ReportReason(fileName, "could not be created", errno);
@@ -75,7 +75,7 @@ void SaveScreen(const char* fileName) {
 // still saved. The palette file is created after "Saving palette" is printed, so
 // its error follows that line.
 void SaveScreenAndPalette(const char* pictureFileName, const char* paletteFileName) {
-  pc::SafeFile picture;
+  os::SafeFile picture;
   errno = 0;
   const bool created = picture.Open(pictureFileName);
   if (!created) ReportCreateError(pictureFileName);
@@ -87,7 +87,7 @@ void SaveScreenAndPalette(const char* pictureFileName, const char* paletteFileNa
   }
   std::cout << "Saving palette"
             << "\n";
-  pc::SafeFile palette;
+  os::SafeFile palette;
   errno = 0;
   if (!palette.Open(paletteFileName)) {
     ReportCreateError(paletteFileName);

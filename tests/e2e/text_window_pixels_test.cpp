@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "host/draw/text_glyphs.h"
 #include "host/sdl/sdl_host.h"
-#include "host/sdl/text_glyphs.h"
-#include "host/settings/view_settings.h"
+#include "host/view/view_settings.h"
 #include "kit/kit.h"
 #include "pc/clock.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/text_screen.h"
-#include "unit/host/text_reference.h"
+#include "unit/host/draw/text_reference.h"
 
 namespace {
 

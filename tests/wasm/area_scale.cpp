@@ -2,7 +2,7 @@
 // node: exit code 1 when they differ.
 #include <cstdio>
 
-#include "unit/host/scale/area_check.h"
+#include "unit/host/view/area_check.h"
 
 int main() {
   const std::string mismatch = AreaScaleMismatch();

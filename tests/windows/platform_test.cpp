@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/settings/view_settings.h"
-#include "pc/safe_file.h"
-#include "pc/windows/win_text.h"
+#include "host/view/view_settings.h"
+#include "os/safe_file.h"
+#include "os/windows/win_text.h"
 
 namespace {
 
-using pc::win::Narrow;
-using pc::win::Widen;
+using os::win::Narrow;
+using os::win::Widen;
 
 // A fresh folder under the temporary folder, with a name outside ASCII.
 class WindowsFiles : public testing::Test {
@@ -92,7 +92,7 @@ class WindowsFiles : public testing::Test {
 TEST_F(WindowsFiles, SafeWriteReplacesTheFileUnderANonAsciiName) {
   const std::string path = dir_ + "Pr\xC3\xB6v.CFG";
   Write(path, "old");
-  ASSERT_TRUE(pc::WriteFileSafely(path.c_str(), "new bytes\n", 10));
+  ASSERT_TRUE(os::WriteFileSafely(path.c_str(), "new bytes\n", 10));
   EXPECT_EQ(Read(path), "new bytes\n");      // binary: no "\r" added
   EXPECT_EQ(Listing(), "Pr\xC3\xB6v.CFG ");  // no temporary file left
 }
@@ -113,7 +113,7 @@ TEST_F(WindowsFiles, FailedCommitsKeepTheOldFileAndLeaveNothing) {
     if (c.holdOpen)
       held = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, 0, nullptr);
-    pc::SafeFile file;
+    os::SafeFile file;
     ASSERT_TRUE(file.Open(path.c_str()));
     std::fputs("new", file.File());
     errno = 0;
@@ -126,7 +126,7 @@ TEST_F(WindowsFiles, FailedCommitsKeepTheOldFileAndLeaveNothing) {
 }
 
 TEST_F(WindowsFiles, OpenFailsWithTheReasonWhenTheFolderIsMissing) {
-  pc::SafeFile file;
+  os::SafeFile file;
   errno = 0;
   EXPECT_FALSE(file.Open((dir_ + "missing\\PIM.CFG").c_str()));
   EXPECT_EQ(errno, ENOENT);
@@ -143,7 +143,7 @@ TEST_F(WindowsFiles, TheNextWriteRemovesOnlyOldLeftoversOfTheSameFile) {
   MakeOld(dir_ + ".OTHER.CFG.abc123", 120);
   CreateDirectoryW(Widen(dir_ + ".PIM.CFG.dir123").c_str(), nullptr);  // a folder: stays
   MakeOld(dir_ + ".PIM.CFG.dir123", 120);
-  ASSERT_TRUE(pc::WriteFileSafely(path.c_str(), "x", 1));
+  ASSERT_TRUE(os::WriteFileSafely(path.c_str(), "x", 1));
   std::string listing = Listing();
   EXPECT_EQ(listing.find(".PIM.CFG.abc123"), std::string::npos) << listing;
   for (const char* kept :
@@ -152,8 +152,8 @@ TEST_F(WindowsFiles, TheNextWriteRemovesOnlyOldLeftoversOfTheSameFile) {
 }
 
 TEST_F(WindowsFiles, ADeviceIsWrittenInPlace) {
-  EXPECT_TRUE(pc::WriteFileSafely("NUL", "x", 1));
-  EXPECT_TRUE(pc::WriteFileSafely("nul", "x", 1));
+  EXPECT_TRUE(os::WriteFileSafely("NUL", "x", 1));
+  EXPECT_TRUE(os::WriteFileSafely("nul", "x", 1));
 }
 
 TEST_F(WindowsFiles, SettingsGoUnderAppDataWhateverTheUsersName) {
@@ -180,7 +180,7 @@ TEST(WindowsErrors, WindowsCodesBecomeTheErrnoTheMessagesExplain) {
       {ERROR_ACCESS_DENIED, EACCES},  {ERROR_SHARING_VIOLATION, EACCES}, {ERROR_FILE_NOT_FOUND, ENOENT},
       {ERROR_PATH_NOT_FOUND, ENOENT}, {ERROR_ALREADY_EXISTS, EEXIST},    {ERROR_GEN_FAILURE, EIO},
   };
-  for (const auto& [code, expected] : cases) EXPECT_EQ(pc::win::ErrnoFromWin32(code), expected) << code;
+  for (const auto& [code, expected] : cases) EXPECT_EQ(os::win::ErrnoFromWin32(code), expected) << code;
 }
 
 }  // namespace

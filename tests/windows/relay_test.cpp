@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "host/console_relay.h"
+#include "os/console_relay.h"
 
 namespace {
 
@@ -45,23 +45,23 @@ const std::string kBytes("Om 5 Minuter\n[L\x84s]\r\nend\x1A\xFF\0tail\n", 31);
 TEST(ConsoleRelay, ARedirectionGetsTheExactBytesAndTheTextScreenToo) {
   std::string onScreen;
   const std::string out = CaptureStdout([&] {
-    host::StartStdoutRelay({.forTextScreen = true});
-    ASSERT_TRUE(host::StdoutRelayed());
+    os::StartStdoutRelay({.forTextScreen = true});
+    ASSERT_TRUE(os::StdoutRelayed());
     std::fwrite(kBytes.data(), 1, 20, stdout);
     std::cout << kBytes.substr(20) << std::flush;
-    host::FinishStdoutRelay();
-    onScreen = host::TakeRelayedText();
+    os::FinishStdoutRelay();
+    onScreen = os::TakeRelayedText();
   });
   EXPECT_EQ(out, kBytes);
   EXPECT_EQ(onScreen, kBytes);
-  EXPECT_EQ(host::StdoutRelayError(), 0);
+  EXPECT_EQ(os::StdoutRelayError(), 0);
 }
 
 TEST(ConsoleRelay, WithoutTheTextScreenTheBytesStillGoOutUnchanged) {
   const std::string out = CaptureStdout([&] {
-    host::StartStdoutRelay({});
+    os::StartStdoutRelay({});
     std::fwrite(kBytes.data(), 1, kBytes.size(), stdout);
-    host::FinishStdoutRelay();
+    os::FinishStdoutRelay();
   });
   EXPECT_EQ(out, kBytes);
 }

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/stop_signals.h"
+#include "os/stop_signals.h"
 #include "pc/host.h"
 
 namespace {
@@ -26,10 +26,10 @@ TEST(StopRequests, CtrlCAsksToStopAndASecondOneEndsTheProcess) {
       {
         FreeConsole();
         AllocConsole();
-        host::CatchStopSignals();
-        host::SetLastMomentRestore(Restore);
+        os::CatchStopSignals({&pc::RequestQuit, &pc::QuitRequested});
+        os::SetLastMomentRestore(Restore);
         GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-        if (!WaitForQuit() || host::StopSignal() != SIGINT) std::exit(3);
+        if (!WaitForQuit() || os::StopSignal() != SIGINT) std::exit(3);
         GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
         Sleep(5000);
         std::exit(4);  // the second request did not end it

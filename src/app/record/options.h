@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "host/scale/scale_modes.h"
+#include "host/view/scale_modes.h"
 
 namespace record {
 

@@ -11,15 +11,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/record/child_process.h"
 #include "app/record/options.h"
 #include "app/record/progress.h"
 #include "app/record/recorder.h"
 #include "app/record/run_limit.h"
-#include "host/console_relay.h"
 #include "host/record/record_host.h"
 #include "intro/intro_driver.h"
 #include "kit/settings.h"
+#include "os/child_process.h"
+#include "os/console_relay.h"
 #include "pc/host.h"
 #include "start/start.h"
 
@@ -109,7 +109,7 @@ int64_t CountFramesOfARun() {
 int64_t CountFrames(int64_t limit, bool endsAtLimit) {
   g_countLimit = limit;
   g_countEndsAtLimit = endsAtLimit;
-  return record::RunInChildProcess(CountFramesOfARun);
+  return os::RunInChildProcess(CountFramesOfARun);
 }
 
 }  // namespace
@@ -185,13 +185,13 @@ int main(int argc, char** argv) {
   // What the intro prints (its closing message, errors) reaches a terminal the way
   // the intro's own run shows it: code page 437 in the terminal's characters.
   if (isatty(STDOUT_FILENO) == 1) {
-    host::StartStdoutRelay({.terminalCharset = true});
-    std::atexit(host::FinishStdoutRelay);
+    os::StartStdoutRelay({.terminalCharset = true});
+    std::atexit(os::FinishStdoutRelay);
   }
 
   const int code = IntroMain();
   pc::InstallHost(nullptr);
-  host::FinishStdoutRelay();
+  os::FinishStdoutRelay();
   if (code != kExitNormal) {
     recorder.Abort();
     return code;  // the intro has said why

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/scale/area_axis.h"
+#include "host/view/area_axis.h"
 
 namespace record {
 namespace {
@@ -133,7 +133,8 @@ void FrameScaler::Replicate(const uint8_t* pixels, const T* table, int factor, u
 void FrameScaler::ToBgr0(const uint8_t* pixels, const uint8_t* dac, uint8_t* out, int stride) const {
   uint16_t tables[3][256];
   for (int c = 0; c < 256; ++c)
-    for (int k = 0; k < 3; ++k) tables[k][c] = static_cast<uint16_t>(Expand6(dac[c * 3 + k] & 0x3F) << 8);
+    for (int k = 0; k < 3; ++k)
+      tables[k][c] = static_cast<uint16_t>(pc::DacLevel8(dac[c * 3 + k] & 0x3F) << 8);
   for (int k = 0; k < 4; ++k) FillBars(out + k, stride, 4, width_, height_, box_, 0);
   uint8_t* origin = out + static_cast<size_t>(box_.y) * stride + static_cast<size_t>(box_.x) * 4;
   if (exact_) {
@@ -165,8 +166,9 @@ void FrameScaler::ToYuv420(const uint8_t* pixels, const uint8_t* dac, const YuvC
   const double yOffset = coding.fullRange ? 0.0 : 16.0;
   uint16_t luma[256], cb[256], cr[256];
   for (int c = 0; c < 256; ++c) {
-    const double r = Expand6(dac[c * 3] & 0x3F) / 255.0, g = Expand6(dac[c * 3 + 1] & 0x3F) / 255.0,
-                 b = Expand6(dac[c * 3 + 2] & 0x3F) / 255.0;
+    const double r = pc::DacLevel8(dac[c * 3] & 0x3F) / 255.0,
+                 g = pc::DacLevel8(dac[c * 3 + 1] & 0x3F) / 255.0,
+                 b = pc::DacLevel8(dac[c * 3 + 2] & 0x3F) / 255.0;
     const double ey = kr * r + kg * g + kb * b;
     const double eb = (b - ey) / (2.0 * (1.0 - kb)), er = (r - ey) / (2.0 * (1.0 - kr));
     auto fixed = [](double v) {

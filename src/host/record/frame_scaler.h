@@ -15,13 +15,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/scale/area_axis.h"
-#include "host/scale/scale_modes.h"
+#include "host/view/area_axis.h"
+#include "host/view/scale_modes.h"
+#include "pc/vga.h"
 
 namespace record {
-
-// 6-bit colour register value to the 8 bits a window shows.
-constexpr uint8_t Expand6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
 struct Box {
   int x = 0, y = 0, width = 0, height = 0;

@@ -21,7 +21,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "pc/leftovers.h"
+#include "os/leftovers.h"
 
 namespace record {
 namespace {
@@ -40,13 +40,13 @@ void RemoveLeftoverParts(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".part-";
-  pc::RemoveLeftovers(dir, [&prefix](std::string_view name) {
+  os::RemoveLeftovers(dir, [&prefix](std::string_view name) {
     if (!name.starts_with(prefix)) return false;
     const std::string number(name.substr(prefix.size()));
     const size_t digits = std::strspn(number.c_str(), "0123456789");
     if (digits == 0 || digits > 9 || digits != number.size()) return false;
     const long pid = std::atol(number.c_str());
-    return pid > 0 && !pc::ProcessRuns(pid);
+    return pid > 0 && !os::ProcessRuns(pid);
   });
 }
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/console_relay.h"
+#include "host/choice/text_choice.h"
 #include "host/sdl/display_errors.h"
 #include "host/sdl/driver_choice.h"
-#include "host/sdl/text_choice.h"
 #include "host/watch/notices.h"
+#include "os/console_relay.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/text_screen.h"
@@ -103,7 +103,7 @@ void SdlHost::ModeSet(uint16_t mode) {
 }
 
 void SdlHost::TakeConsoleOutput() {
-  const std::string text = TakeRelayedText();
+  const std::string text = os::TakeRelayedText();
   if (text.empty()) return;
   // An error can come before anything ran on the machine: its text screen must be
   // the one it starts with (grey on black), not blank memory.
@@ -147,7 +147,7 @@ bool SdlHost::OpenTextConsole(std::string* error) {
       if (error) *error = "the window for text mode could not be opened";
       return false;
     }
-    ShowErrorsOnScreen(false);
+    os::ShowErrorsOnScreen(false);
     return true;
   }
   if (consoleOpen_) return true;
@@ -156,7 +156,7 @@ bool SdlHost::OpenTextConsole(std::string* error) {
 }
 
 void SdlHost::CloseTextConsole() {
-  if (textInWindow_) ShowErrorsOnScreen(true);
+  if (textInWindow_) os::ShowErrorsOnScreen(true);
   if (consoleOpen_) console_->Close();
   consoleOpen_ = false;
 }
@@ -169,7 +169,7 @@ void SdlHost::SetTitle(const std::string& title) {
 void SdlHost::Finish() {
   RememberWindow();
   if (!textInWindow_) return;
-  FinishStdoutRelay();
+  os::FinishStdoutRelay();
   TakeConsoleOutput();
   // A person reads what the program printed last before the window goes; a quit
   // through the close button or a signal asked for the window to go at once.

@@ -33,7 +33,7 @@
 //
 // The class is split by concern: sdl_host.cpp (start, modes, waits, text screen,
 // the end), sdl_present.cpp (window and drawing), sdl_overlay.cpp (the watcher's
-// notices over the picture), frame_convert.cpp (indexed pixels to ARGB),
+// notices over the picture), host/draw/frame_convert.h (indexed pixels to ARGB),
 // sdl_input.cpp (keys, pointer, window events), sdl_audio.cpp (the audio device),
 // display_errors.h (the display's own error handling), display_wait.h (waits on
 // the display's connection).
@@ -46,12 +46,12 @@
 #include <string>
 #include <vector>
 
-#include "host/scale/scale_modes.h"
+#include "host/draw/text_glyphs.h"
+#include "host/draw/text_renderer.h"
+#include "host/input/release_hold.h"
 #include "host/sdl/display_wait.h"
-#include "host/sdl/release_hold.h"
-#include "host/sdl/text_glyphs.h"
-#include "host/sdl/text_renderer.h"
 #include "host/text_console.h"
+#include "host/view/scale_modes.h"
 #include "host/watch/notices.h"
 #include "host/watch/overlay_pixels.h"
 #include "pc/display.h"
@@ -105,18 +105,6 @@ class SdlHost : public pc::Host {
   bool OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) override;
   void CloseAudio() override;
   int64_t AudioFramesPlayed() override;
-
-  // For benchmarks and tests: converts display memory through the colour table
-  // into ARGB pixels (640 per row), as Present does before uploading. The AVX2
-  // path is taken when the processor has AVX2 (checked once, at run time) unless
-  // Scalar is asked for; both give the same pixels.
-  enum class ConvertPath { Best, Scalar };
-  static void ConvertFrame(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb,
-                           int pitchPixels, ConvertPath path = ConvertPath::Best);
-  // The same for the given rows only (argb and indexed still point at row 0).
-  static void ConvertRows(const uint8_t* indexed, const uint8_t* colourTable, uint32_t* argb, int pitchPixels,
-                          pc::ScreenRows rows, ConvertPath path = ConvertPath::Best);
-  static bool ConvertFrameHasAvx2();
 
  protected:  // the web host builds on these
   // Text mode drawn in the window from now on: false with the reason when the

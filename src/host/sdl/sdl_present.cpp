@@ -9,11 +9,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/scale/crt_look.h"
-#include "host/scale/scale_modes.h"
+#include "host/draw/frame_convert.h"
 #include "host/sdl/display_errors.h"
 #include "host/sdl/sdl_host.h"
-#include "host/settings/view_settings.h"
+#include "host/view/crt_look.h"
+#include "host/view/scale_modes.h"
+#include "host/view/view_settings.h"
 #include "pc/display.h"
 #include "pc/mouse.h"
 #include "pc/text_screen.h"

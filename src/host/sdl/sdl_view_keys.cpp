@@ -3,7 +3,7 @@
 // 1x to 4x the mode's size, F10 for the next scaling mode, F9 for the CRT look. Each choice is kept in
 // the settings, so the next run starts with it.
 #include "host/sdl/sdl_host.h"
-#include "host/settings/view_settings.h"
+#include "host/view/view_settings.h"
 
 namespace host {
 

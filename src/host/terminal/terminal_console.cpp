@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/console_relay.h"
-#include "host/stop_signals.h"
+#include "os/console_relay.h"
+#include "os/stop_signals.h"
+#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/text_screen.h"
 
@@ -94,7 +95,7 @@ void RestoreTerminalInHandler() {
 // signal asks the program to quit (as Esc does); it closes the console on its way
 // out, or the exit handler below does.
 void RestoreTerminal() {
-  SetLastMomentRestore(nullptr);
+  os::SetLastMomentRestore(nullptr);
   if (g_cursesActive.exchange(false)) {
     curs_set(1);
     endwin();
@@ -181,18 +182,18 @@ bool TerminalConsole::Open(std::string* error) {
     return false;
   };
   // Standard output may be relayed through a pipe; curses talks to the terminal itself.
-  if (!isatty(STDIN_FILENO) || !isatty(RealStdoutFd()))
+  if (!isatty(STDIN_FILENO) || !isatty(os::RealStdoutFd()))
     return fail("standard input and output are not a terminal");
   const char* term = std::getenv("TERM");
   if (!term || !*term) return fail("TERM is not set");
   // Ctrl+C from outside (kill -INT), SIGTERM and a closed terminal (SIGHUP) end the
   // set-up as Esc does, through the program's stop path: its handler only marks the
   // request, and the terminal is put back by the code that leaves.
-  CatchStopSignals();
-  const int fd = RealStdoutFd();
+  os::CatchStopSignals({&pc::RequestQuit, &pc::QuitRequested});
+  const int fd = os::RealStdoutFd();
   const bool haveModes = tcgetattr(fd, &g_shellModes) == 0;
   // newterm, unlike initscr, reports an unknown terminal instead of ending the process.
-  g_screen = newterm(nullptr, RealStdoutStream(), stdin);
+  g_screen = newterm(nullptr, os::RealStdoutStream(), stdin);
   if (!g_screen) return fail(std::string("the terminal type \"") + term + "\" is unknown");
   g_cursesActive = true;
   HoldStderr();
@@ -204,7 +205,7 @@ bool TerminalConsole::Open(std::string* error) {
   for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendLeaveBytes(capability);
   if (haveModes) {
     g_terminalFd = fd;
-    SetLastMomentRestore(RestoreTerminalInHandler);
+    os::SetLastMomentRestore(RestoreTerminalInHandler);
   }
   int rows, columns;
   getmaxyx(stdscr, rows, columns);
@@ -236,7 +237,7 @@ void TerminalConsole::Close() {
     g_screen = nullptr;
   }
   std::fflush(stdout);
-  std::fflush(RealStdoutStream());
+  std::fflush(os::RealStdoutStream());
   open_ = false;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/sdl/text_glyphs.h"
+#include "host/draw/text_glyphs.h"
 #include "host/watch/notices.h"
 
 namespace host::watch {

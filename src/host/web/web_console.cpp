@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "host/console_relay.h"
-#include "host/cp437.h"
+#include "os/console_relay.h"
+#include "os/cp437.h"
 
 namespace host {
 namespace {

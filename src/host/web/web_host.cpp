@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/console_relay.h"
 #include "host/watch/notices.h"
 #include "host/web/page_controls.h"
+#include "os/console_relay.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 

@@ -4,9 +4,10 @@
 
 #include <vector>
 
+#include "host/choice/host_choice.h"
+#include "host/draw/frame_convert.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
-#include "host/select/host_select.h"
 #include "pc/clock.h"
 #include "pc/host.h"
 #include "pc/interrupts.h"
@@ -96,7 +97,7 @@ TEST(ConvertFrame, SixBitEntriesBecomeEightBitColours) {
   table[3] = 63, table[4] = 32, table[5] = 1;  // entry 1
   table[6] = 10;                               // entry 2
   std::vector<uint32_t> argb(640 * 480);
-  host::SdlHost::ConvertFrame(indexed.data(), table.data(), argb.data(), 640);
+  host::ConvertFrame(indexed.data(), table.data(), argb.data(), 640);
   EXPECT_EQ(argb[0], 0xFF000000u);
   EXPECT_EQ(argb[5], 0xFFFF8204u);              // 63 -> 255, 32 -> 130, 1 -> 4
   EXPECT_EQ(argb[640 * 480 - 1], 0xFF280000u);  // 10 -> 40
@@ -105,7 +106,7 @@ TEST(ConvertFrame, SixBitEntriesBecomeEightBitColours) {
 // The vector path against the plain loop: every index, random colour tables, and a
 // pitch wider than the frame whose extra pixels must stay untouched.
 TEST(ConvertFrameTest, VectorPathGivesTheScalarPixels) {
-  if (!host::SdlHost::ConvertFrameHasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  if (!host::ConvertFrameHasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
   std::mt19937 random(13);
   for (int round = 0; round < 3; ++round) {
     std::vector<uint8_t> indexed(640 * 480), table(768);
@@ -113,9 +114,8 @@ TEST(ConvertFrameTest, VectorPathGivesTheScalarPixels) {
     for (uint8_t& v : table) v = uint8_t(random() & 63);
     const int pitch = 640 + 8 * round;
     std::vector<uint32_t> scalar(pitch * 480, 0x12345678u), vector = scalar;
-    host::SdlHost::ConvertFrame(indexed.data(), table.data(), scalar.data(), pitch,
-                                host::SdlHost::ConvertPath::Scalar);
-    host::SdlHost::ConvertFrame(indexed.data(), table.data(), vector.data(), pitch);
+    host::ConvertFrame(indexed.data(), table.data(), scalar.data(), pitch, host::ConvertPath::Scalar);
+    host::ConvertFrame(indexed.data(), table.data(), vector.data(), pitch);
     EXPECT_EQ(scalar, vector) << "round " << round;
     EXPECT_EQ(vector[639], scalar[639]);
     if (pitch > 640) {

@@ -1,4 +1,4 @@
-#include "host/sdl/release_hold.h"
+#include "host/input/release_hold.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "e2e/palette_png.h"
-#include "host/sdl/text_glyphs.h"
-#include "host/sdl/text_renderer.h"
+#include "host/draw/text_glyphs.h"
+#include "host/draw/text_renderer.h"
 #include "host/watch/notices.h"
 #include "host/watch/screenshot.h"
 #include "host/watch/seek_request.h"

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "os/write_tracking.h"
 #include "pc/display.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
-#include "pc/window_watch.h"
 
 namespace {
 
@@ -177,24 +177,24 @@ TEST_F(Display, FlushTakesEveryWriteAndCountsOnlyRealChanges) {
 
 // The tests here run with the window watched where the platform can (as the intro
 // does); the page's build covers the comparing flushes.
-[[maybe_unused]] const bool kWindowWatchAllowed = (pc::AllowWindowWatch(), true);
+[[maybe_unused]] const bool kWindowWatchAllowed = (os::AllowWriteTracking(), true);
 
 // Where the platform watches the window, a flush hands over exactly the pages
 // written since the last one, and the window's own loads note nothing.
 TEST_F(Display, WatchedWindowNamesTheWrittenPages) {
   SetMode(0x0101);
   pc::FlushWindow();
-  if (pc::TakeWrittenPages() == 0xFFFFu) GTEST_SKIP() << "writes to the window are not watched here";
-  EXPECT_EQ(pc::TakeWrittenPages(), 0u);
+  if (os::TakeWrittenPages() == 0xFFFFu) GTEST_SKIP() << "writes to the window are not watched here";
+  EXPECT_EQ(os::TakeWrittenPages(), 0u);
   ScreenWindow[3 * 4096 + 17] = 9;
   ScreenWindow[9 * 4096] = 9;
   ScreenWindow[9 * 4096 + 4095] = 9;
-  EXPECT_EQ(pc::TakeWrittenPages(), (1u << 3) | (1u << 9));
-  EXPECT_EQ(pc::TakeWrittenPages(), 0u);
+  EXPECT_EQ(os::TakeWrittenPages(), (1u << 3) | (1u << 9));
+  EXPECT_EQ(os::TakeWrittenPages(), 0u);
   ScreenWindow[3 * 4096] = 10;  // watched again after being taken
-  EXPECT_EQ(pc::TakeWrittenPages(), 1u << 3);
+  EXPECT_EQ(os::TakeWrittenPages(), 1u << 3);
   SetBank(2);
-  EXPECT_EQ(pc::TakeWrittenPages(), 0u);
+  EXPECT_EQ(os::TakeWrittenPages(), 0u);
 }
 
 // A fault outside the window is not the watcher's: the program still ends on it.
@@ -219,7 +219,7 @@ TEST_F(Display, WatchedBackBufferIsPresentedExactly) {
   std::vector<uint8_t> storage(pc::kScreenBytes + 8192);
   uint8_t* buffer = storage.data() + (4096 - reinterpret_cast<uintptr_t>(storage.data()) % 4096) + 100;
   std::fill(buffer, buffer + pc::kScreenBytes, 3);
-  if (!pc::WatchBufferWrites(buffer, pc::kScreenBytes)) GTEST_SKIP() << "writes are not watched here";
+  if (!os::TrackBufferWrites(buffer, pc::kScreenBytes)) GTEST_SKIP() << "writes are not watched here";
   struct Frame {
     const char* what;
     std::vector<size_t> writes;  // offsets written with a new value
@@ -257,19 +257,19 @@ TEST_F(Display, WatchedBackBufferIsPresentedExactly) {
   // Quiet for long enough, a present looks at nothing but the two edge pages.
   for (int i = 0; i < 40; ++i) pc::CopyThroughBanks(0, buffer, pc::kScreenBytes);
   std::vector<std::pair<size_t, size_t>> ranges;
-  ASSERT_TRUE(pc::TakeBufferWrites(buffer, pc::kScreenBytes, &ranges));
+  ASSERT_TRUE(os::TakeBufferWrites(buffer, pc::kScreenBytes, &ranges));
   const size_t head = 4096 - 100, tail = (pc::kScreenBytes - head) % 4096;
   EXPECT_EQ(ranges,
             (std::vector<std::pair<size_t, size_t>>{{0, head}, {pc::kScreenBytes - tail, pc::kScreenBytes}}));
   buffer[head + 5 * 4096 + 7] = 1;
-  ASSERT_TRUE(pc::TakeBufferWrites(buffer, pc::kScreenBytes, &ranges));
+  ASSERT_TRUE(os::TakeBufferWrites(buffer, pc::kScreenBytes, &ranges));
   EXPECT_EQ(ranges,
             (std::vector<std::pair<size_t, size_t>>{
                 {0, head}, {head + 5 * 4096, head + 6 * 4096}, {pc::kScreenBytes - tail, pc::kScreenBytes}}));
-  EXPECT_FALSE(pc::TakeBufferWrites(buffer + 1, pc::kScreenBytes - 1, &ranges));  // not the watched buffer
-  pc::StopWatchingBuffer();
+  EXPECT_FALSE(os::TakeBufferWrites(buffer + 1, pc::kScreenBytes - 1, &ranges));  // not the watched buffer
+  os::StopTrackingBuffer();
   buffer[head + 9 * 4096] = 2;  // writable throughout again
-  EXPECT_FALSE(pc::TakeBufferWrites(buffer, pc::kScreenBytes, &ranges));
+  EXPECT_FALSE(os::TakeBufferWrites(buffer, pc::kScreenBytes, &ranges));
 }
 
 // The rows a presenter must draw again: the 4 KB pieces that changed since it last

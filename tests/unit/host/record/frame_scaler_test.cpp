@@ -43,7 +43,9 @@ TEST(FrameScaler, WholeMultiplesMakeEverySourcePixelAnExactSquareOfItsColour) {
       for (int x = 0; x < w; ++x) {
         const uint8_t* c = &s.dac[s.pixels[(y / factor) * kW + x / factor] * 3];
         const uint8_t* px = &out[(static_cast<size_t>(y) * w + x) * 4];
-        if (px[2] != Expand6(c[0]) || px[1] != Expand6(c[1]) || px[0] != Expand6(c[2]) || px[3] != 0) ++wrong;
+        if (px[2] != pc::DacLevel8(c[0]) || px[1] != pc::DacLevel8(c[1]) || px[0] != pc::DacLevel8(c[2]) ||
+            px[3] != 0)
+          ++wrong;
       }
     EXPECT_EQ(wrong, 0u) << w << "x" << h;
   }
@@ -51,7 +53,7 @@ TEST(FrameScaler, WholeMultiplesMakeEverySourcePixelAnExactSquareOfItsColour) {
 
 TEST(FrameScaler, SixBitColoursWidenAsTheWindowDoesIt) {
   const uint8_t expected[][2] = {{0, 0}, {1, 4}, {31, 125}, {32, 130}, {62, 251}, {63, 255}};
-  for (auto [in, out] : expected) EXPECT_EQ(Expand6(in), out) << int(in);
+  for (auto [in, out] : expected) EXPECT_EQ(pc::DacLevel8(in), out) << int(in);
 }
 
 TEST(FrameScaler, PictureIsTheLargestCentredBoxWithBlackBars) {
@@ -187,7 +189,8 @@ TEST(FrameScaler, NearestModesPlaceThePictureAndSampleItsPixels) {
           const int sx = static_cast<int>((x - b.x + 0.5) * kW / b.width);
           const int sy = static_cast<int>((y - b.y + 0.5) * kH / b.height);
           const uint8_t* colour = &s.dac[s.pixels[sy * kW + sx] * 3];
-          want[0] = Expand6(colour[2]), want[1] = Expand6(colour[1]), want[2] = Expand6(colour[0]);
+          want[0] = pc::DacLevel8(colour[2]), want[1] = pc::DacLevel8(colour[1]),
+          want[2] = pc::DacLevel8(colour[0]);
         }
         if (std::memcmp(&out[(static_cast<size_t>(y) * c.w + x) * 4], want, 4) != 0) ++wrong;
       }

@@ -1,0 +1,12 @@
+// What the choice of a place for text mode asks the operating system: is there a
+// terminal, and how big is it (posix/terminal_size.cpp).
+#pragma once
+
+namespace os {
+
+// Standard input and output are both a terminal.
+bool StdioIsTerminal();
+// The size in characters of the terminal on standard output; false when unknown.
+bool TerminalSize(int* columns, int* rows);
+
+}  // namespace os

@@ -1,9 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "unit/host/scale/area_check.h"
-
-namespace {
-
-TEST(AreaScale, FastPathMatchesThePlainOneByteForByte) { EXPECT_EQ(AreaScaleMismatch(), ""); }
-
-}  // namespace
