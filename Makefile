@@ -87,7 +87,7 @@ PREFIX ?= $(HOME)/.local
 # one's own (headers, libraries, CMake package, pkg-config file; its list of files is
 # kept beside its CMake package for the uninstall).
 install: release deps-install
-	tools/install.sh install "$(PREFIX)" build/release/src/app/pim build/release/src/app/gallery \
+	tools/install.sh install "$(PREFIX)" build/release/src/app/vunt build/release/src/app/vunt-gallery \
 	  build/release/tools/assets/make_assets build/release/tools/gallery_assets/make_gallery_assets \
 	  build/release/tools/icons/make_icons
 	cmake --install build/release --prefix "$(PREFIX)" --component library
@@ -102,17 +102,17 @@ uninstall:
 # Exit code 1 is the user leaving the set-up screen with Esc, not a failure: make
 # reports it as one only for the codes above 1.
 run: $(RUN_DIR)
-	@cd $(RUN_DIR) && { ../release/src/app/pim; rc=$$?; [ $$rc -le 1 ] || exit $$rc; }
+	@cd $(RUN_DIR) && { ../release/src/app/vunt; rc=$$?; [ $$rc -le 1 ] || exit $$rc; }
 
 gallery: $(RUN_DIR)
 	@if [ -x build/release/tools/gallery_assets/make_gallery_assets ]; then \
 	  build/release/tools/gallery_assets/make_gallery_assets $(RUN_DIR); fi
-	cd $(RUN_DIR) && ../release/src/app/gallery
+	cd $(RUN_DIR) && ../release/src/app/vunt-gallery
 
 # The intro as a video file: build/run/VUNT.mp4, 1920x1080 H.264 + AAC, rendered
 # in virtual time, with the music whatever card build/run/PIM.CFG names.
 video: $(RUN_DIR)
-	cd $(RUN_DIR) && ../release/src/app/record VUNT.mp4
+	cd $(RUN_DIR) && ../release/src/app/vunt-record VUNT.mp4
 
 asan: deps-test
 	cmake --preset asan >/dev/null

@@ -3,7 +3,7 @@
 
 usage: bench/first_frame.py [PIM] [RUNS]
 
-Runs PIM (default build/release/src/app/pim) RUNS times (default 10) in a fresh
+Runs PIM (default build/release/src/app/vunt) RUNS times (default 10) in a fresh
 directory with the generated music and picture and a "No Sound" set-up, on a
 virtual X server of its own, and prints each run's time from the start of the
 process to the first line of its frame log (written as the first frame is
@@ -68,7 +68,7 @@ def one_run(pim, assets, display):
 
 
 def main():
-    pim = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build/release/src/app/pim")
+    pim = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build/release/src/app/vunt")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     x, display = start_x()
     try:

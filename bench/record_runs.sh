@@ -13,7 +13,7 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build/release}")
-record=$build/src/app/record
+record=$build/src/app/vunt-record
 make_assets=$build/tools/assets/make_assets
 for f in "$record" "$make_assets"; do
   [ -x "$f" ] || { echo "missing $f (build record and make_assets)" >&2; exit 1; }

@@ -11,7 +11,7 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd) || exit 1
-pim=$build/src/app/pim
+pim=$build/src/app/vunt
 [ -x "$pim" ] || { echo "no $pim: build the pim target first" >&2; exit 1; }
 . "$root/tests/e2e/xvfb_lib.sh"  # start_xvfb, stop_xvfb
 work=$(mktemp -d)

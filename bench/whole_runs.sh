@@ -29,9 +29,9 @@ if [ "${1:-}" = "--load" ]; then
   shift
 fi
 build=$(realpath "${1:-$root/build/release}")
-pim=$build/src/app/pim
+pim=$build/src/app/vunt
 demo=$build/src/app/display_demo
-gallery=$build/src/app/gallery
+gallery=$build/src/app/vunt-gallery
 make_assets=$build/tools/assets/make_assets
 make_gallery_assets=$build/tools/gallery_assets/make_gallery_assets
 timing=$root/build/bench/bench/timing_under_load

@@ -10,7 +10,7 @@
 # built without frame pointers).
 #
 #   bench/window_intro_cpu.sh [--perf] [PIM] [surface|renderer]
-#     (default: build/release/src/app/pim, surface)
+#     (default: build/release/src/app/vunt, surface)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 perf=0
@@ -18,7 +18,7 @@ if [ "${1:-}" = "--perf" ]; then
   perf=1
   shift
 fi
-pim=$(realpath "${1:-$root/build/release/src/app/pim}")
+pim=$(realpath "${1:-$root/build/release/src/app/vunt}")
 path=${2:-surface}
 make_assets=$(dirname "$pim")/../../tools/assets/make_assets
 [ -x "$make_assets" ] || make_assets=$root/build/release/tools/assets/make_assets

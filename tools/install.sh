@@ -72,7 +72,7 @@ trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/lib/vunt" "$stage/bin" "$stage/share/applications"
 for size in 48 128 256; do mkdir -p "$stage/share/icons/hicolor/${size}x${size}/apps"; done
 
-cp "$pim" "$stage/lib/vunt/pim" && cp "$gallery" "$stage/lib/vunt/gallery" || fail "cannot copy the programs"
+cp "$pim" "$stage/lib/vunt/vunt" && cp "$gallery" "$stage/lib/vunt/vunt-gallery" || fail "cannot copy the programs"
 "$make_assets" "$stage/lib/vunt" >/dev/null || fail "cannot generate the music and picture"
 "$make_gallery_assets" "$stage/lib/vunt" >/dev/null || fail "cannot generate the gallery's cursor"
 "$make_icons" "$stage/lib/vunt/ZOK.PCX" "$stage" || fail "cannot draw the icons"
@@ -107,8 +107,8 @@ cd "\$data" && exec "$prefix/lib/vunt/$program" "\$@"
 SCRIPT
   chmod 755 "$stage/bin/$name"
 }
-launcher vunt pim VUNT.XM ZOK.PCX
-launcher vunt-gallery gallery ZOK.PCX CURSOR.PCX
+launcher vunt vunt VUNT.XM ZOK.PCX
+launcher vunt-gallery vunt-gallery ZOK.PCX CURSOR.PCX
 
 # The intro is a show to watch, not a game: menus list it under Sound & Video.
 cat >"$stage/share/applications/vunt.desktop" <<ENTRY

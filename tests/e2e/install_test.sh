@@ -64,7 +64,7 @@ check "the user's settings stay" test -s "$XDG_DATA_HOME/vunt/PIM.CFG"
 both="$work/both"
 sh "$install_sh" install "$both" "${tools[@]}" >/dev/null &&
   cmake --install "$build_dir" --prefix "$both" --component library >/dev/null
-check "make install's two parts" test -f "$both/lib/vunt/pim" -a -d "$both/lib/cmake/vunt"
+check "make install's two parts" test -f "$both/lib/vunt/vunt" -a -d "$both/lib/cmake/vunt"
 check "make uninstall takes both away" make -s -C "$source_dir" uninstall PREFIX="$both"
 check "no folder is left in the prefix" [ -z "$(find "$both" -mindepth 1 2>/dev/null)" ]
 

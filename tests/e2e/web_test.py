@@ -237,7 +237,7 @@ def intro_first_visit(browser, base, run_dir, glyphs):
 def intro_second_visit(browser, base):
     # The program's code is held back while the visitor clicks: the click made
     # during "Loading…" must start the program once it is there, with no second one.
-    browser.call("Fetch.enable", {"patterns": [{"urlPattern": "*pim.wasm"}]})
+    browser.call("Fetch.enable", {"patterns": [{"urlPattern": "*vunt.wasm"}]})
     browser.navigate(base + "/index.html")
     paused = browser.wait_event("Fetch.requestPaused", 30)
     x, y = browser.eval("""(() => { const r = document.getElementById('overlay').getBoundingClientRect();

@@ -19,7 +19,7 @@ run_both() {  # run_both NAME ENV...: the same run natively and under Wine
     "$native/tools/assets/make_assets" "$dir" >/dev/null
     printf "$NOSOUND_CFG" >"$dir/PIM.CFG"
     if [ $side = native ]; then
-      (cd "$dir" && env PIM_HOST=headless PIM_VIRTUAL_TIME=1 "$@" "$native/src/app/pim" >out 2>err; echo $? >rc)
+      (cd "$dir" && env PIM_HOST=headless PIM_VIRTUAL_TIME=1 "$@" "$native/src/app/vunt" >out 2>err; echo $? >rc)
     else
       (cd "$dir" && env PIM_HOST=headless PIM_VIRTUAL_TIME=1 "$@" "$PIM_WINE64" "$exe" >out 2>err; echo $? >rc)
     fi

@@ -19,7 +19,7 @@ native_closing() {
   mkdir -p "$dir"
   "$native/tools/assets/make_assets" "$dir" >/dev/null
   printf "$NOSOUND_CFG" >"$dir/PIM.CFG"
-  (cd "$dir" && PIM_HOST=headless PIM_VIRTUAL_TIME=1 "$native/src/app/pim" >"$dir/out" 2>/dev/null)
+  (cd "$dir" && PIM_HOST=headless PIM_VIRTUAL_TIME=1 "$native/src/app/vunt" >"$dir/out" 2>/dev/null)
 }
 
 # The prefix's wine server goes with the test (the next one may use another display).

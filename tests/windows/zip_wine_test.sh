@@ -37,7 +37,7 @@ printf "$NOSOUND_CFG" >"$app/PIM.CFG"
    >"$work/intro.out" 2>"$work/intro.err")
 check "the intro runs from the zip to its end (exit code 0)" [ $? = 0 ]
 check "the intro's standard output is the native one" cmp "$work/intro.out" "$work/native/out"
-(cd "$work/native" && PIM_HOST=headless PIM_VIRTUAL_TIME=1 PIM_DUMP_FRAMES=700 PIM_DUMP_DIR=. "$native/src/app/pim" >/dev/null 2>&1)
+(cd "$work/native" && PIM_HOST=headless PIM_VIRTUAL_TIME=1 PIM_DUMP_FRAMES=700 PIM_DUMP_DIR=. "$native/src/app/vunt" >/dev/null 2>&1)
 check "the intro's frame 700 is the native one" cmp "$app/frame-700.png" "$work/native/frame-700.png"
 
 # The gallery: F12 saves a capture, Esc ends it.
@@ -47,7 +47,7 @@ gallery_input="500:key=f12;1200:key=esc"
 (cd "$app" && PIM_HOST=headless PIM_VIRTUAL_TIME=1 PIM_INPUT="$gallery_input" "$PIM_WINE64" vunt-gallery.exe \
    >"$work/gallery.out" 2>&1)
 check "the gallery runs from the zip (exit code 0)" [ $? = 0 ]
-(cd "$work/gallery" && PIM_HOST=headless PIM_VIRTUAL_TIME=1 PIM_INPUT="$gallery_input" "$native/src/app/gallery" \
+(cd "$work/gallery" && PIM_HOST=headless PIM_VIRTUAL_TIME=1 PIM_INPUT="$gallery_input" "$native/src/app/vunt-gallery" \
    >/dev/null 2>&1)
 check "the gallery's capture is the native one" cmp "$app/GALLERY.RAW" "$work/gallery/GALLERY.RAW"
 

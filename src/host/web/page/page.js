@@ -634,7 +634,7 @@
   requestAnimationFrame(frame);
 
   const script = document.createElement('script');
-  script.src = 'pim.js';
-  script.onerror = () => stop('The program (pim.js) could not be loaded.');
+  script.src = 'vunt.js';
+  script.onerror = () => stop('The program (vunt.js) could not be loaded.');
   document.body.appendChild(script);
 })();
