@@ -102,10 +102,84 @@ const char* UsageText() {
          "(130 Ctrl+C, 143 SIGTERM, 129 SIGHUP), 255 the sound kit failed.\n";
 }
 
-bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
-  Options o;
-  bool haveOutput = false, haveSize = false;
-  std::string givenVideo, givenAudio;  // the codecs' names as given
+namespace {
+
+// What the command line gave beyond the options' values.
+struct Given {
+  bool output = false, size = false;
+  std::string video, audio;  // the codecs' names as given
+};
+
+// Each reads its option's value v into *o; false with the reason in *error.
+bool ReadSize(const char* v, Options* o, std::string* error) {
+  if (!ParseSize(v, &o->width, &o->height)) {
+    *error = std::string("--size ") + v + ": give WIDTHxHEIGHT, each an even number from " +
+             std::to_string(kMinSide) + " to " + std::to_string(kMaxSide) + ", e.g. 1920x1080";
+    return false;
+  }
+  if (o->width % 2 || o->height % 2) {
+    *error = std::string("--size ") + v + ": width and height must be even";
+    return false;
+  }
+  return true;
+}
+
+bool ReadCrf(const char* v, Options* o, std::string* error) {
+  char* end = nullptr;
+  long crf = std::strtol(v, &end, 10);
+  if (end == v || *end || crf < 0 || crf > 51) {
+    *error = std::string("--crf ") + v + ": give a number from 0 to 51";
+    return false;
+  }
+  o->crf = static_cast<int>(crf);
+  return true;
+}
+
+bool ReadTo(const char* v, Options* o, std::string* error) {
+  char* end = nullptr;
+  const double to = std::strtod(v, &end);
+  if (end == v || *end || !(to > 0) || to > kMaxSeconds) {
+    *error = std::string("--to ") + v + ": give the seconds to record, more than 0 and at most " +
+             std::to_string(static_cast<int>(kMaxSeconds));
+    return false;
+  }
+  o->to = to;
+  return true;
+}
+
+bool ReadScale(const char* v, Options* o, std::string* error) {
+  if (!scale::ParseScaleMode(v, &o->scaleMode)) {
+    *error = std::string("--scale ") + v + ": give sharp, whole, fill or stretch";
+    return false;
+  }
+  return true;
+}
+
+bool ReadFrom(const char* v, Options* o, std::string* error) {
+  char* end = nullptr;
+  const double from = std::strtod(v, &end);
+  if (end == v || *end || !(from >= 0) || from > kMaxSeconds) {
+    *error = std::string("--from ") + v + ": give the seconds where the recording starts, from 0 to " +
+             std::to_string(static_cast<int>(kMaxSeconds));
+    return false;
+  }
+  o->from = from;
+  return true;
+}
+
+bool ReadPreset(const char* v, Options* o, std::string* error) {
+  if (std::find_if(std::begin(kPresets), std::end(kPresets),
+                   [v](const char* p) { return std::strcmp(p, v) == 0; }) == std::end(kPresets)) {
+    *error = std::string("--preset ") + v + ": give one of";
+    for (const char* p : kPresets) *error += std::string(" ") + p;
+    return false;
+  }
+  o->preset = v;
+  return true;
+}
+
+// The options and the output file, in the order given.
+bool ReadArguments(int argc, const char* const* argv, Options* o, Given* given, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -116,108 +190,69 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
       return argv[++i];
     };
     if (arg == "--help" || arg == "-h") {
-      o.help = true;
+      o->help = true;
     } else if (arg == "--stats") {
-      o.stats = true;
+      o->stats = true;
     } else if (arg == "--no-sound") {
-      o.sound = false;
+      o->sound = false;
     } else if (arg == "--lossless") {
-      o.lossless = true;
+      o->lossless = true;
     } else if (arg == "--size") {
       const char* v = value("--size");
-      if (!v) return false;
-      if (!ParseSize(v, &o.width, &o.height)) {
-        *error = std::string("--size ") + v + ": give WIDTHxHEIGHT, each an even number from " +
-                 std::to_string(kMinSide) + " to " + std::to_string(kMaxSide) + ", e.g. 1920x1080";
-        return false;
-      }
-      if (o.width % 2 || o.height % 2) {
-        *error = std::string("--size ") + v + ": width and height must be even";
-        return false;
-      }
-      haveSize = true;
+      if (!v || !ReadSize(v, o, error)) return false;
+      given->size = true;
     } else if (arg == "--video-codec" || arg == "--audio-codec") {
       const char* v = value(arg.c_str());
       if (!v) return false;
       if (arg == "--video-codec")
-        o.videoCodec = VideoEncoderName(givenVideo = v);
+        o->videoCodec = VideoEncoderName(given->video = v);
       else
-        o.audioCodec = AudioEncoderName(givenAudio = v);
+        o->audioCodec = AudioEncoderName(given->audio = v);
     } else if (arg == "--crf") {
       const char* v = value("--crf");
-      if (!v) return false;
-      char* end = nullptr;
-      long crf = std::strtol(v, &end, 10);
-      if (end == v || *end || crf < 0 || crf > 51) {
-        *error = std::string("--crf ") + v + ": give a number from 0 to 51";
-        return false;
-      }
-      o.crf = static_cast<int>(crf);
+      if (!v || !ReadCrf(v, o, error)) return false;
     } else if (arg == "--to") {
       const char* v = value("--to");
-      if (!v) return false;
-      char* end = nullptr;
-      const double to = std::strtod(v, &end);
-      if (end == v || *end || !(to > 0) || to > kMaxSeconds) {
-        *error = std::string("--to ") + v + ": give the seconds to record, more than 0 and at most " +
-                 std::to_string(static_cast<int>(kMaxSeconds));
-        return false;
-      }
-      o.to = to;
+      if (!v || !ReadTo(v, o, error)) return false;
     } else if (arg == "--scale") {
       const char* v = value("--scale");
-      if (!v) return false;
-      if (!scale::ParseScaleMode(v, &o.scaleMode)) {
-        *error = std::string("--scale ") + v + ": give sharp, whole, fill or stretch";
-        return false;
-      }
+      if (!v || !ReadScale(v, o, error)) return false;
     } else if (arg == "--from") {
       const char* v = value("--from");
-      if (!v) return false;
-      char* end = nullptr;
-      const double from = std::strtod(v, &end);
-      if (end == v || *end || !(from >= 0) || from > kMaxSeconds) {
-        *error = std::string("--from ") + v + ": give the seconds where the recording starts, from 0 to " +
-                 std::to_string(static_cast<int>(kMaxSeconds));
-        return false;
-      }
-      o.from = from;
+      if (!v || !ReadFrom(v, o, error)) return false;
     } else if (arg == "--preset") {
       const char* v = value("--preset");
-      if (!v) return false;
-      if (std::find_if(std::begin(kPresets), std::end(kPresets),
-                       [v](const char* p) { return std::strcmp(p, v) == 0; }) == std::end(kPresets)) {
-        *error = std::string("--preset ") + v + ": give one of";
-        for (const char* p : kPresets) *error += std::string(" ") + p;
-        return false;
-      }
-      o.preset = v;
+      if (!v || !ReadPreset(v, o, error)) return false;
     } else if (!arg.empty() && arg[0] == '-') {
       *error = "unknown option " + arg + " (see --help)";
       return false;
-    } else if (haveOutput) {
-      *error = "only one output file, please (got " + o.output + " and " + arg + ")";
+    } else if (given->output) {
+      *error = "only one output file, please (got " + o->output + " and " + arg + ")";
       return false;
     } else {
-      o.output = arg;
-      haveOutput = true;
+      o->output = arg;
+      given->output = true;
     }
   }
-  if (o.help) {
-    *options = o;
-    return true;
-  }
-  if (o.lossless) {
-    if (!haveOutput) o.output = "VUNT.mkv";
-    if (!haveSize) o.width = pc::kScreenWidth, o.height = pc::kScreenHeight;  // the native size
-  }
-  const std::string ext = Extension(o.output);
-  if (o.lossless && ext != "mkv") {
-    *error = "--lossless writes Matroska: give the output a .mkv name (not \"" + o.output + "\")";
+  return true;
+}
+
+// --lossless writes Matroska at the native size unless told otherwise.
+void LosslessDefaults(const Given& given, Options* o) {
+  if (!given.output) o->output = "VUNT.mkv";
+  if (!given.size) o->width = pc::kScreenWidth, o->height = pc::kScreenHeight;  // the native size
+}
+
+// The output's file type picks the codecs not given; --lossless takes only codecs
+// that keep everything.
+bool ChooseCodecs(const Given& given, Options* o, std::string* error) {
+  const std::string ext = Extension(o->output);
+  if (o->lossless && ext != "mkv") {
+    *error = "--lossless writes Matroska: give the output a .mkv name (not \"" + o->output + "\")";
     return false;
   }
   std::string video, audio;
-  if (o.lossless) {
+  if (o->lossless) {
     video = "ffv1", audio = "flac";
   } else if (ext == "mp4" || ext == "m4v" || ext == "mov") {
     video = "libx264", audio = "aac";
@@ -226,26 +261,43 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
   } else if (ext == "webm") {
     video = "libvpx-vp9", audio = "libopus";
   } else {
-    *error = "\"" + o.output + "\": unknown file type; use .mp4, .mkv or .webm";
+    *error = "\"" + o->output + "\": unknown file type; use .mp4, .mkv or .webm";
     return false;
   }
-  if (o.lossless && !o.videoCodec.empty() && o.videoCodec != "ffv1") {
+  if (o->lossless && !o->videoCodec.empty() && o->videoCodec != "ffv1") {
     *error =
-        "--lossless keeps every picture exactly only with the video codec ffv1 (not \"" + givenVideo + "\")";
+        "--lossless keeps every picture exactly only with the video codec ffv1 (not \"" + given.video + "\")";
     return false;
   }
-  if (o.lossless && !o.audioCodec.empty() && !LosslessAudio(o.audioCodec)) {
+  if (o->lossless && !o->audioCodec.empty() && !LosslessAudio(o->audioCodec)) {
     *error =
         "--lossless keeps the sound exactly only with a lossless audio codec: flac, alac, wavpack, "
         "tta or pcm_s16le (not \"" +
-        givenAudio + "\")";
+        given.audio + "\")";
     return false;
   }
-  if (o.videoCodec.empty()) o.videoCodec = video;
-  if (o.audioCodec.empty()) o.audioCodec = audio;
+  if (o->videoCodec.empty()) o->videoCodec = video;
+  if (o->audioCodec.empty()) o->audioCodec = audio;
+  return true;
+}
+
+bool CheckSection(const Options& o, std::string* error) {
   if (o.to > 0 && o.from >= o.to) {
     *error = "--from must come before --to (the section would be empty)";
     return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
+  Options o;
+  Given given;
+  if (!ReadArguments(argc, argv, &o, &given, error)) return false;
+  if (!o.help) {
+    if (o.lossless) LosslessDefaults(given, &o);
+    if (!ChooseCodecs(given, &o, error) || !CheckSection(o, error)) return false;
   }
   *options = o;
   return true;

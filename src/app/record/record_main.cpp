@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/record/options.h"
@@ -112,6 +113,110 @@ int64_t CountFrames(int64_t limit, bool endsAtLimit) {
   return os::RunInChildProcess(CountFramesOfARun);
 }
 
+// The stops are ours before anything is created, so that a signal at any moment
+// takes the orderly way out. A stop the starting process chose to ignore (nohup)
+// stays ignored.
+void CatchStopSignals() {
+  // A file size limit shows as a failed write (with a message), not a killed process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (int stop : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction previous {};
+    if (sigaction(stop, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(stop, &action, nullptr);
+  }
+}
+
+// The way out after a stop signal: 128 + its number.
+int Interrupted(record::Progress* progress) {
+  if (progress) progress->Break();
+  std::fprintf(stderr, "record: interrupted; no file written\n");
+  return kExitSignalBase + g_stopSignal;
+}
+
+// The run's bound: what --to asks for, else the time after which the module has
+// shown that it never ends the intro.
+double LimitSeconds(const record::Options& options) {
+  double limitSeconds = options.to;
+  if (limitSeconds <= 0) {
+    limitSeconds = record::IntroTimeLimit(kModuleFileName);
+    if (limitSeconds <= 0) limitSeconds = kFallbackTimeLimit;
+  }
+  return limitSeconds;
+}
+
+// A section's frames are counted from its start.
+int64_t LimitFrames(const record::Options& options, double limitSeconds) {
+  return options.to > 0 ? std::max<int64_t>(1, record::FramesIn(options.to) - record::FramesIn(options.from))
+                        : record::FramesIn(limitSeconds);
+}
+
+// Runs the intro on the recorder's host; the intro's exit code.
+int RunIntro(record::RecordHost* host) {
+  pc::InstallHost(host);
+  kit::SetUnattended(true);
+  // What the intro prints (its closing message, errors) reaches a terminal the way
+  // the intro's own run shows it: code page 437 in the terminal's characters.
+  if (isatty(STDOUT_FILENO) == 1) {
+    os::StartStdoutRelay({.terminalCharset = true});
+    std::atexit(os::FinishStdoutRelay);
+  }
+  const int code = IntroMain();
+  pc::InstallHost(nullptr);
+  os::FinishStdoutRelay();
+  return code;
+}
+
+// After an intro that ended normally, the runs that make no file: stopped by a
+// signal, at the limit with no --to, with no frame at all. Their exit code; none
+// when the file is to be finished.
+std::optional<int> RefuseRun(const record::Options& options, double limitSeconds, const RunControl& sink,
+                             const record::RecordHost& host, record::Recorder* recorder,
+                             record::Progress* progress) {
+  if (recorder->Error().empty() && g_stopSignal) {
+    recorder->Abort();
+    return Interrupted(progress);
+  }
+  if (recorder->Error().empty() && sink.LimitReached() && options.to <= 0) {
+    recorder->Abort();
+    progress->Break();
+    std::fprintf(stderr,
+                 "record: the intro has not ended after %.0f s: the music in %s never reaches the "
+                 "intro's end (the intro itself would play on for ever); no file written. Give "
+                 "--to SECONDS to record a part of it\n",
+                 limitSeconds, kModuleFileName);
+    return kExitIntroResources;
+  }
+  if (recorder->Error().empty() && host.Frames() == 0) {
+    recorder->Abort();
+    std::fprintf(stderr, "record: the intro showed no frame; no file written\n");
+    return kExitWriteFailed;
+  }
+  return std::nullopt;
+}
+
+// --stats: where the time went.
+void PrintStats(const record::Recorder& recorder, std::chrono::steady_clock::time_point started) {
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double played = recorder.Frames() * 1001.0 / 60000.0;
+  const record::Timings& t = recorder.Time();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                     usage.ru_stime.tv_usec / 1e6;
+  std::fprintf(stderr,
+               "record: %lld frames (%.2f s of intro) in %.2f s: %.2fx real time; CPU time %.2f s "
+               "(all threads)\n"
+               "record: intro run %.2f s, scaling and colour %.2f s (%lld frames converted, %lld repeated), "
+               "video encoder %.2f s, sound encoder %.2f s\n",
+               static_cast<long long>(recorder.Frames()), played, wall, played / wall, cpu,
+               wall - t.convert - t.video - t.sound, t.convert, static_cast<long long>(t.converted),
+               static_cast<long long>(t.repeated), t.video, t.sound);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,37 +230,10 @@ int main(int argc, char** argv) {
     std::fputs(record::UsageText(), stdout);
     return 0;
   }
-  // A file size limit shows as a failed write (with a message), not a killed process.
-  std::signal(SIGXFSZ, SIG_IGN);
-  // The stops are ours before anything is created, so that a signal at any moment
-  // takes the orderly way out. A stop the starting process chose to ignore (nohup)
-  // stays ignored.
-  for (int stop : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction previous {};
-    if (sigaction(stop, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(stop, &action, nullptr);
-  }
-  auto interrupted = [](record::Progress* progress) {
-    if (progress) progress->Break();
-    std::fprintf(stderr, "record: interrupted; no file written\n");
-    return kExitSignalBase + g_stopSignal;
-  };
+  CatchStopSignals();
 
-  // The run's bound: what --to asks for, else the time after which the module has
-  // shown that it never ends the intro.
-  double limitSeconds = options.to;
-  if (limitSeconds <= 0) {
-    limitSeconds = record::IntroTimeLimit(kModuleFileName);
-    if (limitSeconds <= 0) limitSeconds = kFallbackTimeLimit;
-  }
-  // A section's frames are counted from its start.
-  const int64_t limit =
-      options.to > 0 ? std::max<int64_t>(1, record::FramesIn(options.to) - record::FramesIn(options.from))
-                     : record::FramesIn(limitSeconds);
+  const double limitSeconds = LimitSeconds(options);
+  const int64_t limit = LimitFrames(options, limitSeconds);
   SetGraphicsPartRunner(RunSeekableIntro);
   vunt::SetStartTime(options.from);
 
@@ -163,7 +241,7 @@ int main(int argc, char** argv) {
   kit::SetSoundChoice(options.sound ? kit::SoundChoice::kAlways : kit::SoundChoice::kNever);
   record::Progress progress(isatty(STDERR_FILENO) == 1);
   if (progress.Shown()) progress.SetTotal(CountFrames(limit, options.to > 0));
-  if (g_stopSignal) return interrupted(nullptr);
+  if (g_stopSignal) return Interrupted(nullptr);
   const auto started = std::chrono::steady_clock::now();
 
   record::Recorder recorder(options, &progress);
@@ -180,64 +258,19 @@ int main(int argc, char** argv) {
 
   RunControl sink(&recorder, limit, &progress);
   record::RecordHost host(&sink);
-  pc::InstallHost(&host);
-  kit::SetUnattended(true);
-  // What the intro prints (its closing message, errors) reaches a terminal the way
-  // the intro's own run shows it: code page 437 in the terminal's characters.
-  if (isatty(STDOUT_FILENO) == 1) {
-    os::StartStdoutRelay({.terminalCharset = true});
-    std::atexit(os::FinishStdoutRelay);
-  }
-
-  const int code = IntroMain();
-  pc::InstallHost(nullptr);
-  os::FinishStdoutRelay();
+  const int code = RunIntro(&host);
   if (code != kExitNormal) {
     recorder.Abort();
     return code;  // the intro has said why
   }
-  if (recorder.Error().empty() && g_stopSignal) {
-    recorder.Abort();
-    return interrupted(&progress);
-  }
-  if (recorder.Error().empty() && sink.LimitReached() && options.to <= 0) {
-    recorder.Abort();
-    progress.Break();
-    std::fprintf(stderr,
-                 "record: the intro has not ended after %.0f s: the music in %s never reaches the "
-                 "intro's end (the intro itself would play on for ever); no file written. Give "
-                 "--to SECONDS to record a part of it\n",
-                 limitSeconds, kModuleFileName);
-    return kExitIntroResources;
-  }
-  if (recorder.Error().empty() && host.Frames() == 0) {
-    recorder.Abort();
-    std::fprintf(stderr, "record: the intro showed no frame; no file written\n");
-    return kExitWriteFailed;
-  }
+  if (const std::optional<int> refused = RefuseRun(options, limitSeconds, sink, host, &recorder, &progress))
+    return *refused;
   if (!recorder.Finish(&error)) {
     progress.Break();
     std::fprintf(stderr, "record: %s\n", error.c_str());
     return kExitWriteFailed;
   }
   progress.Finish(recorder.Frames());
-  if (options.stats) {
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const double played = recorder.Frames() * 1001.0 / 60000.0;
-    const record::Timings& t = recorder.Time();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                       usage.ru_stime.tv_usec / 1e6;
-    std::fprintf(
-        stderr,
-        "record: %lld frames (%.2f s of intro) in %.2f s: %.2fx real time; CPU time %.2f s "
-        "(all threads)\n"
-        "record: intro run %.2f s, scaling and colour %.2f s (%lld frames converted, %lld repeated), "
-        "video encoder %.2f s, sound encoder %.2f s\n",
-        static_cast<long long>(recorder.Frames()), played, wall, played / wall, cpu,
-        wall - t.convert - t.video - t.sound, t.convert, static_cast<long long>(t.converted),
-        static_cast<long long>(t.repeated), t.video, t.sound);
-  }
+  if (options.stats) PrintStats(recorder, started);
   return 0;
 }

@@ -113,6 +113,18 @@ struct VideoEncoder::State {
     return false;
   }
 
+  // Open's steps, in order; each false with the reason in *error.
+  // The video codec and its stream.
+  bool OpenVideo(const AVCodec* videoCodec, std::string* error);
+  // The audio codec and its stream.
+  bool OpenAudio(const AVCodec* audioCodec, std::string* error);
+  // The conversion of the sound given into the codec's format, and its buffers.
+  bool SetUpSoundConversion(std::string* error);
+  // The picture drawn into and the packets that come out.
+  bool MakePicture(const AVCodec* videoCodec, std::string* error);
+  // The temporary file, with the container's header written.
+  bool OpenFile(const AVOutputFormat* container, std::string* error);
+
   // Sends one frame (or null to drain) and writes every packet that comes out.
   bool Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame, std::string* error) {
     int rc = avcodec_send_frame(codec, frame);
@@ -176,7 +188,130 @@ std::string NotAvailable(const std::string& name, AVMediaType wanted) {
   return std::string(kind) + " codec \"" + name + "\" is not available in this FFmpeg";
 }
 
+// The video codec's settings: FFV1 keeps RGB exactly; every other codec gets
+// 4:2:0 YUV at its quality setting.
+void SetLosslessVideo(AVCodecContext* video) {
+  video->color_range = AVCOL_RANGE_JPEG;
+  video->colorspace = AVCOL_SPC_RGB;
+  video->color_primaries = AVCOL_PRI_BT709;
+  video->color_trc = AVCOL_TRC_IEC61966_2_1;
+  av_opt_set_int(video->priv_data, "level", 3, 0);  // multi-threaded slices, checksums
+  av_opt_set_int(video->priv_data, "slices", 4, 0);
+  av_opt_set_int(video->priv_data, "slicecrc", 1, 0);
+}
+
+void SetLossyVideo(AVCodecContext* video, const AVCodec* codec, const EncoderSettings& settings) {
+  video->color_range = AVCOL_RANGE_MPEG;
+  video->colorspace = settings.bt709 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+  video->color_primaries = settings.bt709 ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
+  video->color_trc = settings.bt709 ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
+  // The area filter puts each chroma sample in the middle of its 2x2 block.
+  video->chroma_sample_location = AVCHROMA_LOC_CENTER;
+  if (std::strcmp(codec->name, "libx264") == 0) {
+    av_opt_set(video->priv_data, "preset", settings.preset.c_str(), 0);
+    av_opt_set_int(video->priv_data, "crf", settings.crf, 0);
+  } else if (std::strcmp(codec->name, "libvpx-vp9") == 0) {
+    av_opt_set_int(video->priv_data, "crf", settings.crf + 14, 0);
+    av_opt_set_int(video->priv_data, "cpu-used", 8, 0);
+    av_opt_set(video->priv_data, "deadline", "realtime", 0);
+    av_opt_set_int(video->priv_data, "row-mt", 1, 0);
+    video->bit_rate = 0;
+  }
+}
+
 }  // namespace
+
+bool VideoEncoder::State::OpenVideo(const AVCodec* videoCodec, std::string* error) {
+  video = avcodec_alloc_context3(videoCodec);
+  video->width = settings.width;
+  video->height = settings.height;
+  video->time_base = AVRational{settings.frameRateDen, settings.frameRateNum};
+  video->framerate = AVRational{settings.frameRateNum, settings.frameRateDen};
+  const bool rgb = videoCodec->id == AV_CODEC_ID_FFV1;
+  video->pix_fmt = rgb ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUV420P;
+  video->gop_size = rgb ? 1 : 600;  // lossless: every frame stands alone; else a key frame each 10 s
+  if (rgb)
+    SetLosslessVideo(video);
+  else
+    SetLossyVideo(video, videoCodec, settings);
+  video->thread_count = 0;  // as many as there are cores
+  if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  int rc = avcodec_open2(video, videoCodec, nullptr);
+  if (rc < 0)
+    return Fail(error, std::string("video codec ") + videoCodec->name + " cannot start: " + AvError(rc));
+  videoStream = avformat_new_stream(format, nullptr);
+  avcodec_parameters_from_context(videoStream->codecpar, video);
+  videoStream->time_base = video->time_base;
+  videoStream->avg_frame_rate = video->framerate;
+  return true;
+}
+
+bool VideoEncoder::State::OpenAudio(const AVCodec* audioCodec, std::string* error) {
+  audio = avcodec_alloc_context3(audioCodec);
+  audio->sample_rate = settings.sampleRate;
+  av_channel_layout_default(&audio->ch_layout, 2);
+  audio->sample_fmt = audioCodec->sample_fmts ? audioCodec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+  for (const AVSampleFormat* f = audioCodec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
+    if (*f == AV_SAMPLE_FMT_S16) audio->sample_fmt = AV_SAMPLE_FMT_S16;  // no conversion when it takes ours
+  audio->time_base = AVRational{1, settings.sampleRate};
+  if (audioCodec->id != AV_CODEC_ID_FLAC)
+    audio->bit_rate = audioCodec->id == AV_CODEC_ID_OPUS ? 160000 : 256000;
+  if (format->oformat->flags & AVFMT_GLOBALHEADER) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  int rc = avcodec_open2(audio, audioCodec, nullptr);
+  if (rc < 0)
+    return Fail(error, std::string("audio codec ") + audioCodec->name + " cannot start: " + AvError(rc));
+  audioStream = avformat_new_stream(format, nullptr);
+  avcodec_parameters_from_context(audioStream->codecpar, audio);
+  audioStream->time_base = audio->time_base;
+  return true;
+}
+
+bool VideoEncoder::State::SetUpSoundConversion(std::string* error) {
+  AVChannelLayout stereo;
+  av_channel_layout_default(&stereo, 2);
+  int rc = swr_alloc_set_opts2(&resampler, &audio->ch_layout, audio->sample_fmt, settings.sampleRate, &stereo,
+                               AV_SAMPLE_FMT_S16, settings.sampleRate, 0, nullptr);
+  if (rc < 0 || swr_init(resampler) < 0) return Fail(error, "cannot set up the sound conversion");
+  fifo = av_audio_fifo_alloc(audio->sample_fmt, 2, 4096);
+  sound = av_frame_alloc();
+  sound->format = audio->sample_fmt;
+  av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout);
+  sound->sample_rate = settings.sampleRate;
+  sound->nb_samples = audio->frame_size > 0 ? audio->frame_size : 4096;
+  if (av_frame_get_buffer(sound, 0) < 0) return Fail(error, "out of memory for sound");
+  return true;
+}
+
+bool VideoEncoder::State::MakePicture(const AVCodec* videoCodec, std::string* error) {
+  picture = av_frame_alloc();
+  picture->format = video->pix_fmt;
+  picture->width = settings.width;
+  picture->height = settings.height;
+  if (av_frame_get_buffer(picture, 0) < 0) return Fail(error, "out of memory for the picture");
+  packet = av_packet_alloc();
+  lastPacket = av_packet_alloc();
+  intraOnly = videoCodec->id == AV_CODEC_ID_FFV1;  // FFV1 here: a key frame at every frame
+  return true;
+}
+
+bool VideoEncoder::State::OpenFile(const AVOutputFormat* container, std::string* error) {
+  // The temporary file: beside the target, so the rename at the end stays on one
+  // file system.
+  target = ThroughLinks(settings.path);
+  RemoveLeftoverParts(target);
+  temporary = target + ".part-" + std::to_string(getpid());
+  format->url = av_strdup(temporary.c_str());  // the MP4 writer opens it again to move its index
+  int rc = avio_open(&format->pb, temporary.c_str(), AVIO_FLAG_WRITE);
+  if (rc < 0) return Fail(error, "cannot write " + settings.path + ": " + AvError(rc));
+  fileOpen = true;
+  AVDictionary* options = nullptr;
+  if (std::strcmp(container->name, "mp4") == 0 || std::strcmp(container->name, "mov") == 0)
+    av_dict_set(&options, "movflags", "+faststart+write_colr", 0);  // playable while it downloads
+  rc = avformat_write_header(format, &options);
+  av_dict_free(&options);
+  if (rc < 0) return Fail(error, "cannot write " + settings.path + ": " + AvError(rc));
+  return true;
+}
 
 VideoEncoder::VideoEncoder() : s_(std::make_unique<State>()) {}
 
@@ -205,108 +340,8 @@ bool VideoEncoder::Open(const EncoderSettings& settings, std::string* error) {
 
   int rc = avformat_alloc_output_context2(&s.format, container, nullptr, nullptr);
   if (rc < 0) return s.Fail(error, "cannot set up the file: " + AvError(rc));
-
-  // Video.
-  s.video = avcodec_alloc_context3(videoCodec);
-  s.video->width = settings.width;
-  s.video->height = settings.height;
-  s.video->time_base = AVRational{settings.frameRateDen, settings.frameRateNum};
-  s.video->framerate = AVRational{settings.frameRateNum, settings.frameRateDen};
-  const bool rgb = videoCodec->id == AV_CODEC_ID_FFV1;
-  s.video->pix_fmt = rgb ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUV420P;
-  s.video->gop_size = rgb ? 1 : 600;  // lossless: every frame stands alone; else a key frame each 10 s
-  if (rgb) {
-    s.video->color_range = AVCOL_RANGE_JPEG;
-    s.video->colorspace = AVCOL_SPC_RGB;
-    s.video->color_primaries = AVCOL_PRI_BT709;
-    s.video->color_trc = AVCOL_TRC_IEC61966_2_1;
-    av_opt_set_int(s.video->priv_data, "level", 3, 0);  // multi-threaded slices, checksums
-    av_opt_set_int(s.video->priv_data, "slices", 4, 0);
-    av_opt_set_int(s.video->priv_data, "slicecrc", 1, 0);
-  } else {
-    s.video->color_range = AVCOL_RANGE_MPEG;
-    s.video->colorspace = settings.bt709 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
-    s.video->color_primaries = settings.bt709 ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
-    s.video->color_trc = settings.bt709 ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
-    // The area filter puts each chroma sample in the middle of its 2x2 block.
-    s.video->chroma_sample_location = AVCHROMA_LOC_CENTER;
-    if (std::strcmp(videoCodec->name, "libx264") == 0) {
-      av_opt_set(s.video->priv_data, "preset", settings.preset.c_str(), 0);
-      av_opt_set_int(s.video->priv_data, "crf", settings.crf, 0);
-    } else if (std::strcmp(videoCodec->name, "libvpx-vp9") == 0) {
-      av_opt_set_int(s.video->priv_data, "crf", settings.crf + 14, 0);
-      av_opt_set_int(s.video->priv_data, "cpu-used", 8, 0);
-      av_opt_set(s.video->priv_data, "deadline", "realtime", 0);
-      av_opt_set_int(s.video->priv_data, "row-mt", 1, 0);
-      s.video->bit_rate = 0;
-    }
-  }
-  s.video->thread_count = 0;  // as many as there are cores
-  if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  rc = avcodec_open2(s.video, videoCodec, nullptr);
-  if (rc < 0)
-    return s.Fail(error, std::string("video codec ") + videoCodec->name + " cannot start: " + AvError(rc));
-  s.videoStream = avformat_new_stream(s.format, nullptr);
-  avcodec_parameters_from_context(s.videoStream->codecpar, s.video);
-  s.videoStream->time_base = s.video->time_base;
-  s.videoStream->avg_frame_rate = s.video->framerate;
-
-  // Sound.
-  s.audio = avcodec_alloc_context3(audioCodec);
-  s.audio->sample_rate = settings.sampleRate;
-  av_channel_layout_default(&s.audio->ch_layout, 2);
-  s.audio->sample_fmt = audioCodec->sample_fmts ? audioCodec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-  for (const AVSampleFormat* f = audioCodec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
-    if (*f == AV_SAMPLE_FMT_S16) s.audio->sample_fmt = AV_SAMPLE_FMT_S16;  // no conversion when it takes ours
-  s.audio->time_base = AVRational{1, settings.sampleRate};
-  if (audioCodec->id != AV_CODEC_ID_FLAC)
-    s.audio->bit_rate = audioCodec->id == AV_CODEC_ID_OPUS ? 160000 : 256000;
-  if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  rc = avcodec_open2(s.audio, audioCodec, nullptr);
-  if (rc < 0)
-    return s.Fail(error, std::string("audio codec ") + audioCodec->name + " cannot start: " + AvError(rc));
-  s.audioStream = avformat_new_stream(s.format, nullptr);
-  avcodec_parameters_from_context(s.audioStream->codecpar, s.audio);
-  s.audioStream->time_base = s.audio->time_base;
-
-  AVChannelLayout stereo;
-  av_channel_layout_default(&stereo, 2);
-  rc = swr_alloc_set_opts2(&s.resampler, &s.audio->ch_layout, s.audio->sample_fmt, settings.sampleRate,
-                           &stereo, AV_SAMPLE_FMT_S16, settings.sampleRate, 0, nullptr);
-  if (rc < 0 || swr_init(s.resampler) < 0) return s.Fail(error, "cannot set up the sound conversion");
-  s.fifo = av_audio_fifo_alloc(s.audio->sample_fmt, 2, 4096);
-  s.sound = av_frame_alloc();
-  s.sound->format = s.audio->sample_fmt;
-  av_channel_layout_copy(&s.sound->ch_layout, &s.audio->ch_layout);
-  s.sound->sample_rate = settings.sampleRate;
-  s.sound->nb_samples = s.audio->frame_size > 0 ? s.audio->frame_size : 4096;
-  if (av_frame_get_buffer(s.sound, 0) < 0) return s.Fail(error, "out of memory for sound");
-
-  s.picture = av_frame_alloc();
-  s.picture->format = s.video->pix_fmt;
-  s.picture->width = settings.width;
-  s.picture->height = settings.height;
-  if (av_frame_get_buffer(s.picture, 0) < 0) return s.Fail(error, "out of memory for the picture");
-  s.packet = av_packet_alloc();
-  s.lastPacket = av_packet_alloc();
-  s.intraOnly = rgb;  // FFV1 here: a key frame at every frame
-
-  // The temporary file: beside the target, so the rename at the end stays on one
-  // file system.
-  s.target = ThroughLinks(settings.path);
-  RemoveLeftoverParts(s.target);
-  s.temporary = s.target + ".part-" + std::to_string(getpid());
-  s.format->url = av_strdup(s.temporary.c_str());  // the MP4 writer opens it again to move its index
-  rc = avio_open(&s.format->pb, s.temporary.c_str(), AVIO_FLAG_WRITE);
-  if (rc < 0) return s.Fail(error, "cannot write " + settings.path + ": " + AvError(rc));
-  s.fileOpen = true;
-  AVDictionary* options = nullptr;
-  if (std::strcmp(container->name, "mp4") == 0 || std::strcmp(container->name, "mov") == 0)
-    av_dict_set(&options, "movflags", "+faststart+write_colr", 0);  // playable while it downloads
-  rc = avformat_write_header(s.format, &options);
-  av_dict_free(&options);
-  if (rc < 0) return s.Fail(error, "cannot write " + settings.path + ": " + AvError(rc));
-  return true;
+  return s.OpenVideo(videoCodec, error) && s.OpenAudio(audioCodec, error) && s.SetUpSoundConversion(error) &&
+         s.MakePicture(videoCodec, error) && s.OpenFile(container, error);
 }
 
 FramePlanes VideoEncoder::NextFrame(std::string* error) {
