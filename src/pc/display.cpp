@@ -59,16 +59,16 @@ uint32_t StoreInBank(uint16_t bank, const uint8_t* source, size_t bytes, uint32_
   return changed;
 }
 
-// Writes to the window are watched once the machine has set it up; a flush before
+// Writes to the window are tracked once the machine has set it up; a flush before
 // that compares all of it.
-void WatchWindow() {
-  static const bool watching = os::TrackWindowWrites(g_window);
-  (void)watching;
+void TrackWindow() {
+  static const bool tracking = os::TrackWindowWrites(g_window);
+  (void)tracking;
 }
 
 void LoadWindow(uint16_t bank) {
   g_bank = bank;
-  WatchWindow();
+  TrackWindow();
   os::OpenWindowForLoad();
   if (BankExists(bank))
     std::memcpy(g_window, Memory().data() + size_t(bank) * kWindowSize, kWindowSize);
@@ -94,7 +94,7 @@ void SelectBank(uint16_t bank) {
 
 // The last copy of a whole buffer into display memory, and the change count it
 // left: while nothing else has changed display memory since, what the buffer's
-// watch says was not written still equals display memory.
+// tracking says was not written still equals display memory.
 struct BufferCopy {
   const uint8_t* source = nullptr;
   size_t bytes = 0;
@@ -120,11 +120,11 @@ void CopyThroughBanks(uint16_t firstBank, const uint8_t* source, size_t bytes) {
   EnsurePoweredOn("the video BIOS (SetVideoMode or PresentBackBuffer)");
   if (bytes == 0) return;
   FlushWindow();
-  // A watched back buffer copied to the same place as last time, with display
+  // A tracked back buffer copied to the same place as last time, with display
   // memory untouched since: only what was written into it can differ.
   static std::vector<std::pair<size_t, size_t>> written;
-  const bool watched = os::TakeBufferWrites(source, bytes, &written);
-  const bool onlyWritten = watched && g_lastCopy.source == source && g_lastCopy.bytes == bytes &&
+  const bool tracked = os::TakeBufferWrites(source, bytes, &written);
+  const bool onlyWritten = tracked && g_lastCopy.source == source && g_lastCopy.bytes == bytes &&
                            g_lastCopy.firstBank == firstBank && g_lastCopy.changesAfter == g_changes.load();
   uint16_t bank = firstBank;
   size_t done = 0, part = 0;
@@ -136,7 +136,7 @@ void CopyThroughBanks(uint16_t firstBank, const uint8_t* source, size_t bytes) {
     if (done + part == bytes) break;
     done += part;
   }
-  g_lastCopy = watched ? BufferCopy{source, bytes, firstBank, g_changes.load()} : BufferCopy{};
+  g_lastCopy = tracked ? BufferCopy{source, bytes, firstBank, g_changes.load()} : BufferCopy{};
   // The window, just flushed, already shows the last bank but for the pages that
   // changed now: only those are loaded into it.
   if (bank == g_bank && BankExists(bank)) {
@@ -166,7 +166,7 @@ void ClearDisplayMemory() {
   std::fill(Memory().begin(), Memory().end(), 0);
   std::fill(std::begin(g_pieceChanged), std::end(g_pieceChanged), g_changes.load() + 1);
   if (BankExists(g_bank)) {
-    WatchWindow();
+    TrackWindow();
     os::OpenWindowForLoad();
     std::memset(g_window, 0, kWindowSize);
     os::CloseWindowAfterLoad();

@@ -89,7 +89,7 @@ void OnFault(int signal, siginfo_t* info, void* context) {
 }
 
 // The handler, installed once for the window and the buffer both; false when the
-// watch is not allowed, turned off or impossible here.
+// tracking is not allowed, turned off or impossible here.
 bool InstallHandler() {
   static bool installed = false;
   if (installed) return true;
@@ -122,7 +122,7 @@ bool TrackWindowWrites(uint8_t* window) {
   if (g_window) return g_window == window;
   if (!InstallHandler() || reinterpret_cast<uintptr_t>(window) % g_systemPage != 0) return false;
   g_window = window;
-  g_written = kAllPages;  // what came before the watch is unknown
+  g_written = kAllPages;  // what came before the tracking is unknown
   return true;
 }
 
@@ -168,7 +168,7 @@ bool TrackBufferWrites(const uint8_t* buffer, size_t bytes) {
   b.pages = end > first ? (end - first) / g_systemPage : 0;
   const size_t words = (b.pages + 63) / 64;
   b.written = std::make_unique<std::atomic<uint64_t>[]>(words);
-  // What came before the watch is unknown: every page counts as written once.
+  // What came before the tracking is unknown: every page counts as written once.
   for (size_t i = 0; i < b.pages; ++i) b.written[i / 64].fetch_or(uint64_t{1} << (i % 64));
   b.writable = std::make_unique<uint8_t[]>(b.pages);
   g_bufferFirst = b.first;
@@ -201,7 +201,7 @@ bool TakeBufferWrites(const uint8_t* source, size_t bytes, std::vector<std::pair
     add(0, bytes);  // not one whole page: always compared
     return true;
   }
-  add(0, head);  // the pages the buffer shares with other memory are never watched
+  add(0, head);  // the pages the buffer shares with other memory are never tracked
   size_t protectFrom = 0, protectCount = 0;
   for (size_t word = 0; word * 64 < b.pages; ++word) {
     const uint64_t written = b.written[word].exchange(0);

@@ -175,29 +175,29 @@ TEST_F(Display, FlushTakesEveryWriteAndCountsOnlyRealChanges) {
   }
 }
 
-// The tests here run with the window watched where the platform can (as the intro
+// The tests here run with the window tracked where the platform can (as the intro
 // does); the page's build covers the comparing flushes.
-[[maybe_unused]] const bool kWindowWatchAllowed = (os::AllowWriteTracking(), true);
+[[maybe_unused]] const bool kWriteTrackingAllowed = (os::AllowWriteTracking(), true);
 
-// Where the platform watches the window, a flush hands over exactly the pages
+// Where the platform tracks writes to the window, a flush hands over exactly the pages
 // written since the last one, and the window's own loads note nothing.
-TEST_F(Display, WatchedWindowNamesTheWrittenPages) {
+TEST_F(Display, TrackedWindowNamesTheWrittenPages) {
   SetMode(0x0101);
   pc::FlushWindow();
-  if (os::TakeWrittenPages() == 0xFFFFu) GTEST_SKIP() << "writes to the window are not watched here";
+  if (os::TakeWrittenPages() == 0xFFFFu) GTEST_SKIP() << "writes to the window are not tracked here";
   EXPECT_EQ(os::TakeWrittenPages(), 0u);
   ScreenWindow[3 * 4096 + 17] = 9;
   ScreenWindow[9 * 4096] = 9;
   ScreenWindow[9 * 4096 + 4095] = 9;
   EXPECT_EQ(os::TakeWrittenPages(), (1u << 3) | (1u << 9));
   EXPECT_EQ(os::TakeWrittenPages(), 0u);
-  ScreenWindow[3 * 4096] = 10;  // watched again after being taken
+  ScreenWindow[3 * 4096] = 10;  // tracked again after being taken
   EXPECT_EQ(os::TakeWrittenPages(), 1u << 3);
   SetBank(2);
   EXPECT_EQ(os::TakeWrittenPages(), 0u);
 }
 
-// A fault outside the window is not the watcher's: the program still ends on it.
+// A fault outside the window is not the tracking's: the program still ends on it.
 TEST_F(Display, AFaultElsewhereStillEndsTheProgram) {
   SetMode(0x0101);
   EXPECT_DEATH(
@@ -208,18 +208,18 @@ TEST_F(Display, AFaultElsewhereStillEndsTheProgram) {
       "");
 }
 
-// A watched back buffer presented each frame: whatever is written into it, at its
+// A tracked back buffer presented each frame: whatever is written into it, at its
 // edges (pages shared with other memory), in its middle, long after the last
 // write (its pages read-only again) or while display memory was changed behind
 // its back, the present leaves display memory equal to it and counts a change
 // exactly when something differs.
-TEST_F(Display, WatchedBackBufferIsPresentedExactly) {
+TEST_F(Display, TrackedBackBufferIsPresentedExactly) {
   SetMode(0x0101);
   // Off the page boundaries on purpose, as a heap buffer is.
   std::vector<uint8_t> storage(pc::kScreenBytes + 8192);
   uint8_t* buffer = storage.data() + (4096 - reinterpret_cast<uintptr_t>(storage.data()) % 4096) + 100;
   std::fill(buffer, buffer + pc::kScreenBytes, 3);
-  if (!os::TrackBufferWrites(buffer, pc::kScreenBytes)) GTEST_SKIP() << "writes are not watched here";
+  if (!os::TrackBufferWrites(buffer, pc::kScreenBytes)) GTEST_SKIP() << "writes are not tracked here";
   struct Frame {
     const char* what;
     std::vector<size_t> writes;  // offsets written with a new value
@@ -266,7 +266,7 @@ TEST_F(Display, WatchedBackBufferIsPresentedExactly) {
   EXPECT_EQ(ranges,
             (std::vector<std::pair<size_t, size_t>>{
                 {0, head}, {head + 5 * 4096, head + 6 * 4096}, {pc::kScreenBytes - tail, pc::kScreenBytes}}));
-  EXPECT_FALSE(os::TakeBufferWrites(buffer + 1, pc::kScreenBytes - 1, &ranges));  // not the watched buffer
+  EXPECT_FALSE(os::TakeBufferWrites(buffer + 1, pc::kScreenBytes - 1, &ranges));  // not the tracked buffer
   os::StopTrackingBuffer();
   buffer[head + 9 * 4096] = 2;  // writable throughout again
   EXPECT_FALSE(os::TakeBufferWrites(buffer, pc::kScreenBytes, &ranges));
