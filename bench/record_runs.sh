@@ -7,7 +7,7 @@
 # (the intro's own run, scaling and colour conversion, encoders), from --stats.
 #
 #   bench/record_runs.sh [RELEASE_BUILD_DIR]     (default: build/release)
-# The build needs the targets record and make_assets. The sound is the detected
+# The build needs the targets vunt-record and make_assets. The sound is the detected
 # card's (no PIM.CFG), as `make video` does it on a first run.
 # Exit status: 0 when both runs finished (whatever the figures), 1 otherwise.
 set -u

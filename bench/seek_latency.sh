@@ -7,12 +7,12 @@
 # the display (PIM_SEEK_LOG and PIM_PRESENT_LOG, both on the steady clock).
 # Goal: the first new frame within 150 ms.
 #
-#   bench/seek_latency.sh [BUILD_DIR]      (default: build/release; needs pim, make_assets)
+#   bench/seek_latency.sh [BUILD_DIR]      (default: build/release; needs vunt, make_assets)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd) || exit 1
 pim=$build/src/app/vunt
-[ -x "$pim" ] || { echo "no $pim: build the pim target first" >&2; exit 1; }
+[ -x "$pim" ] || { echo "no $pim: build the vunt target first" >&2; exit 1; }
 . "$root/tests/e2e/xvfb_lib.sh"  # start_xvfb, stop_xvfb
 work=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$work"' EXIT

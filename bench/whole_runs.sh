@@ -18,7 +18,7 @@
 #
 #   bench/whole_runs.sh [--load] [RELEASE_BUILD_DIR]     (default: build/release)
 # --load keeps one busy process (stress) per core running through all of it.
-# The build needs the targets pim, display_demo, gallery, make_assets and
+# The build needs the targets vunt, display_demo, vunt-gallery, make_assets and
 # make_gallery_assets.
 # Exit status: 0 when every run finished (whatever the figures), 1 otherwise.
 set -u
@@ -36,7 +36,7 @@ make_assets=$build/tools/assets/make_assets
 make_gallery_assets=$build/tools/gallery_assets/make_gallery_assets
 timing=$root/build/bench/bench/timing_under_load
 for f in "$pim" "$demo" "$gallery" "$make_assets" "$make_gallery_assets"; do
-  [ -x "$f" ] || { echo "missing $f (build pim, display_demo, gallery, make_assets, make_gallery_assets)" >&2; exit 1; }
+  [ -x "$f" ] || { echo "missing $f (build vunt, display_demo, vunt-gallery, make_assets, make_gallery_assets)" >&2; exit 1; }
 done
 
 hz=$(getconf CLK_TCK)
