@@ -16,9 +16,9 @@
 
 #include "assets/formats/pcx.h"
 #include "assets/formats/xm.h"
-#include "assets/measure.h"
+#include "measure/measure.h"
 #include "assets/picture.h"
-#include "assets/sound_report.h"
+#include "measure/sound_report.h"
 #include "assets/tune.h"
 #include "kit/errors.h"
 #include "kit/module_check.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "assets/sound_report.h"
+#include "measure/sound_report.h"
 #include "assets/synth.h"
 
 namespace assets {

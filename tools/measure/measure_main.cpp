@@ -10,8 +10,8 @@
 #include <iterator>
 #include <vector>
 
-#include "assets/measure.h"
-#include "assets/sound_report.h"
+#include "measure/measure.h"
+#include "measure/sound_report.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "assets/measure.h"
+#include "measure/measure.h"
 
 #include <algorithm>
 #include <cmath>

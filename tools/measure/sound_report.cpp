@@ -1,4 +1,4 @@
-#include "assets/sound_report.h"
+#include "measure/sound_report.h"
 
 #include <algorithm>
 #include <cmath>
