@@ -24,7 +24,8 @@ constexpr pc::Nanoseconds kWindowWaitCap = 50'000'000;
 
 }  // namespace
 
-SdlHost::SdlHost(const SdlHostSettings& settings) : settings_(settings), presentPath_(settings.presentPath) {}
+SdlHost::SdlHost(const SdlHostSettings& settings)
+    : settings_(settings), presentPath_(settings.presentPath), audio_(settings.audioBufferFrames) {}
 
 bool SdlHost::Start(std::string* error) {
   WatchDisplayErrors();

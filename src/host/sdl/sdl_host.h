@@ -40,7 +40,6 @@
 #pragma once
 #include <SDL.h>
 
-#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -49,6 +48,7 @@
 #include "host/scale/scale_modes.h"
 #include "host/sdl/display_wait.h"
 #include "host/sdl/release_hold.h"
+#include "host/sdl/sdl_audio.h"
 #include "host/sdl/text_glyphs.h"
 #include "host/sdl/text_renderer.h"
 #include "host/text_console.h"
@@ -101,10 +101,12 @@ class SdlHost : public pc::Host {
   bool ShowsTextInWindow() override { return textInWindow_; }
   void Finish() override;
   void SetTitle(const std::string& title) override;
-  bool HasAudioOutput() override;
-  bool OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) override;
-  void CloseAudio() override;
-  int64_t AudioFramesPlayed() override;
+  bool HasAudioOutput() override { return audio_.HasOutput(); }
+  bool OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) override {
+    return audio_.Open(format, source);
+  }
+  void CloseAudio() override { audio_.Close(); }
+  int64_t AudioFramesPlayed() override { return audio_.FramesPlayed(); }
 
   // For benchmarks and tests: converts display memory through the colour table
   // into ARGB pixels (640 per row), as Present does before uploading. The AVX2
@@ -233,20 +235,7 @@ class SdlHost : public pc::Host {
   SDL_Texture* textTexture_ = nullptr;
   std::vector<uint32_t> textPixels_;
 
-  // Audio (sdl_audio.cpp).
-  enum class AudioProbe { kUnknown, kNone, kOutput };
-  SDL_AudioDeviceID audio_ = 0;
-  AudioProbe audioProbe_ = AudioProbe::kUnknown;
-  static void AudioCallback(void* self, Uint8* stream, int bytes);
-  void FollowPause();  // the device stops while the machine's time does
-  bool audioPaused_ = false;
-  pc::AudioSource* source_ = nullptr;
-  int bytesPerFrame_ = 4;
-  int channels_ = 2;
-  int bufferFrames_ = 0;
-  int rate_ = 44100;
-  std::atomic<int64_t> framesDelivered_{0};
-  std::atomic<int64_t> lastCallbackNs_{0};
+  SdlAudio audio_;
 };
 
 // The desktop host table's entry (select/desktop_hosts.cpp, with the terminal for text mode):

@@ -120,7 +120,7 @@ void SdlHost::Pump() {
   SDL_Event event;
   if (SdlPumpDue())
     while (SDL_PollEvent(&event)) HandleEvent(event);
-  FollowPause();
+  audio_.FollowPause();
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event) {
