@@ -50,7 +50,7 @@ bool SdlHost::Start(std::string* error) {
   if (settings_.makeTerminal) console_ = settings_.makeTerminal();
   if (choice.place == TextPlace::kWindow) {
     std::string fontError;
-    if (!SetUpTextInWindow(&fontError)) {
+    if (!text_.SetUpInWindow(&fontError)) {
       // A font the user chose that cannot be used, with no terminal to fall back on,
       // is said once, before anything else could fail for want of text mode.
       const char* font = std::getenv("PIM_FONT");
@@ -65,15 +65,7 @@ bool SdlHost::Start(std::string* error) {
                    choice.terminalUsable ? "stays in the terminal" : "cannot be shown");
     }
   }
-  if (textInWindow_) OpenWindow();
-  return true;
-}
-
-bool SdlHost::SetUpTextInWindow(std::string* error) {
-  if (!LoadTextGlyphs(&glyphs_, error)) return false;
-  textInWindow_ = true;
-  textRenderer_ = std::make_unique<TextRenderer>(glyphs_);
-  textPixels_.assign(TextRenderer::kWidth * TextRenderer::kHeight, 0xFF000000u);
+  if (text_.InWindow()) OpenWindow();
   return true;
 }
 
@@ -86,31 +78,17 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::ModeSet(uint16_t mode) {
-  const bool wasText = textMode_;
-  textMode_ = mode == 0x0003;
-  if (!textMode_) watch::MarkGraphicsStart(pc::Now());
-  if (textMode_) {
-    printedInText_ = false;
-    textSinceTicks_ = SDL_GetTicks();
-  }
-  if (textMode_ && !textInWindow_) {
+  const bool wasText = text_.TextMode();
+  text_.SetMode(mode == 0x0003);
+  if (!text_.TextMode()) watch::MarkGraphicsStart(pc::Now());
+  if (text_.TextMode() && !text_.InWindow()) {
     CloseWindow();
     return;
   }
   if (!window_)
     OpenWindow();
-  else if (wasText != textMode_)
+  else if (wasText != text_.TextMode())
     ApplyModeLayout();
-}
-
-void SdlHost::TakeConsoleOutput() {
-  const std::string text = TakeRelayedText();
-  if (text.empty()) return;
-  // An error can come before anything ran on the machine: its text screen must be
-  // the one it starts with (grey on black), not blank memory.
-  pc::EnsurePoweredOn("the text screen (a message shown in the window)");
-  pc::WriteTeletype(text.data(), text.size());
-  if (textMode_) printedInText_ = true;
 }
 
 void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
@@ -130,7 +108,7 @@ void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
     if (displayWait_->Wait(wait)) pumpNeeded_ = true;
     return;
   }
-  if (!textMode_) {
+  if (!text_.TextMode()) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + 999'999) / 1'000'000));
     return;
   }
@@ -143,7 +121,7 @@ void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
 
 bool SdlHost::OpenTextConsole(std::string* error) {
   // In the window the keys reach the BIOS through the keyboard interrupt.
-  if (textInWindow_) {
+  if (text_.InWindow()) {
     if (!window_) {
       if (error) *error = "the window for text mode could not be opened";
       return false;
@@ -157,7 +135,7 @@ bool SdlHost::OpenTextConsole(std::string* error) {
 }
 
 void SdlHost::CloseTextConsole() {
-  if (textInWindow_) ShowErrorsOnScreen(true);
+  if (text_.InWindow()) ShowErrorsOnScreen(true);
   if (consoleOpen_) console_->Close();
   consoleOpen_ = false;
 }
@@ -169,16 +147,17 @@ void SdlHost::SetTitle(const std::string& title) {
 
 void SdlHost::Finish() {
   RememberWindow();
-  if (!textInWindow_) return;
+  if (!text_.InWindow()) return;
   FinishStdoutRelay();
-  TakeConsoleOutput();
+  text_.TakeConsoleOutput();
   // A person reads what the program printed last before the window goes; a quit
   // through the close button or a signal asked for the window to go at once.
-  if (!window_ || !textMode_ || !printedInText_ || pc::QuitRequested() || DisplayLost()) return;
+  if (!window_ || !text_.TextMode() || !text_.PrintedSinceTextMode() || pc::QuitRequested() || DisplayLost())
+    return;
   // A key or click from before text mode came back was meant for the graphics (the
   // Esc that ended them, say) and does not count; one since does, also when it came
   // in while the program was still on its way out, before this wait began.
-  auto sinceText = [this](Uint32 timestamp) { return SDL_TICKS_PASSED(timestamp, textSinceTicks_); };
+  auto sinceText = [this](Uint32 timestamp) { return text_.SinceTextMode(timestamp); };
   // Said outside the PC's 80x25 text, which stays exactly what the program printed.
   SDL_SetWindowTitle(window_, (title_ + " - press a key to close").c_str());
   forcePresent_ = true;

@@ -49,6 +49,7 @@
 #include "host/sdl/display_wait.h"
 #include "host/sdl/release_hold.h"
 #include "host/sdl/sdl_audio.h"
+#include "host/sdl/sdl_text_screen.h"
 #include "host/sdl/text_glyphs.h"
 #include "host/sdl/text_renderer.h"
 #include "host/text_console.h"
@@ -98,7 +99,7 @@ class SdlHost : public pc::Host {
   void WaitUntil(pc::Nanoseconds deadline) override;
   bool OpenTextConsole(std::string* error) override;
   void CloseTextConsole() override;
-  bool ShowsTextInWindow() override { return textInWindow_; }
+  bool ShowsTextInWindow() override { return text_.InWindow(); }
   void Finish() override;
   void SetTitle(const std::string& title) override;
   bool HasAudioOutput() override { return audio_.HasOutput(); }
@@ -121,9 +122,6 @@ class SdlHost : public pc::Host {
   static bool ConvertFrameHasAvx2();
 
  protected:  // the web host builds on these
-  // Text mode drawn in the window from now on: false with the reason when the
-  // console fonts cannot be read.
-  bool SetUpTextInWindow(std::string* error);
   void OpenWindow();
   void CloseWindow();
   void UpdateScaling();
@@ -150,7 +148,6 @@ class SdlHost : public pc::Host {
   void LogPresent();
   void PresentGraphics();
   void PresentText();
-  void TakeConsoleOutput();
   void PresentToSurface(SDL_Surface* picture);
   bool PresentRowsToSurface(uint32_t since);
   // The watcher's notices over the picture (sdl_overlay.cpp): drawn as the last
@@ -226,14 +223,8 @@ class SdlHost : public pc::Host {
   // Text mode in the terminal (settings_.makeTerminal), or in the window.
   std::unique_ptr<TextConsole> console_;
   bool consoleOpen_ = false;
-  bool textInWindow_ = false;
-  bool textMode_ = true;        // mode 3 is set (the PC starts in it)
-  bool printedInText_ = false;  // console output landed on the text screen since mode 3
-  Uint32 textSinceTicks_ = 0;   // SDL_GetTicks() when text mode last came back
-  TextGlyphs glyphs_;
-  std::unique_ptr<TextRenderer> textRenderer_;
+  SdlTextScreen text_;
   SDL_Texture* textTexture_ = nullptr;
-  std::vector<uint32_t> textPixels_;
 
   SdlAudio audio_;
 };

@@ -114,7 +114,7 @@ bool SdlHost::SdlPumpDue() {
 
 void SdlHost::Pump() {
   if (consoleOpen_) console_->Pump();
-  if (textInWindow_) TakeConsoleOutput();
+  if (text_.InWindow()) text_.TakeConsoleOutput();
   ReleaseDueKeys(false);
   ReleaseDueButtons();
   SDL_Event event;

@@ -88,7 +88,7 @@ void SdlHost::OpenWindow() {
       CloseWindow();
       return;
     }
-    if (textRenderer_) textRenderer_->Invalidate();
+    text_.Invalidate();
     ApplyModeLayout();
     return;
   }
@@ -108,10 +108,10 @@ void SdlHost::OpenWindow() {
   }
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                pc::kScreenWidth, pc::kScreenHeight);
-  if (textInWindow_)
+  if (text_.InWindow())
     textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      TextRenderer::kWidth, TextRenderer::kHeight);
-  if (textRenderer_) textRenderer_->Invalidate();
+  text_.Invalidate();
   ApplyModeLayout();
 }
 
@@ -167,7 +167,7 @@ void SdlHost::LogPresent() {
 void SdlHost::UpdateScaling() { forcePresent_ = true; }
 
 scale::Source SdlHost::ShownSource() const {
-  if (!(textInWindow_ && textMode_)) return {pc::kScreenWidth, pc::kScreenHeight, 4, 3};
+  if (!text_.Shown()) return {pc::kScreenWidth, pc::kScreenHeight, 4, 3};
   if (settings_.textAtFourByThree && !CurrentViewSettings().Get().squareTextPixels)
     return {TextRenderer::kWidth, TextRenderer::kHeight, 4, 3};
   return {TextRenderer::kWidth, TextRenderer::kHeight, TextRenderer::kWidth, TextRenderer::kHeight};
@@ -192,7 +192,7 @@ void SdlHost::ApplyModeLayout() {
     SDL_SetWindowSize(window_, width, height);
   }
   UpdateScaling();
-  if (textRenderer_) textRenderer_->Invalidate();
+  text_.Invalidate();
 }
 
 void SdlHost::KeepPlace(const scale::Rect& box, int outWidth, int outHeight) {
@@ -291,7 +291,7 @@ void SdlHost::Present() {
   if (consoleOpen_) console_->Present();
   if (!window_) return;
   if (OverlayChanged()) forcePresent_ = true;
-  if (textInWindow_ && textMode_)
+  if (text_.Shown())
     PresentText();
   else
     PresentGraphics();
@@ -303,17 +303,14 @@ void SdlHost::PresentText() {
     pointerShown_ = true;
   }
   if (!textTexture_ && !convertedFrame_) return;
-  const pc::Nanoseconds now = pc::Now();
-  const DirtyRect dirty =
-      textRenderer_->Draw(pc::Text(), TextRenderer::BlinkPhaseOn(now), TextRenderer::CursorPhaseOn(now),
-                          textPixels_.data(), TextRenderer::kWidth);
+  const DirtyRect dirty = text_.Draw();
   if (dirty.Empty() && !forcePresent_) return;
   forcePresent_ = false;
   ++picturesShown_;
   if (convertedFrame_) {
     SDL_Surface* text =
-        SDL_CreateRGBSurfaceWithFormatFrom(textPixels_.data(), TextRenderer::kWidth, TextRenderer::kHeight,
-                                           32, TextRenderer::kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_CreateRGBSurfaceWithFormatFrom(text_.Pixels(), TextRenderer::kWidth, TextRenderer::kHeight, 32,
+                                           TextRenderer::kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
     if (text) {
       PresentToSurface(text);
       SDL_FreeSurface(text);
@@ -322,10 +319,10 @@ void SdlHost::PresentText() {
   }
   if (!dirty.Empty()) {
     const SDL_Rect rect{dirty.x, dirty.y, dirty.w, dirty.h};
-    SDL_UpdateTexture(textTexture_, &rect, textPixels_.data() + dirty.y * TextRenderer::kWidth + dirty.x,
+    SDL_UpdateTexture(textTexture_, &rect, text_.Pixels() + dirty.y * TextRenderer::kWidth + dirty.x,
                       TextRenderer::kWidth * 4);
   }
-  DrawScaled(textTexture_, textPixels_.data());
+  DrawScaled(textTexture_, text_.Pixels());
 }
 
 void SdlHost::PresentGraphics() {

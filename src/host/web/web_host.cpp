@@ -55,7 +55,7 @@ bool WebHost::Start(std::string* error) {
   // same, text mode stays black and what the program prints is still in the box
   // under the canvas.
   std::string fontError;
-  if (!SetUpTextInWindow(&fontError))
+  if (!text_.SetUpInWindow(&fontError))
     std::fprintf(stderr, "%s; text mode cannot be shown\n", fontError.c_str());
   // SDL takes keys from the whole page (its default), so they reach the program
   // wherever the focus is; nothing needs a click into the canvas first.
@@ -78,7 +78,7 @@ std::unique_ptr<pc::Host> CreateWebHost(std::string* error) {
 
 void WebHost::ModeSet(uint16_t mode) {
   // The canvas stays in every mode and takes its size.
-  if (textInWindow_) {
+  if (text_.InWindow()) {
     SdlHost::ModeSet(mode);
   } else {
     forcePresent_ = true;
@@ -89,7 +89,7 @@ void WebHost::ModeSet(uint16_t mode) {
 
 void WebHost::Present() {
   if (!window_) return;
-  if (textInWindow_ || pc::GraphicsMode()) {
+  if (text_.InWindow() || pc::GraphicsMode()) {
     SdlHost::Present();
     return;
   }
@@ -121,7 +121,7 @@ void WebHost::WaitUntil(pc::Nanoseconds deadline) {
 bool WebHost::OpenTextConsole(std::string* error) {
   // Keys reach the BIOS keyboard buffer through the keyboard's own interrupt
   // handler; the text screen is shown on the canvas.
-  if (textInWindow_) return SdlHost::OpenTextConsole(error);
+  if (text_.InWindow()) return SdlHost::OpenTextConsole(error);
   return true;
 }
 
@@ -136,7 +136,7 @@ void WebHost::Finish() {
   // picture after the program has ended (page.js puts it back once SDL has let go
   // of the canvas, which leaves it empty).
   FinishStdoutRelay();
-  if (textInWindow_) TakeConsoleOutput();
+  if (text_.InWindow()) text_.TakeConsoleOutput();
   if (!window_) return;
   // This runs from the exit handlers, which emscripten calls outside the program's
   // own stack: a yield here (SDL yields after each present) would never come back.
