@@ -49,6 +49,7 @@
 #include "host/sdl/display_wait.h"
 #include "host/sdl/release_hold.h"
 #include "host/sdl/sdl_audio.h"
+#include "host/sdl/sdl_overlay.h"
 #include "host/sdl/sdl_text_screen.h"
 #include "host/sdl/text_glyphs.h"
 #include "host/sdl/text_renderer.h"
@@ -150,15 +151,8 @@ class SdlHost : public pc::Host {
   void PresentText();
   void PresentToSurface(SDL_Surface* picture);
   bool PresentRowsToSurface(uint32_t since);
-  // The watcher's notices over the picture (sdl_overlay.cpp): drawn as the last
-  // step of a present, never into the picture itself.
-  bool OverlayChanged();
-  watch::OverlayPixels OverlayPicture();
-  // The notices over the picture whose top left corner is at x, y (output pixels).
-  void DrawOverlayOnRenderer(int x, int y);
   // Renderer path: `picture` into `box` on black, the notices over it, presented.
   void ShowInBox(SDL_Texture* picture, const scale::Rect& box);
-  void DrawOverlayOnSurface(SDL_Surface* surface);
   void ToPicture(int* x, int* y) const;
   bool SdlPumpDue();
   void HandleEvent(const SDL_Event& event);
@@ -193,12 +187,7 @@ class SdlHost : public pc::Host {
   bool forcePresent_ = true;
   bool pointerShown_ = true;
 
-  // The notices shown last, their texture and the font they are drawn with.
-  watch::Shown overlayShown_;
-  SDL_Texture* overlayTexture_ = nullptr;
-  int overlayTextureWidth_ = 0, overlayTextureHeight_ = 0;
-  std::unique_ptr<TextGlyphs> overlayGlyphs_;
-  bool overlayGlyphsTried_ = false;
+  SdlOverlay overlay_;
 
   // Input (sdl_input.cpp). Quick taps and clicks are held down until the program
   // can have seen them.

@@ -119,7 +119,8 @@ void SdlHost::CloseWindow() {
   displayWait_.reset();
   if (DisplayLost()) {  // nothing can be closed on a dead connection
     convertedFrame_ = rowsSurface_ = nullptr;
-    crtTexture_ = sharpTarget_ = textTexture_ = texture_ = overlayTexture_ = nullptr;
+    crtTexture_ = sharpTarget_ = textTexture_ = texture_ = nullptr;
+    overlay_.ForgetTexture();
     renderer_ = nullptr;
     window_ = nullptr;
     return;
@@ -135,8 +136,7 @@ void SdlHost::CloseWindow() {
   if (textTexture_) SDL_DestroyTexture(textTexture_);
   textTexture_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
-  if (overlayTexture_) SDL_DestroyTexture(overlayTexture_);
-  overlayTexture_ = nullptr;
+  overlay_.FreeTexture();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) DestroyWindow(window_);
   texture_ = nullptr;
@@ -230,7 +230,7 @@ void SdlHost::ShowInBox(SDL_Texture* picture, const scale::Rect& box) {
   SDL_RenderClear(renderer_);
   const SDL_Rect target{box.x, box.y, box.width, box.height};
   SDL_RenderCopy(renderer_, picture, nullptr, &target);
-  DrawOverlayOnRenderer(box.x, box.y);
+  overlay_.DrawOnRenderer(renderer_, box.x, box.y);
   SDL_RenderPresent(renderer_);
   LogPresent();
 }
@@ -290,7 +290,7 @@ SDL_Texture* SdlHost::SharpStep(SDL_Texture* source, const scale::Source& shown,
 void SdlHost::Present() {
   if (consoleOpen_) console_->Present();
   if (!window_) return;
-  if (OverlayChanged()) forcePresent_ = true;
+  if (overlay_.Update()) forcePresent_ = true;
   if (text_.Shown())
     PresentText();
   else
@@ -338,7 +338,7 @@ void SdlHost::PresentGraphics() {
   if (!forcePresent_ && memory == shownMemoryChanges_ && colours == shownColourChanges_) return;
   // Nothing but display memory changed since the last picture (no colour, no
   // notice, no window event): the rows that changed are all there is to draw.
-  const bool onlyRows = !forcePresent_ && colours == shownColourChanges_ && overlayShown_.lines.empty();
+  const bool onlyRows = !forcePresent_ && colours == shownColourChanges_ && overlay_.Empty();
   const uint32_t since = shownMemoryChanges_;
   ++picturesShown_;
   shownMemoryChanges_ = memory;
@@ -427,14 +427,14 @@ void SdlHost::PresentToSurface(SDL_Surface* picture) {
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
       SDL_Rect target{box.x, box.y, box.width, box.height};
       SDL_BlitScaled(picture, nullptr, surface, &target);
-      DrawOverlayOnSurface(surface);
+      overlay_.DrawOnSurface(surface, picture_.x, picture_.y);
       SDL_UpdateWindowSurface(window_);
       LogPresent();
       return;
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  DrawOverlayOnSurface(surface);
+  overlay_.DrawOnSurface(surface, picture_.x, picture_.y);
   SDL_UpdateWindowSurface(window_);
   LogPresent();
 }
