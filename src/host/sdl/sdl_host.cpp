@@ -25,7 +25,9 @@ constexpr pc::Nanoseconds kWindowWaitCap = 50'000'000;
 }  // namespace
 
 SdlHost::SdlHost(const SdlHostSettings& settings)
-    : settings_(settings), presentPath_(settings.presentPath), audio_(settings.audioBufferFrames) {}
+    : settings_(settings),
+      window_(settings.windowFlags, settings.presentPath, settings.textAtFourByThree, text_),
+      audio_(settings.audioBufferFrames) {}
 
 bool SdlHost::Start(std::string* error) {
   WatchDisplayErrors();
@@ -72,8 +74,7 @@ bool SdlHost::Start(std::string* error) {
 SdlHost::~SdlHost() {
   CloseAudio();
   CloseTextConsole();
-  CloseWindow();
-  if (presentLog_) std::fclose(presentLog_);
+  window_.Close();
   if (!DisplayLost()) SDL_Quit();
 }
 
@@ -82,17 +83,17 @@ void SdlHost::ModeSet(uint16_t mode) {
   text_.SetMode(mode == 0x0003);
   if (!text_.TextMode()) watch::MarkGraphicsStart(pc::Now());
   if (text_.TextMode() && !text_.InWindow()) {
-    CloseWindow();
+    window_.Close();
     return;
   }
-  if (!window_)
+  if (!window_.IsOpen())
     OpenWindow();
   else if (wasText != text_.TextMode())
-    ApplyModeLayout();
+    window_.ApplyModeLayout();
 }
 
 void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
-  if (!window_ || consoleOpen_) {
+  if (!window_.IsOpen() || consoleOpen_) {
     // Keys come from the terminal, which has no wake-up of its own here.
     Host::WaitUntil(std::min(deadline, pc::Now() + kInputPoll));
     return;
@@ -103,9 +104,9 @@ void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
   // by another thread).
   const pc::Nanoseconds wait = std::min(deadline - pc::Now(), kWindowWaitCap);
   if (wait <= 0) return;
-  if (displayWait_) {
+  if (DisplayWait* display = window_.DisplayConnection()) {
     // To the deadline itself, in text mode too: this wait keeps nanoseconds.
-    if (displayWait_->Wait(wait)) pumpNeeded_ = true;
+    if (display->Wait(wait)) pumpNeeded_ = true;
     return;
   }
   if (!text_.TextMode()) {
@@ -122,7 +123,7 @@ void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
 bool SdlHost::OpenTextConsole(std::string* error) {
   // In the window the keys reach the BIOS through the keyboard interrupt.
   if (text_.InWindow()) {
-    if (!window_) {
+    if (!window_.IsOpen()) {
       if (error) *error = "the window for text mode could not be opened";
       return false;
     }
@@ -140,29 +141,39 @@ void SdlHost::CloseTextConsole() {
   consoleOpen_ = false;
 }
 
-void SdlHost::SetTitle(const std::string& title) {
-  title_ = title;
-  if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+void SdlHost::OpenWindow() {
+  if (window_.IsOpen()) return;
+  window_.Open();
+  // Its display connection has not been read yet.
+  pumpNeeded_ = true;
 }
 
+void SdlHost::Present() {
+  if (consoleOpen_) console_->Present();
+  window_.Present();
+}
+
+void SdlHost::SetTitle(const std::string& title) { window_.SetTitle(title); }
+
 void SdlHost::Finish() {
-  RememberWindow();
+  window_.RememberWindow();
   if (!text_.InWindow()) return;
   FinishStdoutRelay();
   text_.TakeConsoleOutput();
   // A person reads what the program printed last before the window goes; a quit
   // through the close button or a signal asked for the window to go at once.
-  if (!window_ || !text_.TextMode() || !text_.PrintedSinceTextMode() || pc::QuitRequested() || DisplayLost())
+  if (!window_.IsOpen() || !text_.TextMode() || !text_.PrintedSinceTextMode() || pc::QuitRequested() ||
+      DisplayLost())
     return;
   // A key or click from before text mode came back was meant for the graphics (the
   // Esc that ended them, say) and does not count; one since does, also when it came
   // in while the program was still on its way out, before this wait began.
   auto sinceText = [this](Uint32 timestamp) { return text_.SinceTextMode(timestamp); };
   // Said outside the PC's 80x25 text, which stays exactly what the program printed.
-  SDL_SetWindowTitle(window_, (title_ + " - press a key to close").c_str());
-  forcePresent_ = true;
+  window_.ShowTitleWith(" - press a key to close");
+  window_.Redraw();
   for (;;) {
-    PresentText();
+    window_.PresentText();
     SDL_Event event;
     // A quit asked by a signal is no SDL event: it is seen within kWindowWaitCap,
     // as in the program's own waits, while a reader leaves the message up.
@@ -180,8 +191,8 @@ void SdlHost::Finish() {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScaling();
-        forcePresent_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_.UpdateScaling();
+        window_.Redraw();
         break;
       default: break;
     }

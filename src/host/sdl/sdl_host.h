@@ -51,6 +51,7 @@
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_overlay.h"
 #include "host/sdl/sdl_text_screen.h"
+#include "host/sdl/sdl_window.h"
 #include "host/sdl/text_glyphs.h"
 #include "host/sdl/text_renderer.h"
 #include "host/text_console.h"
@@ -61,13 +62,6 @@
 #include "pc/keyboard.h"
 
 namespace host {
-
-// How frames reach the window (see above).
-enum class PresentPath {
-  kUndecided,  // PIM_PRESENT, else the OpenGL probe, decides when the window opens
-  kRenderer,
-  kSurface,
-};
 
 // What a host built on the SDL host sets differently from the desktop's.
 struct SdlHostSettings {
@@ -123,37 +117,10 @@ class SdlHost : public pc::Host {
   static bool ConvertFrameHasAvx2();
 
  protected:  // the web host builds on these
+  // Opens the window (if it is not open) and has the next pump take SDL's events.
   void OpenWindow();
-  void CloseWindow();
-  void UpdateScaling();
-  void ApplyModeLayout();
-  // What the window shows now (screen or text screen) and the shape it is shown at.
-  scale::Source ShownSource() const;
-  // The window's size at 1x for what it shows.
-  void ModeWindowSize(int* width, int* height) const;
-  // Draws `source` (the shown source's size) into the renderer's output by the
-  // scaling mode; the picture's place is kept for the pointer.
-  // `pixels`: the same picture on the CPU, for the CRT look (null: not at hand).
-  void DrawScaled(SDL_Texture* source, const uint32_t* pixels);
-  scale::ScaleMode ModeNow(int outWidth, int outHeight) const;
-  bool DrawCrt(const uint32_t* pixels, const scale::Rect& box);
-  SDL_Texture* SharpStep(SDL_Texture* source, const scale::Source& shown, const scale::Rect& box);
-  void KeepPlace(const scale::Rect& box, int outWidth, int outHeight);
   // The watcher's keys for the view (sdl_view_keys.cpp): true when `key` was one.
   bool HandleViewKey(const SDL_KeyboardEvent& key);
-  void ToggleFullscreen();
-  void SetWindowFactor(int factor);
-  // The window's size and fullscreen into the settings (kept as 0x0, "the mode's
-  // own size", while it has that size).
-  void RememberWindow();
-  void LogPresent();
-  void PresentGraphics();
-  void PresentText();
-  void PresentToSurface(SDL_Surface* picture);
-  bool PresentRowsToSurface(uint32_t since);
-  // Renderer path: `picture` into `box` on black, the notices over it, presented.
-  void ShowInBox(SDL_Texture* picture, const scale::Rect& box);
-  void ToPicture(int* x, int* y) const;
   bool SdlPumpDue();
   void HandleEvent(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
@@ -164,39 +131,12 @@ class SdlHost : public pc::Host {
 
   const SdlHostSettings settings_;
 
-  // The window and its drawing (sdl_present.cpp).
-  std::string title_ = "VUNT";
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  PresentPath presentPath_;
-  SDL_Surface* convertedFrame_ = nullptr;  // surface path: display memory as ARGB, 640x480
-  SDL_Rect picture_{0, 0, 640, 480};       // where the picture is, in window coordinates
-  SDL_Texture* sharpTarget_ = nullptr;     // renderer path, sharp: the whole-factor step
-  int sharpWidth_ = 0, sharpHeight_ = 0;
-  SDL_Texture* crtTexture_ = nullptr;  // renderer path, CRT look: shaded on the CPU
-  int crtWidth_ = 0, crtHeight_ = 0;
-  std::vector<uint32_t> framePixels_;  // renderer path, CRT look: the frame on the CPU
-  std::FILE* presentLog_ = nullptr;    // PIM_PRESENT_LOG
-  bool presentLogChecked_ = false;
-  int pictureWidth_ = 640, pictureHeight_ = 480;
-  uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
-  // The window surface the last whole picture was converted straight into; while
-  // it stays, a picture whose colours did not change needs only its changed rows.
-  SDL_Surface* rowsSurface_ = nullptr;
-  bool forcePresent_ = true;
-  bool pointerShown_ = true;
-
-  SdlOverlay overlay_;
-
   // Input (sdl_input.cpp). Quick taps and clicks are held down until the program
   // can have seen them.
   // The waits on the display's connection while the window is open (null: SDL's own);
   // with them SDL is pumped only when the connection has something (SdlPumpDue).
-  std::unique_ptr<DisplayWait> displayWait_;
   bool pumpNeeded_ = true;  // the last wait ended for input
   Uint32 lastSdlPump_ = 0;  // SDL_GetTicks() of the last pump
-  uint64_t picturesShown_ = 0;
   struct PendingRelease {
     SDL_Scancode scancode;
     pc::Key key;
@@ -213,7 +153,7 @@ class SdlHost : public pc::Host {
   std::unique_ptr<TextConsole> console_;
   bool consoleOpen_ = false;
   SdlTextScreen text_;
-  SDL_Texture* textTexture_ = nullptr;
+  SdlWindow window_;  // draws text_
 
   SdlAudio audio_;
 };

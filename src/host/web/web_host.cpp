@@ -60,7 +60,7 @@ bool WebHost::Start(std::string* error) {
   // SDL takes keys from the whole page (its default), so they reach the program
   // wherever the focus is; nothing needs a click into the canvas first.
   OpenWindow();
-  if (!window_) {
+  if (!window_.IsOpen()) {
     *error = std::string("cannot draw on the page: ") + SDL_GetError();
     return false;
   }
@@ -81,23 +81,23 @@ void WebHost::ModeSet(uint16_t mode) {
   if (text_.InWindow()) {
     SdlHost::ModeSet(mode);
   } else {
-    forcePresent_ = true;
+    window_.Redraw();
     blankShown_ = false;
   }
   SaveSettings();
 }
 
 void WebHost::Present() {
-  if (!window_) return;
+  if (!window_.IsOpen()) return;
   if (text_.InWindow() || pc::GraphicsMode()) {
     SdlHost::Present();
     return;
   }
   if (blankShown_) return;
   blankShown_ = true;
-  if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+  if (SDL_Surface* surface = SDL_GetWindowSurface(window_.Handle())) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(window_);
+    SDL_UpdateWindowSurface(window_.Handle());
   }
 }
 
@@ -137,13 +137,13 @@ void WebHost::Finish() {
   // of the canvas, which leaves it empty).
   FinishStdoutRelay();
   if (text_.InWindow()) text_.TakeConsoleOutput();
-  if (!window_) return;
+  if (!window_.IsOpen()) return;
   // This runs from the exit handlers, which emscripten calls outside the program's
   // own stack: a yield here (SDL yields after each present) would never come back.
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
   // This picture stays on the canvas for good: a notice would never fade from it.
   watch::ClearNotices();
-  forcePresent_ = true;
+  window_.Redraw();
   Present();
   // clang-format off
   EM_ASM({
