@@ -27,6 +27,7 @@ constexpr pc::Nanoseconds kWindowWaitCap = 50'000'000;
 SdlHost::SdlHost(const SdlHostSettings& settings)
     : settings_(settings),
       window_(settings.windowFlags, settings.presentPath, settings.textAtFourByThree, text_),
+      input_(window_),
       audio_(settings.audioBufferFrames) {}
 
 bool SdlHost::Start(std::string* error) {
@@ -106,7 +107,7 @@ void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
   if (wait <= 0) return;
   if (DisplayWait* display = window_.DisplayConnection()) {
     // To the deadline itself, in text mode too: this wait keeps nanoseconds.
-    if (display->Wait(wait)) pumpNeeded_ = true;
+    if (display->Wait(wait)) input_.PumpAtNext();
     return;
   }
   if (!text_.TextMode()) {
@@ -145,7 +146,14 @@ void SdlHost::OpenWindow() {
   if (window_.IsOpen()) return;
   window_.Open();
   // Its display connection has not been read yet.
-  pumpNeeded_ = true;
+  input_.PumpAtNext();
+}
+
+void SdlHost::Pump() {
+  if (consoleOpen_) console_->Pump();
+  if (text_.InWindow()) text_.TakeConsoleOutput();
+  input_.Pump();
+  audio_.FollowPause();
 }
 
 void SdlHost::Present() {

@@ -49,6 +49,7 @@
 #include "host/sdl/display_wait.h"
 #include "host/sdl/release_hold.h"
 #include "host/sdl/sdl_audio.h"
+#include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_overlay.h"
 #include "host/sdl/sdl_text_screen.h"
 #include "host/sdl/sdl_window.h"
@@ -119,41 +120,15 @@ class SdlHost : public pc::Host {
  protected:  // the web host builds on these
   // Opens the window (if it is not open) and has the next pump take SDL's events.
   void OpenWindow();
-  // The watcher's keys for the view (sdl_view_keys.cpp): true when `key` was one.
-  bool HandleViewKey(const SDL_KeyboardEvent& key);
-  bool SdlPumpDue();
-  void HandleEvent(const SDL_Event& event);
-  void HandleKey(const SDL_KeyboardEvent& key);
-  bool HandleWatcherKey(pc::Key key, const SDL_KeyboardEvent& event);
-  void ReleaseDueKeys(bool all);
-  void HandleButton(const SDL_MouseButtonEvent& button);
-  void ReleaseDueButtons();
 
   const SdlHostSettings settings_;
-
-  // Input (sdl_input.cpp). Quick taps and clicks are held down until the program
-  // can have seen them.
-  // The waits on the display's connection while the window is open (null: SDL's own);
-  // with them SDL is pumped only when the connection has something (SdlPumpDue).
-  bool pumpNeeded_ = true;  // the last wait ended for input
-  Uint32 lastSdlPump_ = 0;  // SDL_GetTicks() of the last pump
-  struct PendingRelease {
-    SDL_Scancode scancode;
-    pc::Key key;
-  };
-  std::vector<PendingRelease> pendingReleases_;
-  ReleaseHold keyHolds_[SDL_NUM_SCANCODES];
-  // The same for mouse buttons (left, right, middle).
-  uint8_t buttons_ = 0;
-  int pointerX_ = 320, pointerY_ = 240;
-  ReleaseHold buttonHolds_[3];
-  bool buttonReleasePending_[3] = {};
 
   // Text mode in the terminal (settings_.makeTerminal), or in the window.
   std::unique_ptr<TextConsole> console_;
   bool consoleOpen_ = false;
   SdlTextScreen text_;
   SdlWindow window_;  // draws text_
+  SdlInput input_;    // reads window_
 
   SdlAudio audio_;
 };

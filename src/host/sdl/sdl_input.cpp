@@ -4,14 +4,15 @@
 #include <algorithm>
 
 #include "host/sdl/scancodes.h"
-#include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_input.h"
 #include "host/watch/watch_keys.h"
+#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
 
 namespace host {
 
-void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
+void SdlInput::HandleKey(const SDL_KeyboardEvent& event) {
   if (HandleViewKey(event)) return;
   pc::Key key;
   if (!ToPcKey(event.keysym.scancode, &key)) return;
@@ -31,13 +32,13 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
 
 // The watcher's keys (pause, step, screenshot, volume) are taken here, before the
 // program's keyboard; the watcher leaves alone every key the program reads.
-bool SdlHost::HandleWatcherKey(pc::Key key, const SDL_KeyboardEvent& event) {
+bool SdlInput::HandleWatcherKey(pc::Key key, const SDL_KeyboardEvent& event) {
   if (!watch::HandleKey(key, event.type == SDL_KEYDOWN, event.repeat != 0)) return false;
   window_.Redraw();  // the notice changed
   return true;
 }
 
-void SdlHost::ReleaseDueKeys(bool all) {
+void SdlInput::ReleaseDueKeys(bool all) {
   pc::Nanoseconds now = pc::Now();
   auto due = [&](const PendingRelease& r) {
     return all || keyHolds_[r.scancode].MayRelease(now, window_.PicturesShown());
@@ -47,7 +48,7 @@ void SdlHost::ReleaseDueKeys(bool all) {
   std::erase_if(pendingReleases_, due);
 }
 
-void SdlHost::HandleButton(const SDL_MouseButtonEvent& event) {
+void SdlInput::HandleButton(const SDL_MouseButtonEvent& event) {
   uint8_t bit = event.button == SDL_BUTTON_LEFT     ? 1
                 : event.button == SDL_BUTTON_RIGHT  ? 2
                 : event.button == SDL_BUTTON_MIDDLE ? 4
@@ -68,7 +69,7 @@ void SdlHost::HandleButton(const SDL_MouseButtonEvent& event) {
   pc::SetPointer(pointerX_, pointerY_, buttons_);
 }
 
-void SdlHost::ReleaseDueButtons() {
+void SdlInput::ReleaseDueButtons() {
   const pc::Nanoseconds now = pc::Now();
   bool changed = false;
   for (int i = 0; i < 3; ++i) {
@@ -94,7 +95,7 @@ constexpr Uint32 kSdlPumpInterval = 100;
 // Each pump reads the display's connection several times over even when it has
 // nothing (on X11, about seven reads): with the display's own wait the pump runs
 // only when something may have come.
-bool SdlHost::SdlPumpDue() {
+bool SdlInput::SdlPumpDue() {
   DisplayWait* display = window_.DisplayConnection();
   if (!display) return true;
   const Uint32 now = SDL_GetTicks();
@@ -105,18 +106,15 @@ bool SdlHost::SdlPumpDue() {
   return true;
 }
 
-void SdlHost::Pump() {
-  if (consoleOpen_) console_->Pump();
-  if (text_.InWindow()) text_.TakeConsoleOutput();
+void SdlInput::Pump() {
   ReleaseDueKeys(false);
   ReleaseDueButtons();
   SDL_Event event;
   if (SdlPumpDue())
     while (SDL_PollEvent(&event)) HandleEvent(event);
-  audio_.FollowPause();
 }
 
-void SdlHost::HandleEvent(const SDL_Event& event) {
+void SdlInput::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       pc::RequestQuit();  // the close button and Ctrl+C act as Esc

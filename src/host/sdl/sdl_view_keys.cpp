@@ -2,12 +2,12 @@
 // for borderless fullscreen on the window's own monitor, Alt+1..4 for a window of
 // 1x to 4x the mode's size, F10 for the next scaling mode, F9 for the CRT look. Each choice is kept in
 // the settings, so the next run starts with it.
-#include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_input.h"
 #include "host/settings/view_settings.h"
 
 namespace host {
 
-bool SdlHost::HandleViewKey(const SDL_KeyboardEvent& event) {
+bool SdlInput::HandleViewKey(const SDL_KeyboardEvent& event) {
   const SDL_Scancode code = event.keysym.scancode;
   const bool alt = (event.keysym.mod & KMOD_ALT) && !(event.keysym.mod & (KMOD_CTRL | KMOD_SHIFT));
   const bool fullscreenKey = (code == SDL_SCANCODE_RETURN && alt) || code == SDL_SCANCODE_F11;
