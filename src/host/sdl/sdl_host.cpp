@@ -10,10 +10,6 @@
 #include "host/sdl/driver_choice.h"
 #include "host/sdl/text_choice.h"
 #include "host/watch/notices.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
-#include "pc/text_screen.h"
-#include "pc/vga.h"
 
 namespace host {
 namespace {
@@ -25,10 +21,10 @@ constexpr pc::Nanoseconds kWindowWaitCap = 50'000'000;
 }  // namespace
 
 SdlHost::SdlHost(const SdlHostSettings& settings)
-    : settings_(settings),
-      window_(settings.windowFlags, settings.presentPath, settings.textAtFourByThree, text_),
+    : window_(settings.windowFlags, settings.presentPath, settings.textAtFourByThree, text_),
       input_(window_),
-      audio_(settings.audioBufferFrames) {}
+      audio_(settings.audioBufferFrames),
+      makeTerminal_(settings.makeTerminal) {}
 
 bool SdlHost::Start(std::string* error) {
   WatchDisplayErrors();
@@ -50,7 +46,7 @@ bool SdlHost::Start(std::string* error) {
     return false;
   }
   if (!choice.note.empty()) std::fprintf(stderr, "%s\n", choice.note.c_str());
-  if (settings_.makeTerminal) console_ = settings_.makeTerminal();
+  if (makeTerminal_) console_ = makeTerminal_();
   if (choice.place == TextPlace::kWindow) {
     std::string fontError;
     if (!text_.SetUpInWindow(&fontError)) {

@@ -31,36 +31,30 @@
 // The picture is scaled by the watcher's choice (settings/view_settings.h: F10 for
 // the next mode, F11 or Alt+Enter for fullscreen, Alt+1..4 for the window's size).
 //
-// The class is split by concern: sdl_host.cpp (start, modes, waits, text screen,
-// the end), sdl_present.cpp (window and drawing), sdl_overlay.cpp (the watcher's
-// notices over the picture), frame_convert.cpp (indexed pixels to ARGB),
-// sdl_input.cpp (keys, pointer, window events), sdl_audio.cpp (the audio device),
-// display_errors.h (the display's own error handling), display_wait.h (waits on
-// the display's connection).
+// The host composes objects, each with its own state, and implements pc::Host by
+// handing each call to them: SdlTextScreen (text mode, and its drawing when it is
+// in the window), SdlWindow (the window, its presents, scaling and view, with the
+// watcher's notices from SdlOverlay), SdlInput (the window's events to the PC) and
+// SdlAudio (the audio device). What no one object owns stays here: SDL's start and
+// end, where text mode goes (the terminal, console_, or the window), the waits,
+// which end on the window's display connection or on SDL's queue, and the window's
+// last wait for a reader at the end. Elsewhere: frame_convert.cpp (indexed pixels
+// to ARGB), display_errors.h (the display's own error handling), display_wait.h
+// (waits on the display's connection).
 #pragma once
 #include <SDL.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "host/scale/scale_modes.h"
-#include "host/sdl/display_wait.h"
-#include "host/sdl/release_hold.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_input.h"
-#include "host/sdl/sdl_overlay.h"
 #include "host/sdl/sdl_text_screen.h"
 #include "host/sdl/sdl_window.h"
-#include "host/sdl/text_glyphs.h"
-#include "host/sdl/text_renderer.h"
 #include "host/text_console.h"
-#include "host/watch/notices.h"
-#include "host/watch/overlay_pixels.h"
 #include "pc/display.h"
 #include "pc/host.h"
-#include "pc/keyboard.h"
 
 namespace host {
 
@@ -121,16 +115,16 @@ class SdlHost : public pc::Host {
   // Opens the window (if it is not open) and has the next pump take SDL's events.
   void OpenWindow();
 
-  const SdlHostSettings settings_;
-
-  // Text mode in the terminal (settings_.makeTerminal), or in the window.
+  // The terminal that shows text mode when it is not in the window.
   std::unique_ptr<TextConsole> console_;
   bool consoleOpen_ = false;
   SdlTextScreen text_;
   SdlWindow window_;  // draws text_
-  SdlInput input_;    // reads window_
-
+  SdlInput input_;    // reads window_'s events and acts on it
   SdlAudio audio_;
+
+ private:
+  std::unique_ptr<TextConsole> (*const makeTerminal_)();
 };
 
 // The desktop host table's entry (select/desktop_hosts.cpp, with the terminal for text mode):
