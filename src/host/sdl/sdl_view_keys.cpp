@@ -1,7 +1,8 @@
 // The watcher's keys for the view, which the program never sees: Alt+Enter and F11
 // for borderless fullscreen on the window's own monitor, Alt+1..4 for a window of
 // 1x to 4x the mode's size, F10 for the next scaling mode, F9 for the CRT look. Each choice is kept in
-// the settings, so the next run starts with it.
+// the settings, so the next run starts with it. The input takes them from the
+// events; the window does what they ask.
 #include "host/sdl/sdl_input.h"
 #include "host/settings/view_settings.h"
 
