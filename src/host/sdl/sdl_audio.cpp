@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_audio.h"
 #include "host/watch/volume.h"
 
 namespace host {
 
-bool SdlHost::HasAudioOutput() {
-  if (audioProbe_ == AudioProbe::kUnknown) {
-    audioProbe_ = AudioProbe::kNone;
+bool SdlAudio::HasOutput() {
+  if (probe_ == Probe::kUnknown) {
+    probe_ = Probe::kNone;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       // A driver that cannot open a device is no output at all.
       SDL_AudioSpec want{}, have{};
@@ -21,15 +21,15 @@ bool SdlHost::HasAudioOutput() {
       SDL_AudioDeviceID probe = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
       if (probe != 0) {
         SDL_CloseAudioDevice(probe);
-        audioProbe_ = AudioProbe::kOutput;
+        probe_ = Probe::kOutput;
       }
     }
   }
-  return audioProbe_ == AudioProbe::kOutput;
+  return probe_ == Probe::kOutput;
 }
 
-void SdlHost::AudioCallback(void* userdata, Uint8* stream, int bytes) {
-  auto* self = static_cast<SdlHost*>(userdata);
+void SdlAudio::Callback(void* userdata, Uint8* stream, int bytes) {
+  auto* self = static_cast<SdlAudio*>(userdata);
   int frames = bytes / self->bytesPerFrame_;
   // Paused: silence, and nothing counts as played, so the music's reported
   // position stands still with the machine's time.
@@ -43,46 +43,46 @@ void SdlHost::AudioCallback(void* userdata, Uint8* stream, int bytes) {
   self->lastCallbackNs_ = pc::Now();
 }
 
-bool SdlHost::OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) {
-  if (!HasAudioOutput() || audio_ != 0) return false;
+bool SdlAudio::Open(pc::AudioFormat* format, pc::AudioSource* source) {
+  if (!HasOutput() || device_ != 0) return false;
   SDL_AudioSpec want{}, have{};
   want.freq = format->rate;
   want.format = format->bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
   want.channels = static_cast<Uint8>(format->channels);
   // Short buffers: low latency without underruns.
-  want.samples = static_cast<Uint16>(settings_.audioBufferFrames);
-  want.callback = AudioCallback;
+  want.samples = static_cast<Uint16>(wantedBufferFrames_);
+  want.callback = Callback;
   want.userdata = this;
   source_ = source;
   framesDelivered_ = 0;
   lastCallbackNs_ = pc::Now();
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (audio_ == 0) return false;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) return false;
   rate_ = have.freq;
   bufferFrames_ = have.samples;
   channels_ = format->channels;
   bytesPerFrame_ = format->channels * (format->bits == 8 ? 1 : 2);
-  audioPaused_ = false;
-  SDL_PauseAudioDevice(audio_, 0);
+  paused_ = false;
+  SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
-void SdlHost::FollowPause() {
+void SdlAudio::FollowPause() {
   // A paused device keeps its queued samples for the resume and lets the audio
   // thread sleep; the callback's own check covers the moment in between.
   const bool paused = pc::TimePaused();
-  if (audio_ == 0 || paused == audioPaused_) return;
-  audioPaused_ = paused;
-  SDL_PauseAudioDevice(audio_, paused ? 1 : 0);
+  if (device_ == 0 || paused == paused_) return;
+  paused_ = paused;
+  SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
-void SdlHost::CloseAudio() {
-  if (audio_ != 0) SDL_CloseAudioDevice(audio_);
-  audio_ = 0;
+void SdlAudio::Close() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  device_ = 0;
   source_ = nullptr;
 }
 
-int64_t SdlHost::AudioFramesPlayed() {
+int64_t SdlAudio::FramesPlayed() {
   // The device plays a buffer while the next one waits: what was delivered before
   // the last two buffers has been heard, plus the time since the last callback.
   int64_t delivered = framesDelivered_.load();

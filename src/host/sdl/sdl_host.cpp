@@ -5,15 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/choice/text_choice.h"
+#include "os/console_relay.h"
 #include "host/sdl/display_errors.h"
 #include "host/sdl/driver_choice.h"
+#include "host/choice/text_choice.h"
 #include "host/watch/notices.h"
-#include "os/console_relay.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
-#include "pc/text_screen.h"
-#include "pc/vga.h"
 
 namespace host {
 namespace {
@@ -24,7 +20,11 @@ constexpr pc::Nanoseconds kWindowWaitCap = 50'000'000;
 
 }  // namespace
 
-SdlHost::SdlHost(const SdlHostSettings& settings) : settings_(settings), presentPath_(settings.presentPath) {}
+SdlHost::SdlHost(const SdlHostSettings& settings)
+    : window_(settings.windowFlags, settings.presentPath, settings.textAtFourByThree, text_),
+      input_(window_),
+      audio_(settings.audioBufferFrames),
+      makeTerminal_(settings.makeTerminal) {}
 
 bool SdlHost::Start(std::string* error) {
   WatchDisplayErrors();
@@ -46,10 +46,10 @@ bool SdlHost::Start(std::string* error) {
     return false;
   }
   if (!choice.note.empty()) std::fprintf(stderr, "%s\n", choice.note.c_str());
-  if (settings_.makeTerminal) console_ = settings_.makeTerminal();
+  if (makeTerminal_) console_ = makeTerminal_();
   if (choice.place == TextPlace::kWindow) {
     std::string fontError;
-    if (!SetUpTextInWindow(&fontError)) {
+    if (!text_.SetUpInWindow(&fontError)) {
       // A font the user chose that cannot be used, with no terminal to fall back on,
       // is said once, before anything else could fail for want of text mode.
       const char* font = std::getenv("PIM_FONT");
@@ -64,56 +64,33 @@ bool SdlHost::Start(std::string* error) {
                    choice.terminalUsable ? "stays in the terminal" : "cannot be shown");
     }
   }
-  if (textInWindow_) OpenWindow();
-  return true;
-}
-
-bool SdlHost::SetUpTextInWindow(std::string* error) {
-  if (!LoadTextGlyphs(&glyphs_, error)) return false;
-  textInWindow_ = true;
-  textRenderer_ = std::make_unique<TextRenderer>(glyphs_);
-  textPixels_.assign(TextRenderer::kWidth * TextRenderer::kHeight, 0xFF000000u);
+  if (text_.InWindow()) OpenWindow();
   return true;
 }
 
 SdlHost::~SdlHost() {
   CloseAudio();
   CloseTextConsole();
-  CloseWindow();
-  if (presentLog_) std::fclose(presentLog_);
+  window_.Close();
   if (!DisplayLost()) SDL_Quit();
 }
 
 void SdlHost::ModeSet(uint16_t mode) {
-  const bool wasText = textMode_;
-  textMode_ = mode == 0x0003;
-  if (!textMode_) watch::MarkGraphicsStart(pc::Now());
-  if (textMode_) {
-    printedInText_ = false;
-    textSinceTicks_ = SDL_GetTicks();
-  }
-  if (textMode_ && !textInWindow_) {
-    CloseWindow();
+  const bool wasText = text_.TextMode();
+  text_.SetMode(mode == 0x0003);
+  if (!text_.TextMode()) watch::MarkGraphicsStart(pc::Now());
+  if (text_.TextMode() && !text_.InWindow()) {
+    window_.Close();
     return;
   }
-  if (!window_)
+  if (!window_.IsOpen())
     OpenWindow();
-  else if (wasText != textMode_)
-    ApplyModeLayout();
-}
-
-void SdlHost::TakeConsoleOutput() {
-  const std::string text = os::TakeRelayedText();
-  if (text.empty()) return;
-  // An error can come before anything ran on the machine: its text screen must be
-  // the one it starts with (grey on black), not blank memory.
-  pc::EnsurePoweredOn("the text screen (a message shown in the window)");
-  pc::WriteTeletype(text.data(), text.size());
-  if (textMode_) printedInText_ = true;
+  else if (wasText != text_.TextMode())
+    window_.ApplyModeLayout();
 }
 
 void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
-  if (!window_ || consoleOpen_) {
+  if (!window_.IsOpen() || consoleOpen_) {
     // Keys come from the terminal, which has no wake-up of its own here.
     Host::WaitUntil(std::min(deadline, pc::Now() + kInputPoll));
     return;
@@ -124,12 +101,12 @@ void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
   // by another thread).
   const pc::Nanoseconds wait = std::min(deadline - pc::Now(), kWindowWaitCap);
   if (wait <= 0) return;
-  if (displayWait_) {
+  if (DisplayWait* display = window_.DisplayConnection()) {
     // To the deadline itself, in text mode too: this wait keeps nanoseconds.
-    if (displayWait_->Wait(wait)) pumpNeeded_ = true;
+    if (display->Wait(wait)) input_.PumpAtNext();
     return;
   }
-  if (!textMode_) {
+  if (!text_.TextMode()) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + 999'999) / 1'000'000));
     return;
   }
@@ -142,8 +119,8 @@ void SdlHost::WaitUntil(pc::Nanoseconds deadline) {
 
 bool SdlHost::OpenTextConsole(std::string* error) {
   // In the window the keys reach the BIOS through the keyboard interrupt.
-  if (textInWindow_) {
-    if (!window_) {
+  if (text_.InWindow()) {
+    if (!window_.IsOpen()) {
       if (error) *error = "the window for text mode could not be opened";
       return false;
     }
@@ -156,33 +133,51 @@ bool SdlHost::OpenTextConsole(std::string* error) {
 }
 
 void SdlHost::CloseTextConsole() {
-  if (textInWindow_) os::ShowErrorsOnScreen(true);
+  if (text_.InWindow()) os::ShowErrorsOnScreen(true);
   if (consoleOpen_) console_->Close();
   consoleOpen_ = false;
 }
 
-void SdlHost::SetTitle(const std::string& title) {
-  title_ = title;
-  if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+void SdlHost::OpenWindow() {
+  if (window_.IsOpen()) return;
+  window_.Open();
+  // Its display connection has not been read yet.
+  input_.PumpAtNext();
 }
 
+void SdlHost::Pump() {
+  if (consoleOpen_) console_->Pump();
+  if (text_.InWindow()) text_.TakeConsoleOutput();
+  input_.Pump();
+  audio_.FollowPause();
+}
+
+void SdlHost::Present() {
+  if (consoleOpen_) console_->Present();
+  window_.Present();
+}
+
+void SdlHost::SetTitle(const std::string& title) { window_.SetTitle(title); }
+
 void SdlHost::Finish() {
-  RememberWindow();
-  if (!textInWindow_) return;
+  window_.RememberWindow();
+  if (!text_.InWindow()) return;
   os::FinishStdoutRelay();
-  TakeConsoleOutput();
+  text_.TakeConsoleOutput();
   // A person reads what the program printed last before the window goes; a quit
   // through the close button or a signal asked for the window to go at once.
-  if (!window_ || !textMode_ || !printedInText_ || pc::QuitRequested() || DisplayLost()) return;
+  if (!window_.IsOpen() || !text_.TextMode() || !text_.PrintedSinceTextMode() || pc::QuitRequested() ||
+      DisplayLost())
+    return;
   // A key or click from before text mode came back was meant for the graphics (the
   // Esc that ended them, say) and does not count; one since does, also when it came
   // in while the program was still on its way out, before this wait began.
-  auto sinceText = [this](Uint32 timestamp) { return SDL_TICKS_PASSED(timestamp, textSinceTicks_); };
+  auto sinceText = [this](Uint32 timestamp) { return text_.SinceTextMode(timestamp); };
   // Said outside the PC's 80x25 text, which stays exactly what the program printed.
-  SDL_SetWindowTitle(window_, (title_ + " - press a key to close").c_str());
-  forcePresent_ = true;
+  window_.ShowTitleWith(" - press a key to close");
+  window_.Redraw();
   for (;;) {
-    PresentText();
+    window_.PresentText();
     SDL_Event event;
     // A quit asked by a signal is no SDL event: it is seen within kWindowWaitCap,
     // as in the program's own waits, while a reader leaves the message up.
@@ -200,8 +195,8 @@ void SdlHost::Finish() {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScaling();
-        forcePresent_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_.UpdateScaling();
+        window_.Redraw();
         break;
       default: break;
     }

@@ -28,44 +28,35 @@
 // path waits for the display's refresh when the driver offers it (PIM_VSYNC=off:
 // never); see pacing/present_pacing.h for the rule it follows.
 //
-// The picture is scaled by the watcher's choice (settings/view_settings.h: F10 for
+// The picture is scaled by the watcher's choice (host/view/view_settings.h: F10 for
 // the next mode, F11 or Alt+Enter for fullscreen, Alt+1..4 for the window's size).
 //
-// The class is split by concern: sdl_host.cpp (start, modes, waits, text screen,
-// the end), sdl_present.cpp (window and drawing), sdl_overlay.cpp (the watcher's
-// notices over the picture), host/draw/frame_convert.h (indexed pixels to ARGB),
-// sdl_input.cpp (keys, pointer, window events), sdl_audio.cpp (the audio device),
-// display_errors.h (the display's own error handling), display_wait.h (waits on
-// the display's connection).
+// The host composes objects, each with its own state, and implements pc::Host by
+// handing each call to them: SdlTextScreen (text mode, and its drawing when it is
+// in the window), SdlWindow (the window, its presents, scaling and view, with the
+// watcher's notices from SdlOverlay), SdlInput (the window's events to the PC) and
+// SdlAudio (the audio device). What no one object owns stays here: SDL's start and
+// end, where text mode goes (the terminal, console_, or the window), the waits,
+// which end on the window's display connection or on SDL's queue, and the window's
+// last wait for a reader at the end. Elsewhere: host/draw/frame_convert.h (indexed pixels
+// to ARGB), display_errors.h (the display's own error handling), display_wait.h
+// (waits on the display's connection).
 #pragma once
 #include <SDL.h>
 
-#include <atomic>
-#include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "host/draw/text_glyphs.h"
-#include "host/draw/text_renderer.h"
-#include "host/input/release_hold.h"
-#include "host/sdl/display_wait.h"
+#include "host/sdl/sdl_audio.h"
+#include "host/sdl/sdl_input.h"
+#include "host/sdl/sdl_text_screen.h"
+#include "host/sdl/sdl_window.h"
 #include "host/text_console.h"
-#include "host/view/scale_modes.h"
-#include "host/watch/notices.h"
-#include "host/watch/overlay_pixels.h"
 #include "pc/display.h"
 #include "pc/host.h"
-#include "pc/keyboard.h"
 
 namespace host {
-
-// How frames reach the window (see above).
-enum class PresentPath {
-  kUndecided,  // PIM_PRESENT, else the OpenGL probe, decides when the window opens
-  kRenderer,
-  kSurface,
-};
 
 // What a host built on the SDL host sets differently from the desktop's.
 struct SdlHostSettings {
@@ -98,143 +89,31 @@ class SdlHost : public pc::Host {
   void WaitUntil(pc::Nanoseconds deadline) override;
   bool OpenTextConsole(std::string* error) override;
   void CloseTextConsole() override;
-  bool ShowsTextInWindow() override { return textInWindow_; }
+  bool ShowsTextInWindow() override { return text_.InWindow(); }
   void Finish() override;
   void SetTitle(const std::string& title) override;
-  bool HasAudioOutput() override;
-  bool OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) override;
-  void CloseAudio() override;
-  int64_t AudioFramesPlayed() override;
+  bool HasAudioOutput() override { return audio_.HasOutput(); }
+  bool OpenAudio(pc::AudioFormat* format, pc::AudioSource* source) override {
+    return audio_.Open(format, source);
+  }
+  void CloseAudio() override { audio_.Close(); }
+  int64_t AudioFramesPlayed() override { return audio_.FramesPlayed(); }
+
 
  protected:  // the web host builds on these
-  // Text mode drawn in the window from now on: false with the reason when the
-  // console fonts cannot be read.
-  bool SetUpTextInWindow(std::string* error);
+  // Opens the window (if it is not open) and has the next pump take SDL's events.
   void OpenWindow();
-  void CloseWindow();
-  void UpdateScaling();
-  void ApplyModeLayout();
-  // What the window shows now (screen or text screen) and the shape it is shown at.
-  scale::Source ShownSource() const;
-  // The window's size at 1x for what it shows.
-  void ModeWindowSize(int* width, int* height) const;
-  // Draws `source` (the shown source's size) into the renderer's output by the
-  // scaling mode; the picture's place is kept for the pointer.
-  // `pixels`: the same picture on the CPU, for the CRT look (null: not at hand).
-  void DrawScaled(SDL_Texture* source, const uint32_t* pixels);
-  scale::ScaleMode ModeNow(int outWidth, int outHeight) const;
-  bool DrawCrt(const uint32_t* pixels, const scale::Rect& box);
-  SDL_Texture* SharpStep(SDL_Texture* source, const scale::Source& shown, const scale::Rect& box);
-  void KeepPlace(const scale::Rect& box, int outWidth, int outHeight);
-  // The watcher's keys for the view (sdl_view_keys.cpp): true when `key` was one.
-  bool HandleViewKey(const SDL_KeyboardEvent& key);
-  void ToggleFullscreen();
-  void SetWindowFactor(int factor);
-  // The window's size and fullscreen into the settings (kept as 0x0, "the mode's
-  // own size", while it has that size).
-  void RememberWindow();
-  void LogPresent();
-  void PresentGraphics();
-  void PresentText();
-  void TakeConsoleOutput();
-  void PresentToSurface(SDL_Surface* picture);
-  bool PresentRowsToSurface(uint32_t since);
-  // The watcher's notices over the picture (sdl_overlay.cpp): drawn as the last
-  // step of a present, never into the picture itself.
-  bool OverlayChanged();
-  watch::OverlayPixels OverlayPicture();
-  // The notices over the picture whose top left corner is at x, y (output pixels).
-  void DrawOverlayOnRenderer(int x, int y);
-  // Renderer path: `picture` into `box` on black, the notices over it, presented.
-  void ShowInBox(SDL_Texture* picture, const scale::Rect& box);
-  void DrawOverlayOnSurface(SDL_Surface* surface);
-  void ToPicture(int* x, int* y) const;
-  bool SdlPumpDue();
-  void HandleEvent(const SDL_Event& event);
-  void HandleKey(const SDL_KeyboardEvent& key);
-  bool HandleWatcherKey(pc::Key key, const SDL_KeyboardEvent& event);
-  void ReleaseDueKeys(bool all);
-  void HandleButton(const SDL_MouseButtonEvent& button);
-  void ReleaseDueButtons();
 
-  const SdlHostSettings settings_;
-
-  // The window and its drawing (sdl_present.cpp).
-  std::string title_ = "VUNT";
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  PresentPath presentPath_;
-  SDL_Surface* convertedFrame_ = nullptr;  // surface path: display memory as ARGB, 640x480
-  SDL_Rect picture_{0, 0, 640, 480};       // where the picture is, in window coordinates
-  SDL_Texture* sharpTarget_ = nullptr;     // renderer path, sharp: the whole-factor step
-  int sharpWidth_ = 0, sharpHeight_ = 0;
-  SDL_Texture* crtTexture_ = nullptr;  // renderer path, CRT look: shaded on the CPU
-  int crtWidth_ = 0, crtHeight_ = 0;
-  std::vector<uint32_t> framePixels_;  // renderer path, CRT look: the frame on the CPU
-  std::FILE* presentLog_ = nullptr;    // PIM_PRESENT_LOG
-  bool presentLogChecked_ = false;
-  int pictureWidth_ = 640, pictureHeight_ = 480;
-  uint32_t shownMemoryChanges_ = ~0u, shownColourChanges_ = ~0u;
-  // The window surface the last whole picture was converted straight into; while
-  // it stays, a picture whose colours did not change needs only its changed rows.
-  SDL_Surface* rowsSurface_ = nullptr;
-  bool forcePresent_ = true;
-  bool pointerShown_ = true;
-
-  // The notices shown last, their texture and the font they are drawn with.
-  watch::Shown overlayShown_;
-  SDL_Texture* overlayTexture_ = nullptr;
-  int overlayTextureWidth_ = 0, overlayTextureHeight_ = 0;
-  std::unique_ptr<TextGlyphs> overlayGlyphs_;
-  bool overlayGlyphsTried_ = false;
-
-  // Input (sdl_input.cpp). Quick taps and clicks are held down until the program
-  // can have seen them.
-  // The waits on the display's connection while the window is open (null: SDL's own);
-  // with them SDL is pumped only when the connection has something (SdlPumpDue).
-  std::unique_ptr<DisplayWait> displayWait_;
-  bool pumpNeeded_ = true;  // the last wait ended for input
-  Uint32 lastSdlPump_ = 0;  // SDL_GetTicks() of the last pump
-  uint64_t picturesShown_ = 0;
-  struct PendingRelease {
-    SDL_Scancode scancode;
-    pc::Key key;
-  };
-  std::vector<PendingRelease> pendingReleases_;
-  ReleaseHold keyHolds_[SDL_NUM_SCANCODES];
-  // The same for mouse buttons (left, right, middle).
-  uint8_t buttons_ = 0;
-  int pointerX_ = 320, pointerY_ = 240;
-  ReleaseHold buttonHolds_[3];
-  bool buttonReleasePending_[3] = {};
-
-  // Text mode in the terminal (settings_.makeTerminal), or in the window.
+  // The terminal that shows text mode when it is not in the window.
   std::unique_ptr<TextConsole> console_;
   bool consoleOpen_ = false;
-  bool textInWindow_ = false;
-  bool textMode_ = true;        // mode 3 is set (the PC starts in it)
-  bool printedInText_ = false;  // console output landed on the text screen since mode 3
-  Uint32 textSinceTicks_ = 0;   // SDL_GetTicks() when text mode last came back
-  TextGlyphs glyphs_;
-  std::unique_ptr<TextRenderer> textRenderer_;
-  SDL_Texture* textTexture_ = nullptr;
-  std::vector<uint32_t> textPixels_;
+  SdlTextScreen text_;
+  SdlWindow window_;  // draws text_
+  SdlInput input_;    // reads window_'s events and acts on it
+  SdlAudio audio_;
 
-  // Audio (sdl_audio.cpp).
-  enum class AudioProbe { kUnknown, kNone, kOutput };
-  SDL_AudioDeviceID audio_ = 0;
-  AudioProbe audioProbe_ = AudioProbe::kUnknown;
-  static void AudioCallback(void* self, Uint8* stream, int bytes);
-  void FollowPause();  // the device stops while the machine's time does
-  bool audioPaused_ = false;
-  pc::AudioSource* source_ = nullptr;
-  int bytesPerFrame_ = 4;
-  int channels_ = 2;
-  int bufferFrames_ = 0;
-  int rate_ = 44100;
-  std::atomic<int64_t> framesDelivered_{0};
-  std::atomic<int64_t> lastCallbackNs_{0};
+ private:
+  std::unique_ptr<TextConsole> (*const makeTerminal_)();
 };
 
 // The desktop host table's entry (select/desktop_hosts.cpp, with the terminal for text mode):

@@ -4,21 +4,15 @@
 #include <algorithm>
 
 #include "host/sdl/scancodes.h"
-#include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_input.h"
 #include "host/watch/watch_keys.h"
+#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
 
 namespace host {
 
-void SdlHost::ToPicture(int* x, int* y) const {
-  // Both paths place the picture by hand (the scaling mode) and map back here.
-  if (picture_.w <= 0 || picture_.h <= 0) return;
-  *x = (*x - picture_.x) * pictureWidth_ / picture_.w;
-  *y = (*y - picture_.y) * pictureHeight_ / picture_.h;
-}
-
-void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
+void SdlInput::HandleKey(const SDL_KeyboardEvent& event) {
   if (HandleViewKey(event)) return;
   pc::Key key;
   if (!ToPcKey(event.keysym.scancode, &key)) return;
@@ -27,9 +21,9 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
   ReleaseHold& hold = keyHolds_[event.keysym.scancode];
   if (event.type == SDL_KEYDOWN) {
     ReleaseDueKeys(true);  // keep press and release in order
-    if (!event.repeat) hold.Pressed(now, picturesShown_);
+    if (!event.repeat) hold.Pressed(now, window_.PicturesShown());
     pc::KeyDown(key);  // a repeat event is the keyboard's typematic make code
-  } else if (hold.MayRelease(now, picturesShown_)) {
+  } else if (hold.MayRelease(now, window_.PicturesShown())) {
     pc::KeyUp(key);
   } else {
     pendingReleases_.push_back({event.keysym.scancode, key});
@@ -38,23 +32,23 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& event) {
 
 // The watcher's keys (pause, step, screenshot, volume) are taken here, before the
 // program's keyboard; the watcher leaves alone every key the program reads.
-bool SdlHost::HandleWatcherKey(pc::Key key, const SDL_KeyboardEvent& event) {
+bool SdlInput::HandleWatcherKey(pc::Key key, const SDL_KeyboardEvent& event) {
   if (!watch::HandleKey(key, event.type == SDL_KEYDOWN, event.repeat != 0)) return false;
-  forcePresent_ = true;  // the notice changed
+  window_.Redraw();  // the notice changed
   return true;
 }
 
-void SdlHost::ReleaseDueKeys(bool all) {
+void SdlInput::ReleaseDueKeys(bool all) {
   pc::Nanoseconds now = pc::Now();
   auto due = [&](const PendingRelease& r) {
-    return all || keyHolds_[r.scancode].MayRelease(now, picturesShown_);
+    return all || keyHolds_[r.scancode].MayRelease(now, window_.PicturesShown());
   };
   for (const PendingRelease& r : pendingReleases_)
     if (due(r)) pc::KeyUp(r.key);
   std::erase_if(pendingReleases_, due);
 }
 
-void SdlHost::HandleButton(const SDL_MouseButtonEvent& event) {
+void SdlInput::HandleButton(const SDL_MouseButtonEvent& event) {
   uint8_t bit = event.button == SDL_BUTTON_LEFT     ? 1
                 : event.button == SDL_BUTTON_RIGHT  ? 2
                 : event.button == SDL_BUTTON_MIDDLE ? 4
@@ -64,9 +58,9 @@ void SdlHost::HandleButton(const SDL_MouseButtonEvent& event) {
   const pc::Nanoseconds now = pc::Now();
   if (event.type == SDL_MOUSEBUTTONDOWN) {
     buttonReleasePending_[index] = false;
-    buttonHolds_[index].Pressed(now, picturesShown_);
+    buttonHolds_[index].Pressed(now, window_.PicturesShown());
     buttons_ |= bit;
-  } else if (!buttonHolds_[index].MayRelease(now, picturesShown_)) {
+  } else if (!buttonHolds_[index].MayRelease(now, window_.PicturesShown())) {
     buttonReleasePending_[index] = true;  // held like a key tap, released in Pump
     return;
   } else {
@@ -75,11 +69,11 @@ void SdlHost::HandleButton(const SDL_MouseButtonEvent& event) {
   pc::SetPointer(pointerX_, pointerY_, buttons_);
 }
 
-void SdlHost::ReleaseDueButtons() {
+void SdlInput::ReleaseDueButtons() {
   const pc::Nanoseconds now = pc::Now();
   bool changed = false;
   for (int i = 0; i < 3; ++i) {
-    if (buttonReleasePending_[i] && buttonHolds_[i].MayRelease(now, picturesShown_)) {
+    if (buttonReleasePending_[i] && buttonHolds_[i].MayRelease(now, window_.PicturesShown())) {
       buttonReleasePending_[i] = false;
       buttons_ &= static_cast<uint8_t>(~(1 << i));
       changed = true;
@@ -101,29 +95,26 @@ constexpr Uint32 kSdlPumpInterval = 100;
 // Each pump reads the display's connection several times over even when it has
 // nothing (on X11, about seven reads): with the display's own wait the pump runs
 // only when something may have come.
-bool SdlHost::SdlPumpDue() {
-  if (!displayWait_) return true;
+bool SdlInput::SdlPumpDue() {
+  DisplayWait* display = window_.DisplayConnection();
+  if (!display) return true;
   const Uint32 now = SDL_GetTicks();
-  if (!pumpNeeded_ && !SDL_TICKS_PASSED(now, lastSdlPump_ + kSdlPumpInterval) &&
-      !displayWait_->InputPending())
+  if (!pumpNeeded_ && !SDL_TICKS_PASSED(now, lastSdlPump_ + kSdlPumpInterval) && !display->InputPending())
     return false;
   pumpNeeded_ = false;
   lastSdlPump_ = now;
   return true;
 }
 
-void SdlHost::Pump() {
-  if (consoleOpen_) console_->Pump();
-  if (textInWindow_) TakeConsoleOutput();
+void SdlInput::Pump() {
   ReleaseDueKeys(false);
   ReleaseDueButtons();
   SDL_Event event;
   if (SdlPumpDue())
     while (SDL_PollEvent(&event)) HandleEvent(event);
-  FollowPause();
 }
 
-void SdlHost::HandleEvent(const SDL_Event& event) {
+void SdlInput::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       pc::RequestQuit();  // the close button and Ctrl+C act as Esc
@@ -133,7 +124,7 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
       pointerX_ = event.motion.x;
       pointerY_ = event.motion.y;
-      ToPicture(&pointerX_, &pointerY_);
+      window_.ToPicture(&pointerX_, &pointerY_);
       pc::SetPointer(pointerX_, pointerY_, buttons_);
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -143,12 +134,12 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       // state, and the press would never be seen.
       pointerX_ = event.button.x;
       pointerY_ = event.button.y;
-      ToPicture(&pointerX_, &pointerY_);
+      window_.ToPicture(&pointerX_, &pointerY_);
       HandleButton(event.button);
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScaling();
-      forcePresent_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_.UpdateScaling();
+      window_.Redraw();
       break;
     default: break;
   }

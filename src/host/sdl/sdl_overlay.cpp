@@ -1,9 +1,9 @@
-// The SDL host's overlay: the watcher's notices (paused, volume, a saved
-// screenshot, the key list) laid over the window after the picture is drawn.
-#include "host/sdl/sdl_host.h"
-#include "host/watch/overlay_pixels.h"
+#include "host/sdl/sdl_overlay.h"
 
 #include <algorithm>
+#include <string>
+
+#include "pc/clock.h"
 
 namespace host {
 namespace {
@@ -13,56 +13,61 @@ constexpr int kOverlayInset = 8;
 
 }  // namespace
 
-bool SdlHost::OverlayChanged() {
+bool SdlOverlay::Update() {
   watch::Shown now = watch::ShownAt(pc::HostNow());
-  if (now == overlayShown_) return false;
-  overlayShown_ = std::move(now);
+  if (now == shown_) return false;
+  shown_ = std::move(now);
   return true;
 }
 
-watch::OverlayPixels SdlHost::OverlayPicture() {
-  if (overlayShown_.lines.empty()) return {};
+watch::OverlayPixels SdlOverlay::Picture() {
+  if (shown_.lines.empty()) return {};
   // The console font, also when text mode is not in the window; without it the
   // notices are not shown (the keys still work).
-  if (!overlayGlyphsTried_) {
-    overlayGlyphsTried_ = true;
+  if (!glyphsTried_) {
+    glyphsTried_ = true;
     auto glyphs = std::make_unique<TextGlyphs>();
     std::string error;
-    if (LoadTextGlyphs(glyphs.get(), &error)) overlayGlyphs_ = std::move(glyphs);
+    if (LoadTextGlyphs(glyphs.get(), &error)) glyphs_ = std::move(glyphs);
   }
-  if (!overlayGlyphs_) return {};
-  return watch::DrawOverlay(overlayShown_, *overlayGlyphs_);
+  if (!glyphs_) return {};
+  return watch::DrawOverlay(shown_, *glyphs_);
 }
 
-void SdlHost::DrawOverlayOnRenderer(int x, int y) {
-  const watch::OverlayPixels pixels = OverlayPicture();
+void SdlOverlay::DrawOnRenderer(SDL_Renderer* renderer, int x, int y) {
+  const watch::OverlayPixels pixels = Picture();
   if (pixels.width == 0) return;
-  if (!overlayTexture_ || overlayTextureWidth_ < pixels.width || overlayTextureHeight_ < pixels.height) {
-    if (overlayTexture_) SDL_DestroyTexture(overlayTexture_);
-    overlayTextureWidth_ = std::max(pixels.width, 256);
-    overlayTextureHeight_ = std::max(pixels.height, 64);
-    overlayTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        overlayTextureWidth_, overlayTextureHeight_);
-    if (!overlayTexture_) return;
-    SDL_SetTextureBlendMode(overlayTexture_, SDL_BLENDMODE_BLEND);
+  if (!texture_ || textureWidth_ < pixels.width || textureHeight_ < pixels.height) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    textureWidth_ = std::max(pixels.width, 256);
+    textureHeight_ = std::max(pixels.height, 64);
+    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 textureWidth_, textureHeight_);
+    if (!texture_) return;
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
   }
   const SDL_Rect area{0, 0, pixels.width, pixels.height};
-  SDL_UpdateTexture(overlayTexture_, &area, pixels.argb.data(), pixels.width * 4);
+  SDL_UpdateTexture(texture_, &area, pixels.argb.data(), pixels.width * 4);
   const SDL_Rect target{x + kOverlayInset, y + kOverlayInset, pixels.width, pixels.height};
-  SDL_RenderCopy(renderer_, overlayTexture_, &area, &target);
+  SDL_RenderCopy(renderer, texture_, &area, &target);
 }
 
-void SdlHost::DrawOverlayOnSurface(SDL_Surface* surface) {
-  const watch::OverlayPixels pixels = OverlayPicture();
+void SdlOverlay::DrawOnSurface(SDL_Surface* surface, int x, int y) {
+  const watch::OverlayPixels pixels = Picture();
   if (pixels.width == 0) return;
   SDL_Surface* notice =
       SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.argb.data()), pixels.width,
                                          pixels.height, 32, pixels.width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!notice) return;
   SDL_SetSurfaceBlendMode(notice, SDL_BLENDMODE_BLEND);
-  SDL_Rect target{picture_.x + kOverlayInset, picture_.y + kOverlayInset, pixels.width, pixels.height};
+  SDL_Rect target{x + kOverlayInset, y + kOverlayInset, pixels.width, pixels.height};
   SDL_BlitSurface(notice, nullptr, surface, &target);
   SDL_FreeSurface(notice);
+}
+
+void SdlOverlay::FreeTexture() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
 }
 
 }  // namespace host

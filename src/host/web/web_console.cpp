@@ -36,22 +36,22 @@ EM_JS(void, pim_errors_to_screen, (int show), {
 
 }  // namespace
 
-void StartStdoutRelay(RelayOptions /*options*/) {
+void os::StartStdoutRelay(RelayOptions /*options*/) {
   // The page's devices do the work; lines reach the screen as they are finished.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 }
 
-void FinishStdoutRelay() {
+void os::FinishStdoutRelay() {
   std::cout.flush();
   std::fflush(stdout);
   std::fflush(stderr);
 }
 
-bool StdoutRelayed() { return false; }
-int RealStdoutFd() { return 1; }
-std::FILE* RealStdoutStream() { return stdout; }
+bool os::StdoutRelayed() { return false; }
+int os::RealStdoutFd() { return 1; }
+std::FILE* os::RealStdoutStream() { return stdout; }
 
-std::string TakeRelayedText() {
+std::string os::TakeRelayedText() {
   int size = 0;
   char* bytes = pim_take_console_bytes(&size);
   if (!bytes) return {};
@@ -60,15 +60,15 @@ std::string TakeRelayedText() {
   return text;
 }
 
-void ShowErrorsOnScreen(bool show) { pim_errors_to_screen(show ? 1 : 0); }
+void os::ShowErrorsOnScreen(bool show) { pim_errors_to_screen(show ? 1 : 0); }
 
 // The page's text goes to the canvas and, for the box under it, through page.js's
 // own code page table: no locale is involved.
-bool LocaleIsUtf8() { return true; }
+bool os::LocaleIsUtf8() { return true; }
 
-std::string Cp437ForTerminal(const char* bytes, size_t count) {
+std::string os::Cp437ForTerminal(const char* bytes, size_t count) {
   std::string text;
-  AppendCp437AsUtf8(bytes, count, &text);
+  os::AppendCp437AsUtf8(bytes, count, &text);
   return text;
 }
 

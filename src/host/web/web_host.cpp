@@ -46,7 +46,7 @@ bool WebHost::Start(std::string* error) {
   // emscripten's file system starts with a umask of 0777: a file written with the
   // mode "as fopen would give it" would then be unreadable to the program itself.
   umask(022);
-  StartStdoutRelay({});
+  os::StartStdoutRelay({});
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot start SDL: ") + SDL_GetError();
     return false;
@@ -55,12 +55,12 @@ bool WebHost::Start(std::string* error) {
   // same, text mode stays black and what the program prints is still in the box
   // under the canvas.
   std::string fontError;
-  if (!SetUpTextInWindow(&fontError))
+  if (!text_.SetUpInWindow(&fontError))
     std::fprintf(stderr, "%s; text mode cannot be shown\n", fontError.c_str());
   // SDL takes keys from the whole page (its default), so they reach the program
   // wherever the focus is; nothing needs a click into the canvas first.
   OpenWindow();
-  if (!window_) {
+  if (!window_.IsOpen()) {
     *error = std::string("cannot draw on the page: ") + SDL_GetError();
     return false;
   }
@@ -78,26 +78,26 @@ std::unique_ptr<pc::Host> CreateWebHost(std::string* error) {
 
 void WebHost::ModeSet(uint16_t mode) {
   // The canvas stays in every mode and takes its size.
-  if (textInWindow_) {
+  if (text_.InWindow()) {
     SdlHost::ModeSet(mode);
   } else {
-    forcePresent_ = true;
+    window_.Redraw();
     blankShown_ = false;
   }
   SaveSettings();
 }
 
 void WebHost::Present() {
-  if (!window_) return;
-  if (textInWindow_ || pc::GraphicsMode()) {
+  if (!window_.IsOpen()) return;
+  if (text_.InWindow() || pc::GraphicsMode()) {
     SdlHost::Present();
     return;
   }
   if (blankShown_) return;
   blankShown_ = true;
-  if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+  if (SDL_Surface* surface = SDL_GetWindowSurface(window_.Handle())) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(window_);
+    SDL_UpdateWindowSurface(window_.Handle());
   }
 }
 
@@ -121,7 +121,7 @@ void WebHost::WaitUntil(pc::Nanoseconds deadline) {
 bool WebHost::OpenTextConsole(std::string* error) {
   // Keys reach the BIOS keyboard buffer through the keyboard's own interrupt
   // handler; the text screen is shown on the canvas.
-  if (textInWindow_) return SdlHost::OpenTextConsole(error);
+  if (text_.InWindow()) return SdlHost::OpenTextConsole(error);
   return true;
 }
 
@@ -135,15 +135,15 @@ void WebHost::Finish() {
   // Unlike the desktop's window nothing waits for a key: the canvas keeps the last
   // picture after the program has ended (page.js puts it back once SDL has let go
   // of the canvas, which leaves it empty).
-  FinishStdoutRelay();
-  if (textInWindow_) TakeConsoleOutput();
-  if (!window_) return;
+  os::FinishStdoutRelay();
+  if (text_.InWindow()) text_.TakeConsoleOutput();
+  if (!window_.IsOpen()) return;
   // This runs from the exit handlers, which emscripten calls outside the program's
   // own stack: a yield here (SDL yields after each present) would never come back.
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
   // This picture stays on the canvas for good: a notice would never fade from it.
   watch::ClearNotices();
-  forcePresent_ = true;
+  window_.Redraw();
   Present();
   // clang-format off
   EM_ASM({
