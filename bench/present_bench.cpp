@@ -172,10 +172,9 @@ void BM_SdlBlitIndex8ToArgb(benchmark::State& state) {
   Machine m;
   SDL_Color colours[256];
   const uint8_t* table = pc::ColourTable();
-  for (int i = 0; i < 256; ++i) {
-    auto eight = [](uint8_t v) { return static_cast<Uint8>((v << 2) | (v >> 4)); };
-    colours[i] = SDL_Color{eight(table[i * 3]), eight(table[i * 3 + 1]), eight(table[i * 3 + 2]), 255};
-  }
+  for (int i = 0; i < 256; ++i)
+    colours[i] = SDL_Color{pc::DacLevel8(table[i * 3]), pc::DacLevel8(table[i * 3 + 1]),
+                           pc::DacLevel8(table[i * 3 + 2]), 255};
   SDL_SetPaletteColors(indexed->format->palette, colours, 0, 256);
   for (int y = 0; y < kHeight; ++y)
     std::memcpy(static_cast<uint8_t*>(indexed->pixels) + y * indexed->pitch, m.back.MEMData + y * kWidth,

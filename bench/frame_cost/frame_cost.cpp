@@ -1,6 +1,6 @@
 // The cost of one frame of each gallery effect and of the intro's heaviest frame (a
 // glitch frame: timeline, streaks and palette darkening, present), built natively
-// and for the browser from the same source; bench/web_frame_cost.sh runs both and
+// and for the browser from the same source; bench/web_frame_cost.py runs both and
 // prints the ratio.
 //
 // Wall time (the page has no per-thread CPU clock): each figure is the fastest of

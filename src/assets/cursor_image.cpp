@@ -52,7 +52,9 @@ std::vector<uint8_t> CursorPixels() {
   return pixels;
 }
 
-// 8-bit file palette: the gallery's own entries, the rest black.
+// 8-bit file palette: the gallery's own entries, the rest black. The widening is
+// pc::DacLevel8's rule, written out here: the generators (make_gallery_assets) run at
+// build time and link no virtual PC.
 std::vector<uint8_t> CursorPalette() {
   std::vector<uint8_t> palette(768, 0);
   auto eight = [](uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); };

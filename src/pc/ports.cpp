@@ -44,6 +44,4 @@ void MapPort(uint16_t port, PortReader reader, PortWriter writer) {
   Bus()[port] = PortHandlers{std::move(reader), std::move(writer)};
 }
 
-PortReader MappedReader(uint16_t port) { return Bus()[port].reader; }
-
 }  // namespace pc

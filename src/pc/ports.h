@@ -14,7 +14,5 @@ uint8_t InPort(uint16_t port);
 
 // Replaces whatever handled this port before. Either handler may be empty.
 void MapPort(uint16_t port, PortReader reader, PortWriter writer);
-// The reader mapped now (empty when none is), so that a new one can wrap it.
-PortReader MappedReader(uint16_t port);
 
 }  // namespace pc

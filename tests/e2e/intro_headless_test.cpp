@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "intro_assets.h"
 #include "palette_png.h"
+#include "pc/vga.h"
 #include "picture/pcx_object.h"
 #include "run_program.h"
 
@@ -107,10 +109,16 @@ TEST_F(IntroRun, FrameInStage2ShowsThePictureOnlyInsideTheRevealedRectangles) {
     }
   EXPECT_EQ(mismatches, 0);
   ASSERT_EQ(colours.size(), 768u);
-  for (int i = 0; i < 768; ++i) {
-    uint8_t v = picture.PCXPalette[i];
-    ASSERT_EQ(colours[i], uint8_t((v << 2) | (v >> 4))) << "component " << i;
+  // The picture's levels widened to 8 bits: a few pinned (the picture uses each of
+  // them), then every component in its place.
+  const uint8_t* const palette = picture.PCXPalette;
+  const int kPinned[][2] = {{0, 0}, {1, 4}, {31, 125}, {32, 130}, {63, 255}};
+  for (auto [level, eight] : kPinned) {
+    const uint8_t* at = std::find(palette, palette + 768, level);
+    ASSERT_NE(at, palette + 768) << "no component at level " << level;
+    EXPECT_EQ(int(colours[at - palette]), eight) << "level " << level;
   }
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(colours[i], pc::DacLevel8(palette[i])) << "component " << i;
 }
 
 TEST_F(IntroRun, EscapeEndsTheRunAfterItsFrame) {

@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "pc/vga.h"
 #include "picture/pcx_object.h"
 
 namespace {
 
 constexpr int kCropX = 0, kCropY = 0, kCropSize = 404;
 constexpr int kSizes[] = {48, 128, 256};
-
-uint8_t Eight(uint8_t six) { return static_cast<uint8_t>((six << 2) | (six >> 4)); }
 
 // Area average: output pixel (x, y) covers the crop's square [x*s, (x+1)*s) in
 // both directions, s = kCropSize / size, with partly covered pixels weighted.
@@ -33,7 +32,7 @@ std::vector<uint8_t> Scale(const PcxObject& picture, int size) {
           const double wy = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
           const double w = wx * wy;
           const uint8_t index = picture.PCXData[(kCropY + sy) * picture.Width + kCropX + sx];
-          for (int c = 0; c < 3; ++c) sum[c] += w * Eight(picture.PCXPalette[index * 3 + c]);
+          for (int c = 0; c < 3; ++c) sum[c] += w * pc::DacLevel8(picture.PCXPalette[index * 3 + c]);
           weight += w;
         }
       uint8_t* out = &rgba[(size_t(y) * size + x) * 4];

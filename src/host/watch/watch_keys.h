@@ -20,10 +20,10 @@ enum class Action {
   kPause,           // Space: pause or resume
   kStepForward,     // '.': while paused, one frame tick on
   kStepBack,        // ',': one frame tick back, paused (where the program can be sought in)
-  kSeekBack,        // Left: 1 s back; with Shift (or PageUp) 5 s
-  kSeekForward,     // Right: 1 s on; with Shift (or PageDown) 5 s
-  kSeekBackFar,     // PageUp, Shift+Left
-  kSeekForwardFar,  // PageDown, Shift+Right
+  kSeekBack,        // Left: 1 s back (with Shift it is kSeekBackFar)
+  kSeekForward,     // Right: 1 s on (with Shift it is kSeekForwardFar)
+  kSeekBackFar,     // PageUp, Shift+Left: 5 s back
+  kSeekForwardFar,  // PageDown, Shift+Right: 5 s on
   kSeekStart,       // Home: the start of the graphics part
   kScreenshot,      // F12
   kVolumeUp,        // '+' ('=' key, keypad +)

@@ -5,23 +5,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "unit/effects/noise.h"
+
 namespace {
 
 constexpr int kBytes = 64000;
 
-std::vector<uint8_t> Pattern(uint32_t seed, size_t size = kBytes) {
-  std::vector<uint8_t> out(size);
-  uint32_t s = seed;
-  for (auto& b : out) {
-    s = s * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(s >> 24);
-  }
-  return out;
-}
+using effects_test::Noise;
 
 // Weights with plenty of zeros, so both the written and the skipped path show.
 std::vector<uint8_t> Weights(uint32_t seed, size_t size = kBytes) {
-  auto w = Pattern(seed, size);
+  auto w = Noise(seed, size);
   for (size_t i = 0; i < w.size(); i += 3) w[i] = 0;
   return w;
 }
@@ -53,11 +47,11 @@ TEST(Blend, MixesInTwoHundredFiftySixths) {
 
 TEST(BlendScreen320, BlendsTheWholeImageAtItsPlaceAndSkipsZeroWeights) {
   const auto weights = Weights(1);
-  const auto image = Pattern(2);
+  const auto image = Noise(2, kBytes);
   const int x = 3, y = 2;
   // The image sits in a bigger background buffer (rows of 320), 2 rows down, 3 right.
-  const auto background = Pattern(3, kBytes + 3 * 320);
-  auto destination = Pattern(4, kBytes + 3 * 320);
+  const auto background = Noise(3, kBytes + 3 * 320);
+  auto destination = Noise(4, kBytes + 3 * 320);
   auto expected = destination;
   for (int r = 0; r < 200; ++r) {
     for (int j = 0; j < 320; ++j) {
@@ -85,9 +79,9 @@ TEST(BlendScreen320, BlendsTheWholeImageAtItsPlaceAndSkipsZeroWeights) {
 
 TEST(BlendRect320, BlendsTheInclusiveRectangleShifted) {
   const auto weights = Weights(5);
-  const auto image = Pattern(6);
-  const auto background = Pattern(7);
-  auto destination = Pattern(8);
+  const auto image = Noise(6, kBytes);
+  const auto background = Noise(7, kBytes);
+  auto destination = Noise(8, kBytes);
   auto expected = destination;
   const int x1 = 10, y1 = 20, x2 = 200, y2 = 120, dx = -7, dy = 40;
   for (int y = y1; y <= y2; ++y) {
@@ -103,10 +97,10 @@ TEST(BlendRect320, BlendsTheInclusiveRectangleShifted) {
 
 TEST(BlendRectPitched, UsesItsOwnRowLengthsAndExclusiveEnds) {
   const int imagePitch = 100, destinationPitch = 260, backgroundPitch = 180;
-  const auto image = Pattern(9, 100 * 80);
+  const auto image = Noise(9, 100 * 80);
   const auto weights = Weights(10, 100 * 80);
-  const auto background = Pattern(11, 180 * 100);
-  auto destination = Pattern(12, 260 * 100);
+  const auto background = Noise(11, 180 * 100);
+  auto destination = Noise(12, 260 * 100);
   auto expected = destination;
   const int x1 = 5, y1 = 3, x2 = 95, y2 = 77, dx = 60, dy = 10;
   for (int y = y1; y < y2; ++y) {
@@ -134,7 +128,7 @@ TEST(BlendRectPitched, UsesItsOwnRowLengthsAndExclusiveEnds) {
 // see the image byte its left neighbour has just written, as in a plain walk.
 TEST(BlendRect320, OverlappingBuffersFollowTheLeftToRightWalk) {
   const auto weights = Weights(13);
-  auto buffer = Pattern(14, kBytes + 1);
+  auto buffer = Noise(14, kBytes + 1);
   auto expected = buffer;
   for (int x = 0; x <= 300; ++x) {
     const uint8_t w = weights[5 * 320 + x];
@@ -160,12 +154,12 @@ TEST(CopyRect, CopiesTheInclusiveRectangleToItsPlace) {
       {"CopyRectMaskedTo320", CopyRectMaskedTo320, true, true, true},
       {"CopyRectTo320", CopyRectTo320, false, false, true},
   };
-  auto source = Pattern(15);
+  auto source = Noise(15, kBytes);
   for (size_t i = 0; i < source.size(); i += 4) source[i] = 0;  // transparent bytes
   const int x1 = 30, y1 = 40, x2 = 250, y2 = 150, dx = 50, dy = 10;
   for (const CopyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auto destination = Pattern(16);
+    auto destination = Noise(16, kBytes);
     auto expected = destination;
     for (int y = y1; y <= y2; ++y) {
       for (int x = x1; x <= x2; ++x) {
@@ -218,9 +212,9 @@ TEST(TableFeedback, StepsSourceAndAccumulatorThroughTheTable) {
 }
 
 TEST(TableFeedback, ReadsRowZeroForTheSourceAndTheFullTableForTheAccumulator) {
-  const auto table = Pattern(17, 65536);
-  auto source = Pattern(18);
-  auto accumulator = Pattern(19);
+  const auto table = Noise(17, 65536);
+  auto source = Noise(18, kBytes);
+  auto accumulator = Noise(19, kBytes);
   std::vector<uint8_t> output(kBytes, 0);
   std::vector<uint8_t> newSource(kBytes), newAccumulator(kBytes);
   for (int k = 0; k < kBytes; ++k) {

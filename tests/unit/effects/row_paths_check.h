@@ -7,18 +7,11 @@
 #include <vector>
 
 #include "effects/rows.h"
+#include "unit/effects/noise.h"
 
 namespace row_paths {
 
-inline std::vector<uint8_t> Noise(uint32_t seed, size_t size) {
-  std::vector<uint8_t> out(size);
-  uint32_t s = seed;
-  for (uint8_t& b : out) {
-    s = s * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(s >> 24);
-  }
-  return out;
-}
+using effects_test::Noise;
 
 // Buffers for one case: inputs a, b and c and the output, each with room for
 // every alignment and start column. The weights (a) are 0 in about a quarter of

@@ -5,17 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "unit/effects/noise.h"
+
 namespace {
 
-std::vector<uint8_t> Noise(uint32_t seed, size_t size) {
-  std::vector<uint8_t> out(size);
-  uint32_t s = seed;
-  for (auto& b : out) {
-    s = s * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(s >> 24);
-  }
-  return out;
-}
+using effects_test::Noise;
 
 // Texel (u, v) holds a value that tells column and row apart.
 std::vector<uint8_t> Texture() { return Noise(0x7E57, 65536); }

@@ -288,10 +288,16 @@ TEST_F(Screenshot, ThePngHoldsExactlyTheDisplaysPixelsAndColoursUnderANewName) {
   pc::FlushWindow();
   EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), pc::DisplayMemory()));
   ASSERT_EQ(colours.size(), 768u);
-  for (int i = 0; i < 768; ++i) {
-    const uint8_t v = pc::ColourTable()[i];
-    ASSERT_EQ(colours[i], (v << 2) | (v >> 4)) << "entry " << i;
+  // Component i holds level (i * 5) & 63: a few pinned, then every one in its place.
+  const struct {
+    int component, level, eight;
+  } kPinned[] = {{0, 0, 0}, {13, 1, 4}, {19, 31, 125}, {32, 32, 130}, {51, 63, 255}};
+  for (const auto& p : kPinned) {
+    ASSERT_EQ(int(pc::ColourTable()[p.component]), p.level) << "component " << p.component;
+    EXPECT_EQ(int(colours[p.component]), p.eight) << "component " << p.component;
   }
+  for (int i = 0; i < 768; ++i)
+    ASSERT_EQ(colours[i], pc::DacLevel8(pc::ColourTable()[i])) << "component " << i;
 }
 
 // In text mode the picture is the 720x400 screen as the window draws it.

@@ -63,6 +63,23 @@ TEST_F(Vga, DacStateTellsWhetherTheLastCycleWasAReadOrAWrite) {
   EXPECT_EQ(pc::InPort(0x3C7), 0x00);
 }
 
+// A level widens with its two top bits repeated into the low ones, so the ends of
+// the scale are 0 and 255 and its steps stay even.
+TEST_F(Vga, LevelsWidenToEightBitsWithTheTopBitsRepeated) {
+  const int expected[][2] = {{0, 0}, {1, 4}, {15, 60}, {16, 65}, {31, 125}, {32, 130}, {62, 251}, {63, 255}};
+  for (auto [level, eight] : expected) EXPECT_EQ(pc::DacLevel8(uint8_t(level)), eight) << "level " << level;
+
+  // The whole table widens in place: entry 9 holds (0, 1, 31), entry 200 (32, 62, 63).
+  pc::OutPort(0x3C8, 9);
+  for (uint8_t v : {0, 1, 31}) pc::OutPort(0x3C9, v);
+  pc::OutPort(0x3C8, 200);
+  for (uint8_t v : {32, 62, 63}) pc::OutPort(0x3C9, v);
+  uint8_t rgb[256 * 3];
+  pc::ColourTableRgb8(rgb);
+  EXPECT_EQ(std::vector<uint8_t>(rgb + 9 * 3, rgb + 10 * 3), (std::vector<uint8_t>{0, 4, 125}));
+  EXPECT_EQ(std::vector<uint8_t>(rgb + 200 * 3, rgb + 201 * 3), (std::vector<uint8_t>{130, 251, 255}));
+}
+
 TEST_F(Vga, UnmappedPortReadsFF) {
   EXPECT_EQ(pc::InPort(0x2F8), 0xFF);
   pc::OutPort(0x2F8, 0x12);  // ignored, no crash

@@ -51,11 +51,6 @@ TEST(FrameScaler, WholeMultiplesMakeEverySourcePixelAnExactSquareOfItsColour) {
   }
 }
 
-TEST(FrameScaler, SixBitColoursWidenAsTheWindowDoesIt) {
-  const uint8_t expected[][2] = {{0, 0}, {1, 4}, {31, 125}, {32, 130}, {62, 251}, {63, 255}};
-  for (auto [in, out] : expected) EXPECT_EQ(pc::DacLevel8(in), out) << int(in);
-}
-
 TEST(FrameScaler, PictureIsTheLargestCentredBoxWithBlackBars) {
   struct Case {
     int w, h;
