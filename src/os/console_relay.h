@@ -23,6 +23,7 @@ void StartStdoutRelay(RelayOptions options);
 // Flushes the C and C++ streams, passes on what is still in the pipe and puts the
 // real standard output back on descriptor 1. Safe to call more than once.
 void FinishStdoutRelay();
+// Descriptor 1 is the relay's pipe (from StartStdoutRelay to FinishStdoutRelay).
 bool StdoutRelayed();
 // The error number of the first write to the real standard output that failed (a
 // full disk), 0 when none has; complete once FinishStdoutRelay has run.
@@ -42,10 +43,12 @@ void ShowErrorsOnScreen(bool show);
 // Standard output is a terminal (a console window on Windows).
 bool StdoutIsTerminal();
 
-// The terminal's character set from the locale is UTF-8.
+// The terminal's character set from the locale is UTF-8 (on Windows: the console's
+// output code page).
 bool LocaleIsUtf8();
 // Code page 437 bytes in the locale's character set (UTF-8, or through iconv with
-// transliteration; what cannot be shown becomes '?').
+// transliteration; what cannot be shown becomes '?'). Unchanged on Windows, where
+// StartStdoutRelay switches the console to code page 437.
 std::string Cp437ForTerminal(const char* bytes, size_t count);
 
 }  // namespace os

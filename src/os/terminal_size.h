@@ -1,5 +1,6 @@
 // What the choice of a place for text mode asks the operating system: is there a
-// terminal, and how big is it (posix/terminal_size.cpp).
+// terminal, and how big is it (posix/terminal_size.cpp; Windows has no terminal for
+// the text screen and always answers no).
 #pragma once
 
 namespace os {

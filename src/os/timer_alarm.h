@@ -18,6 +18,7 @@ struct AlarmClock {
 
 class TimerAlarm {
  public:
+  // Cleared at first; takes the system's timer where there is one.
   explicit TimerAlarm(AlarmClock clock);
   ~TimerAlarm();
   TimerAlarm(const TimerAlarm&) = delete;
@@ -31,7 +32,8 @@ class TimerAlarm {
   void Wait();
   // The time set; INT64_MAX when cleared.
   int64_t At();
-  // Windows: the alarm is a high-resolution waitable timer (not the 1 ms tick).
+  // The system's timer keeps the time without the system's tick raised (a timerfd,
+  // or Windows' high-resolution waitable timer; not the 1 ms tick).
   bool HighResolution() const;
 
  private:
