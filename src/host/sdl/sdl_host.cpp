@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "os/console_relay.h"
+#include "host/choice/text_choice.h"
 #include "host/sdl/display_errors.h"
 #include "host/sdl/driver_choice.h"
-#include "host/choice/text_choice.h"
 #include "host/watch/notices.h"
+#include "os/console_relay.h"
 
 namespace host {
 namespace {

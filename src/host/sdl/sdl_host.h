@@ -99,7 +99,6 @@ class SdlHost : public pc::Host {
   void CloseAudio() override { audio_.Close(); }
   int64_t AudioFramesPlayed() override { return audio_.FramesPlayed(); }
 
-
  protected:  // the web host builds on these
   // Opens the window (if it is not open) and has the next pump take SDL's events.
   void OpenWindow();

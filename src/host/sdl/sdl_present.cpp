@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "host/draw/frame_convert.h"
+#include "host/sdl/sdl_window.h"
 #include "host/view/crt_look.h"
 #include "host/view/scale_modes.h"
-#include "host/sdl/sdl_window.h"
 #include "host/view/view_settings.h"
 #include "pc/display.h"
 #include "pc/mouse.h"
@@ -224,7 +224,7 @@ bool SdlWindow::PresentRowsToSurface(uint32_t since) {
   std::vector<SDL_Rect> rects;
   for (const pc::ScreenRows& r : rows) {
     ConvertRows(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(surface->pixels),
-                         surface->pitch / 4, r);
+                surface->pitch / 4, r);
     rects.push_back(SDL_Rect{0, r.first, pc::kScreenWidth, r.end - r.first});
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -251,12 +251,12 @@ void SdlWindow::PresentToSurface(SDL_Surface* picture) {
   if (direct) {
     // The window is exactly one screen: convert straight into it.
     ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(surface->pixels),
-                          surface->pitch / 4);
+                 surface->pitch / 4);
     rowsSurface_ = surface;
   } else {
     if (!picture) {
-      ConvertFrame(pc::DisplayMemory(), pc::ColourTable(),
-                            static_cast<uint32_t*>(convertedFrame_->pixels), convertedFrame_->pitch / 4);
+      ConvertFrame(pc::DisplayMemory(), pc::ColourTable(), static_cast<uint32_t*>(convertedFrame_->pixels),
+                   convertedFrame_->pitch / 4);
       picture = convertedFrame_;
     }
     if (argb) {

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "host/view/scale_modes.h"
 #include "host/sdl/display_wait.h"
 #include "host/sdl/sdl_overlay.h"
 #include "host/sdl/sdl_text_screen.h"
+#include "host/view/scale_modes.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 // The start's parts in a browser page: the page has no files of its own, so the
 // programs' generated files are written first; it gets no signals, and its standard
-// output needs no relay (host/web/web_console.cpp). The address's `#t=` is the start
+// output needs no relay (os/web/console_relay.cpp). The address's `#t=` is the start
 // time, and the page's controls reach the watcher through the functions below.
 #include "host/watch/notices.h"
 #include "host/watch/seek_request.h"

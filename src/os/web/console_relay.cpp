@@ -12,7 +12,7 @@
 #include "os/console_relay.h"
 #include "os/cp437.h"
 
-namespace host {
+namespace os {
 namespace {
 
 // clang-format off
@@ -36,22 +36,22 @@ EM_JS(void, pim_errors_to_screen, (int show), {
 
 }  // namespace
 
-void os::StartStdoutRelay(RelayOptions /*options*/) {
+void StartStdoutRelay(RelayOptions /*options*/) {
   // The page's devices do the work; lines reach the screen as they are finished.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 }
 
-void os::FinishStdoutRelay() {
+void FinishStdoutRelay() {
   std::cout.flush();
   std::fflush(stdout);
   std::fflush(stderr);
 }
 
-bool os::StdoutRelayed() { return false; }
-int os::RealStdoutFd() { return 1; }
-std::FILE* os::RealStdoutStream() { return stdout; }
+bool StdoutRelayed() { return false; }
+int RealStdoutFd() { return 1; }
+std::FILE* RealStdoutStream() { return stdout; }
 
-std::string os::TakeRelayedText() {
+std::string TakeRelayedText() {
   int size = 0;
   char* bytes = pim_take_console_bytes(&size);
   if (!bytes) return {};
@@ -60,16 +60,16 @@ std::string os::TakeRelayedText() {
   return text;
 }
 
-void os::ShowErrorsOnScreen(bool show) { pim_errors_to_screen(show ? 1 : 0); }
+void ShowErrorsOnScreen(bool show) { pim_errors_to_screen(show ? 1 : 0); }
 
 // The page's text goes to the canvas and, for the box under it, through page.js's
 // own code page table: no locale is involved.
-bool os::LocaleIsUtf8() { return true; }
+bool LocaleIsUtf8() { return true; }
 
-std::string os::Cp437ForTerminal(const char* bytes, size_t count) {
+std::string Cp437ForTerminal(const char* bytes, size_t count) {
   std::string text;
-  os::AppendCp437AsUtf8(bytes, count, &text);
+  AppendCp437AsUtf8(bytes, count, &text);
   return text;
 }
 
-}  // namespace host
+}  // namespace os
