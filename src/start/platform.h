@@ -1,5 +1,5 @@
 // What the start does differently on each platform. CMake builds one of the two:
-// start_desktop.cpp (console relay, stop signals, frame dumps) or start_web.cpp (a
+// desktop/start_desktop.cpp (console relay, stop signals, frame dumps) or web/start_web.cpp (a
 // page, which has no files of its own and gets no signals).
 #pragma once
 #include <cstdint>

@@ -17,7 +17,7 @@ struct HostEntry {
   std::unique_ptr<pc::Host> (*create)(std::string* error);
 };
 
-// Every host of this build, the default first: desktop_hosts.cpp or web_hosts.cpp,
+// Every host of this build, the default first: host/desktop/hosts.cpp or host/web/hosts.cpp,
 // whichever the build picks.
 std::span<const HostEntry> Hosts();
 

@@ -1,6 +1,6 @@
-// The display's own error handling under the SDL host. On X11 (display_errors_x11.cpp)
+// The display's own error handling under the SDL host. On X11 (x11/display_errors.cpp)
 // errors about windows already closed are dropped and a display that went away is
-// noted; where there is no X server (the page) display_errors_none.cpp does nothing.
+// noted; where there is no X server (the page) portable/display_errors.cpp does nothing.
 // The build picks one.
 #pragma once
 #include <SDL.h>

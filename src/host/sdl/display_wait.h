@@ -1,8 +1,8 @@
 // The window's waits on the display connection itself. SDL's own wait reads the
 // connection several times over before it sleeps, and each event pump reads it
-// again, even with nothing there: on X11 (display_wait_x11.cpp) the host sleeps on
+// again, even with nothing there: on X11 (x11/display_wait.cpp) the host sleeps on
 // the connection's socket and pumps SDL only when something may have come. Where
-// SDL's video driver is another (Wayland, Windows, the page: display_wait_none.cpp)
+// SDL's video driver is another (Wayland, Windows, the page: portable/display_wait.cpp)
 // there is none, and SDL's own wait and pump stay. The build picks one.
 #pragma once
 #include <SDL.h>

@@ -115,7 +115,7 @@ class SdlHost : public pc::Host {
   std::unique_ptr<TextConsole> (*const makeTerminal_)();
 };
 
-// The desktop host table's entry (select/desktop_hosts.cpp, with the terminal for text mode):
+// The desktop host table's entry (host/desktop/hosts.cpp, with the terminal for text mode):
 // null with the reason in *error when there is no display.
 std::unique_ptr<pc::Host> CreateSdlHost(std::string* error);
 

@@ -1,7 +1,7 @@
 // What the page's control bar calls: the watcher's own actions, as its keys run
 // them (host/watch), so that the bar, the keys and the notices never disagree.
 // The seek, the frame steps and the status with the length and the music's row are
-// exported beside the start (start/start_web.cpp).
+// exported beside the start (start/web/start_web.cpp).
 #include "host/web/page_controls.h"
 
 #include <emscripten.h>
