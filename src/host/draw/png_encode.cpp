@@ -2,10 +2,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace host {
 namespace {
+
+constexpr size_t kIdatBytes = 8192;
 
 void Put32(std::vector<uint8_t>* out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(v >> shift));
@@ -46,8 +49,14 @@ std::vector<uint8_t> Encode(const uint8_t* pixels, int width, int height, int st
   header[9] = static_cast<uint8_t>(colourType);
   header[10] = header[11] = header[12] = 0;  // deflate, adaptive filters, no interlace
   Chunk(&out, "IHDR", header, sizeof header);
+  // The pixels are sRGB, as a screen shows them (rendering intent: perceptual).
+  const uint8_t intent = 0;
+  Chunk(&out, "sRGB", &intent, 1);
   if (colourType == 3) Chunk(&out, "PLTE", palette, 256 * 3);
-  Chunk(&out, "IDAT", packed.data(), packedSize);
+  // In pieces of 8 KB, as libpng writes them: a palette image is then the same bytes
+  // whichever of the two wrote it (the frame dumps of earlier builds included).
+  for (size_t at = 0; at < packedSize; at += kIdatBytes)
+    Chunk(&out, "IDAT", packed.data() + at, std::min<size_t>(kIdatBytes, packedSize - at));
   Chunk(&out, "IEND", nullptr, 0);
   return out;
 }

@@ -1,5 +1,5 @@
 // The one PNG writer, through zlib alone (the page links no PNG library): 8-bit
-// palette or RGB images, rows unfiltered. Empty when zlib fails.
+// palette or RGB images, rows unfiltered, marked sRGB. Empty when zlib fails.
 #pragma once
 #include <cstdint>
 #include <vector>
