@@ -4,6 +4,13 @@
 #pragma once
 #include <cstdint>
 
+// Marks a function the page may call (Module._name in page.js, or Module.ccall):
+// emscripten exports every function so kept (the attribute EMSCRIPTEN_KEEPALIVE
+// stands for), so these marks are the list of the page's calls; cmake/web.cmake
+// names only main. The file must be linked for another reason too: a library's
+// file that holds nothing else is left out.
+#define PIM_PAGE_CALL extern "C" __attribute__((used))
+
 namespace host {
 
 // Copies a "PIM.CFG" kept in the browser's storage (kSavedDir) into the working

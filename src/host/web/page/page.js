@@ -237,11 +237,13 @@
     live: false, // the program runs and answers
     dragging: false,
     shown: { paused: null, graphics: null, volume: null, muted: null, text: '' },
+    // The program's state: vunt_status's numbers, laid out beside that function
+    // (start/web/start_web.cpp).
     read() {
-      const at = Module._vunt_page_status() >> 3;
+      const at = Module._vunt_status() >> 3;
       const h = Module.HEAPF64;
-      return { seconds: h[at], paused: h[at + 1] !== 0, graphics: h[at + 2] !== 0, volume: h[at + 3],
-               muted: h[at + 4] !== 0 };
+      return { seconds: h[at], length: h[at + 1], paused: h[at + 2] !== 0, order: h[at + 3], row: h[at + 4],
+               seekable: h[at + 5] !== 0, graphics: h[at + 6] !== 0, volume: h[at + 7], muted: h[at + 8] !== 0 };
     },
     // The program's state into the bar; a volume or mute changed by the keys is kept.
     update() {
@@ -262,8 +264,11 @@
           keepChoices();
         }
       }
-      Object.assign(shown, now);
-      const length = typeof Module._vunt_status === 'function' ? Module.HEAPF64[(Module._vunt_status() >> 3) + 1] : -1;
+      shown.paused = now.paused;
+      shown.graphics = now.graphics;
+      shown.volume = now.volume;
+      shown.muted = now.muted;
+      const length = now.length;
       if (!controls.dragging) {
         const max = length > 0 ? length : Math.max(Number(timeline.max), Math.ceil(now.seconds));
         if (Number(timeline.max) !== max) timeline.max = String(max);
