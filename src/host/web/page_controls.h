@@ -1,4 +1,4 @@
-// The page's control bar (page.js) reaches the watcher through a few exported
+// The page's control bar (page_bar.js) reaches the watcher through a few exported
 // functions (vunt_*: page_controls.cpp, start/web/start_web.cpp); this tells the page
 // they are there.
 #pragma once

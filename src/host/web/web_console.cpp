@@ -62,8 +62,8 @@ std::string os::TakeRelayedText() {
 
 void os::ShowErrorsOnScreen(bool show) { pim_errors_to_screen(show ? 1 : 0); }
 
-// The page's text goes to the canvas and, for the box under it, through page.js's
-// own code page table: no locale is involved.
+// The page's text goes to the canvas and, for the box under it, through the page's
+// own code page table (page_output.js): no locale is involved.
 bool os::LocaleIsUtf8() { return true; }
 
 std::string os::Cp437ForTerminal(const char* bytes, size_t count) {

@@ -1,4 +1,4 @@
-// The page around the browser build's programs (page/page.js): what a program tells
+// The page around the browser build's programs (page/page*.js): what a program tells
 // it and asks of it. The programs reach the page only through here, so that no code
 // outside the host includes emscripten's headers.
 #pragma once

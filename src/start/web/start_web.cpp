@@ -60,7 +60,8 @@ PIM_PAGE_CALL void vunt_step(int frames) {
 
 // Everything the page shows of the program, read after each frame and on the page's
 // own clock: a pointer to nine numbers, valid until the next call, read as
-// Module.HEAPF64[(pointer >> 3) + i] (in one place of page.js):
+// Module.HEAPF64[(pointer >> 3) + i] (by readStatus in page/page_bar.js, the page's
+// one reader):
 //   0 the position: seconds since the graphics part began
 //   1 the length in seconds (-1 when not known)
 //   2 paused (0/1)
