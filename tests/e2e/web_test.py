@@ -745,6 +745,9 @@ def gallery(browser, base):
     load(browser, base + "/gallery.html")
     start(browser)
     time.sleep(2.0)
+    s = status(browser)
+    check("status in the gallery: a graphics mode, no seeking, no length",
+          s["graphics"] and not s["seekable"] and s["length"] == -1 and not s["paused"], str(s))
 
     def probe(box):  # inside the box's frame: the fill shows which box is selected
         x, y = 8 + (box % 5) * 126 + 4, 406 + (box // 5) * 38 + 4
