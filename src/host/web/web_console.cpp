@@ -12,7 +12,6 @@
 #include "os/console_relay.h"
 #include "os/cp437.h"
 
-namespace host {
 namespace {
 
 // clang-format off
@@ -71,5 +70,3 @@ std::string os::Cp437ForTerminal(const char* bytes, size_t count) {
   os::AppendCp437AsUtf8(bytes, count, &text);
   return text;
 }
-
-}  // namespace host
