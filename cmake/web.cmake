@@ -53,8 +53,9 @@ function(pim_web_program target)
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1
     -sEXPORTED_RUNTIME_METHODS=callMain,FS,IDBFS,ccall
-    # The watcher's controls for the page (start/web/start_web.cpp).
-    -sEXPORTED_FUNCTIONS=_main,_vunt_seek,_vunt_seek_by,_vunt_pause,_vunt_step,_vunt_status
+    # The page's calls (vunt_*) are exported by their mark beside their code
+    # (PIM_PAGE_CALL, host/web/web_page.h): only main is named here.
+    -sEXPORTED_FUNCTIONS=_main
     --js-library ${PROJECT_SOURCE_DIR}/src/host/web/library_pim.js
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=pim_page_helpers
     -lidbfs.js ${PIM_WEB_FONT_OPTIONS})

@@ -263,11 +263,13 @@ def intro_second_visit(browser, base):
     browser.wait_for("Module.pimExitCode !== undefined", 20)
 
 
-def page_status(browser):
-    """What the program tells the control bar (page_controls.cpp)."""
-    return browser.eval("""(() => { const at = Module._vunt_page_status() >> 3, h = Module.HEAPF64;
-        return { seconds: h[at], paused: h[at + 1] !== 0, graphics: h[at + 2] !== 0, volume: h[at + 3],
-                 muted: h[at + 4] !== 0 }; })()""")
+def status(browser):
+    """The program's state as the page reads it: vunt_status's nine numbers, laid out
+    in start/web/start_web.cpp."""
+    return browser.eval("""(() => { const at = Module._vunt_status() >> 3, h = Module.HEAPF64;
+        return { seconds: h[at], length: h[at + 1], paused: h[at + 2] !== 0, order: h[at + 3], row: h[at + 4],
+                 seekable: h[at + 5] !== 0, graphics: h[at + 6] !== 0, volume: h[at + 7],
+                 muted: h[at + 8] !== 0 }; })()""")
 
 
 def click_element(browser, element_id):
@@ -278,9 +280,9 @@ def click_element(browser, element_id):
 
 def stands(browser, seconds=0.6):
     """True when neither a new frame nor the program's time came in `seconds`."""
-    before = (browser.eval("Module.pimFrame.frame"), page_status(browser)["seconds"])
+    before = (browser.eval("Module.pimFrame.frame"), status(browser)["seconds"])
     time.sleep(seconds)
-    return before == (browser.eval("Module.pimFrame.frame"), page_status(browser)["seconds"])
+    return before == (browser.eval("Module.pimFrame.frame"), status(browser)["seconds"])
 
 
 def downloaded(folder, count, timeout=10):
@@ -339,7 +341,7 @@ def watcher_controls(browser, base, run_dir):
             ok = stands(browser) == paused
         except TimeoutError:
             ok = False
-        check(name, ok, page_status(browser))
+        check(name, ok, status(browser))
 
     # The bar from the keyboard: Tab leaves the picture for the bar's first control.
     browser.eval("document.getElementById('canvas').focus(); true")
@@ -349,18 +351,18 @@ def watcher_controls(browser, base, run_dir):
         focus.append(browser.eval("document.activeElement.id"))
     check("Tab goes through the bar's controls", focus == ["play", "timeline", "mute", "volume"], str(focus))
     browser.key("ArrowLeft")  # on the volume slider
-    s = page_status(browser)
+    s = status(browser)
     check("the volume slider by key sets the program's volume", s["volume"] == 90 and not s["muted"], str(s))
     browser.eval("document.getElementById('mute').focus(); true")
     browser.key(" ")  # presses the focused button, and only that: not a pause as well
     time.sleep(0.2)
-    s = page_status(browser)
+    s = status(browser)
     check("the mute button by key mutes, the program keeps running", s["muted"] and not s["paused"], str(s))
     browser.eval("document.getElementById('canvas').focus(); true")
     browser.key("m")
     time.sleep(0.3)
     pressed = browser.eval("document.getElementById('mute').getAttribute('aria-pressed')")
-    check("M unmutes, and the bar shows it", not page_status(browser)["muted"] and pressed == "false", pressed)
+    check("M unmutes, and the bar shows it", not status(browser)["muted"] and pressed == "false", pressed)
     browser.key("Escape")
     browser.wait_for("Module.pimExitCode !== undefined", 20)
     browser.eval("localStorage.removeItem('vunt.pim.view'); true")
@@ -487,13 +489,6 @@ def view_choices(browser, base):
     browser.call("Emulation.clearDeviceMetricsOverride")
 
 
-def status(browser):
-    """The watcher's status through the page's exported function."""
-    return browser.eval("""(() => { const p = Module._vunt_status() >> 3, h = Module.HEAPF64;
-        return {time: h[p], length: h[p + 1], paused: h[p + 2], order: h[p + 3], row: h[p + 4],
-                seekable: h[p + 5]}; })()""")
-
-
 def start_time_and_controls(browser, base):
     # The address's #t= starts the intro that far in (the stored set-up: no set-up
     # screen); a query makes it a new load rather than a jump within the page.
@@ -504,7 +499,7 @@ def start_time_and_controls(browser, base):
     check("#t=12: the first frame is the frame of 12 s", -2 <= first["frame"] - 12 * 70.086 <= 35,
           f"frame {first['frame']}")
     s = status(browser)
-    check("status: seekable, with the intro's length", s["seekable"] == 1 and 16 < s["length"] < 18, str(s))
+    check("status: seekable, with the intro's length", s["seekable"] and 16 < s["length"] < 18, str(s))
     # The page's controls: seeks back and on, each timed from the call to the first
     # frame of the moment sought reported by the page.
     latencies = []
@@ -534,7 +529,10 @@ def start_time_and_controls(browser, base):
     time.sleep(0.5)
     b = status(browser)
     check("vunt_pause(1): paused, the position stands still",
-          a["paused"] == 1 and a["time"] == b["time"] and 9 <= a["time"] < 12, f"{a} then {b}")
+          a["paused"] and a["seconds"] == b["seconds"] and 9 <= a["seconds"] < 12, f"{a} then {b}")
+    f = browser.eval("Module.pimFrame")
+    check("status while paused: a graphics mode, the music's order and row of the frame shown",
+          a["graphics"] and (a["order"], a["row"]) == (f["position"], f["row"]), f"{a}, frame {f}")
     browser.eval("Module._vunt_pause(0)")
     # The bar's slider and the watcher's keys take the same way.
     browser.eval("""(() => { const t = document.getElementById('timeline');
@@ -622,6 +620,9 @@ def setup_escape(browser, base, glyphs):
     lines = wait_for_text(browser, glyphs, "Select Sound Card", 10)
     check("set-up screen on the canvas (720x400 text mode)", any("Select Sound Card" in l for l in lines),
           shown(lines))
+    s = status(browser)
+    check("status on the set-up screen: no graphics mode, not paused, nothing to seek",
+          not s["graphics"] and not s["paused"] and not s["seekable"], str(s))
     # F12 here too (the set-up screen does not read it): the text screen as drawn.
     width, height, pixels = canvas_image(browser)  # before the notice goes over it
     before = len(downloaded(DOWNLOADS, 0, timeout=0))
@@ -744,6 +745,9 @@ def gallery(browser, base):
     load(browser, base + "/gallery.html")
     start(browser)
     time.sleep(2.0)
+    s = status(browser)
+    check("status in the gallery: a graphics mode, no seeking, no length",
+          s["graphics"] and not s["seekable"] and s["length"] == -1 and not s["paused"], str(s))
 
     def probe(box):  # inside the box's frame: the fill shows which box is selected
         x, y = 8 + (box % 5) * 126 + 4, 406 + (box // 5) * 38 + 4

@@ -1,5 +1,6 @@
-// The page's control bar (page.js) reaches the watcher through a few exported
-// functions (vunt_*, page_controls.cpp); this tells the page they are there.
+// The page's control bar (page_bar.js) reaches the watcher through a few exported
+// functions (vunt_*: page_controls.cpp, start/web/start_web.cpp); this tells the page
+// they are there.
 #pragma once
 
 namespace host {

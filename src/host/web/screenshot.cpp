@@ -1,6 +1,6 @@
 // The page's screenshot: the same picture as the desktop's (display memory with its
 // colour table, or the text screen as drawn), handed to the page as a download
-// (Module.pimSaveScreenshot in page.js), which numbers the names and keeps the
+// (Module.pimSaveScreenshot, page_storage.js), which numbers the names and keeps the
 // count between visits since it cannot see the visitor's download folder.
 #include <emscripten.h>
 

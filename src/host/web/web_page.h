@@ -1,8 +1,15 @@
-// The page around the browser build's programs (page/page.js): what a program tells
+// The page around the browser build's programs (page/page*.js): what a program tells
 // it and asks of it. The programs reach the page only through here, so that no code
 // outside the host includes emscripten's headers.
 #pragma once
 #include <cstdint>
+
+// Marks a function the page may call (Module._name in page.js, or Module.ccall):
+// emscripten exports every function so kept (the attribute EMSCRIPTEN_KEEPALIVE
+// stands for), so these marks are the list of the page's calls; cmake/web.cmake
+// names only main. The file must be linked for another reason too: a library's
+// file that holds nothing else is left out.
+#define PIM_PAGE_CALL extern "C" __attribute__((used))
 
 namespace host {
 
