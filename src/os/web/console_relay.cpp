@@ -1,7 +1,7 @@
 // Standard output and error in the page. There are no pipes or threads here: the
 // page gives emscripten's file system byte-wise devices for descriptors 1 and 2
-// (Module.stdout and Module.stderr in page.js), which keep what the program writes
-// for the text screen in Module.pimConsole. The SDL host takes it from there while
+// (Module.stdout and Module.stderr in page.js, from page_output.js), which keep
+// what the program writes for the text screen in Module.pimConsole. The SDL host takes it from there while
 // pumping events, as it takes the relay's bytes on the desktop.
 #include <emscripten.h>
 
@@ -62,8 +62,8 @@ std::string TakeRelayedText() {
 
 void ShowErrorsOnScreen(bool show) { pim_errors_to_screen(show ? 1 : 0); }
 
-// The page's text goes to the canvas and, for the box under it, through page.js's
-// own code page table: no locale is involved.
+// The page's text goes to the canvas and, for the box under it, through the code
+// page table of page_output.js: no locale is involved.
 bool LocaleIsUtf8() { return true; }
 
 std::string Cp437ForTerminal(const char* bytes, size_t count) {
