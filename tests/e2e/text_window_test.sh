@@ -73,9 +73,11 @@ focus_window "$id"
 xdotool key Escape
 sleep 1
 shoot "$id"
-check "Esc: \"User exit!\" on the first row" [ "$(count_colour 720x16+0+0 170,170,170)" -gt 50 ]
-check "Esc: below it at most the cursor's underline" [ "$(count_colour 720x16+0+16 170,170,170)" -le 18 ]
-check "Esc: the rest of the screen is empty" [ "$(count_colour 720x368+0+32 170,170,170)" = 0 ]
+# The window shows the 400 rows of text mode 4:3 on 540: a character row is 21.6
+# pixels high, and the blinking cursor's underline ends row 1 (y 22 to 43).
+check "Esc: \"User exit!\" on the first row" [ "$(count_colour 720x22+0+0 170,170,170)" -gt 50 ]
+check "Esc: below it at most the cursor's underline" [ "$(count_colour 720x22+0+22 170,170,170)" -le 27 ]
+check "Esc: the rest of the screen is empty" [ "$(count_colour 720x496+0+44 170,170,170)" = 0 ]
 check "Esc: the window waits" [ ! -s "$dir/rc" ]
 xdotool click --window "$id" 1
 check "Esc: a click closes it" wait_for 10 test -s "$dir/rc"
