@@ -24,8 +24,9 @@ constexpr size_t kWindowPageBytes = 4096;          ///< one bit of TakeWrittenPa
 /// The intro allows it; programs of the library's users compare instead.
 void AllowWriteTracking();
 /// Starts tracking writes to the window (aligned to 64 KB, kTrackedWindowBytes);
-/// false unless AllowWriteTracking() came first, or when this platform or
-/// PIM_WRITE_TRACKING=0 says no, and then TakeWrittenPages always answers every page.
+/// false unless AllowWriteTracking() came first, or when this platform,
+/// PIM_WRITE_TRACKING=0 or a run under valgrind says no, and then TakeWrittenPages
+/// always answers every page.
 bool TrackWindowWrites(uint8_t* window);
 /// The pages (bit i: bytes from i * kWindowPageBytes) written since the last call,
 /// each one tracked again before it is read.

@@ -1,6 +1,7 @@
 // The built intro, run whole in the headless host with virtual time.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <csignal>
@@ -167,6 +168,37 @@ TEST_F(IntroRun, AnIgnoredHangUpStaysIgnored) {
   EXPECT_NE(r.err.find("alive"), std::string::npos) << r.err;
   EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.err;
   EXPECT_EQ(r.out, kClosing);
+}
+
+// A blocked or ignored SIGSEGV survives exec: the write tracking's caught writes
+// must still reach its handler, and the run be the same as any other.
+TEST_F(IntroRun, StartedWithSegvBlockedOrIgnoredItPlaysToTheEnd) {
+  const std::string straight = Workdir();
+  e2e::Result r = RunIntro(straight, {{"PIM_FRAME_LOG", straight + "/frames.log"}});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (bool block : {true, false}) {
+    SCOPED_TRACE(block ? "blocked" : "ignored");
+    sigset_t segv, before;
+    sigemptyset(&segv);
+    sigaddset(&segv, SIGSEGV);
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    // Set in this process, inherited by the child it starts.
+    if (block)
+      pthread_sigmask(SIG_BLOCK, &segv, &before);
+    else
+      sigaction(SIGSEGV, &ignore, &previous);
+    const std::string dir = Workdir();
+    r = RunIntro(dir, {{"PIM_FRAME_LOG", dir + "/frames.log"}});
+    if (block)
+      pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    else
+      sigaction(SIGSEGV, &previous, nullptr);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, kClosing);
+    EXPECT_EQ(e2e::ReadFile(dir + "/frames.log"), e2e::ReadFile(straight + "/frames.log"));
+  }
 }
 
 // `PIM_FRAME_LOG=` and `PIM_DUMP_DIR=` as a shell leaves them: off, not a file

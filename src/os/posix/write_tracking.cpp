@@ -2,6 +2,7 @@
 // read-only between flushes, a write faults once per page, the handler makes that
 // page writable and notes it. A fault anywhere else goes on to whatever handled
 // SIGSEGV before (a sanitizer's report, or the default core dump).
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -13,6 +14,15 @@
 #include <memory>
 
 #include "os/write_tracking.h"
+
+// Valgrind runs the program on its own CPU and memory checks: a write it sees to a
+// read-only page is an error before the handler can make it writable.
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define PIM_UNDER_VALGRIND() (RUNNING_ON_VALGRIND != 0)
+#else
+#define PIM_UNDER_VALGRIND() false
+#endif
 
 namespace os {
 namespace {
@@ -73,26 +83,48 @@ void OnFault(int signal, siginfo_t* info, void* context) {
     }
   }
   if (CatchBufferWrite(at)) return;
-  if ((g_previous.sa_flags & SA_SIGINFO) && g_previous.sa_sigaction) {
-    g_previous.sa_sigaction(signal, info, context);
+  // Not ours: the earlier handler runs as it would have been run, with its own mask
+  // (the kernel puts ours back when this returns).
+  const bool withInfo = (g_previous.sa_flags & SA_SIGINFO) != 0;
+  if (withInfo ? g_previous.sa_sigaction != nullptr
+               : g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
+    sigset_t mask = g_previous.sa_mask;
+    if (!(g_previous.sa_flags & SA_NODEFER)) sigaddset(&mask, SIGSEGV);
+    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+    const struct sigaction previous = g_previous;
+    if (previous.sa_flags & SA_RESETHAND) {  // a one-shot handler: the default from now on
+      g_previous = {};
+      g_previous.sa_handler = SIG_DFL;
+    }
+    if (withInfo)
+      previous.sa_sigaction(signal, info, context);
+    else
+      previous.sa_handler(signal);
     return;
   }
-  if (!(g_previous.sa_flags & SA_SIGINFO) && g_previous.sa_handler != SIG_DFL &&
-      g_previous.sa_handler != SIG_IGN) {
-    g_previous.sa_handler(signal);
-    return;
-  }
-  // The default action, when the faulting instruction runs again.
+  // The default action (also where SIGSEGV was ignored: the kernel does not let a
+  // fault be ignored), when the faulting instruction runs again.
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigaction(SIGSEGV, &fallback, nullptr);
+}
+
+// A fault is delivered to the thread that made it, and a blocked one kills the
+// process at once, handler or not: the threads that write (the program's, and
+// those it starts after this) must not block SIGSEGV. A mask inherited across exec
+// may; unblocking it changes nothing for a real fault, which kills either way.
+bool LetFaultsThrough() {
+  sigset_t segv;
+  sigemptyset(&segv);
+  sigaddset(&segv, SIGSEGV);
+  return pthread_sigmask(SIG_UNBLOCK, &segv, nullptr) == 0;
 }
 
 // The handler, installed once for the window and the buffer both; false when the
 // tracking is not allowed, turned off or impossible here.
 bool InstallHandler() {
   static bool installed = false;
-  if (installed) return true;
+  if (installed) return LetFaultsThrough();
   if (!g_allowed) return false;
   // A debugger stops at every caught write; PIM_WRITE_TRACKING=0 compares instead
   // (PIM_WATCH_WINDOW=0, its earlier name, is still heard: scripts set it).
@@ -100,13 +132,16 @@ bool InstallHandler() {
     const char* setting = std::getenv(name);
     if (setting && std::strcmp(setting, "0") == 0) return false;
   }
+  if (PIM_UNDER_VALGRIND() || !LetFaultsThrough()) return false;
   const long page = sysconf(_SC_PAGESIZE);
   if (page < long(kWindowPageBytes) || page > long(kTrackedWindowBytes) ||
       kTrackedWindowBytes % size_t(page) != 0)
     return false;
   struct sigaction action {};
   action.sa_sigaction = OnFault;
-  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  // On the alternate signal stack where the thread has one: a stack overflow's
+  // fault then still reaches the handler that set that stack up.
+  action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   if (sigaction(SIGSEGV, &action, &g_previous) != 0) return false;
   g_systemPage = size_t(page);
@@ -116,7 +151,10 @@ bool InstallHandler() {
 
 }  // namespace
 
-void AllowWriteTracking() { g_allowed = true; }
+void AllowWriteTracking() {
+  g_allowed = true;
+  LetFaultsThrough();  // before the program starts its threads: they inherit it
+}
 
 bool TrackWindowWrites(uint8_t* window) {
   if (g_window) return g_window == window;
