@@ -93,8 +93,9 @@ SeekUnwind TargetOf(const host::watch::SeekRequest& request) {
     case host::watch::SeekRequest::kStepBack: {
       // One frame tick back, counted in ticks: a time would fall between the re-run's
       // ticks wherever the first run's timer started a little after the part did.
-      // The pause stays.
-      if (!pc::TimePaused()) pc::PauseTime();
+      // The key paused already (a Space since then resumed); one pressed during a
+      // seek pauses now.
+      if (request.pauseWhenTaken && !pc::TimePaused()) pc::PauseTime();
       const int64_t ticks = static_cast<int64_t>(FrameTick.load() - g_partTick) - 1;
       if (ticks <= 0) return {0};
       return {now, ticks};

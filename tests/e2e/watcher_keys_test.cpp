@@ -66,6 +66,37 @@ TEST_F(WatcherKeys, APauseGivesTheSameFramesAsAStraightRun) {
   }
 }
 
+// Toggles that come together, 1 ms apart (one batch of input), each act: a pause
+// and a resume, or a step back and a resume, end playing and the run goes to its end.
+TEST_F(WatcherKeys, TwoTogglesInOneBatchEndPlaying) {
+  const std::string straight = Workdir(true);
+  e2e::Result r = RunIntro(straight, {{"PIM_FRAME_LOG", straight + "/frames.log"}});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string log = e2e::ReadFile(straight + "/frames.log");
+  for (const char* script : {"2000:key=space;2001:key=space", "2000:key=,;2001:key=space",
+                             "8000:key=,;8001:key=space;9000:key=space;9001:key=space"}) {
+    SCOPED_TRACE(script);
+    const std::string dir = Workdir(true);
+    r = e2e::Run(PIM_PROGRAM, dir,
+                 {{"PIM_HOST", "headless"},
+                  {"PIM_VIRTUAL_TIME", "1"},
+                  {"XDG_CONFIG_HOME", dir + "/config"},
+                  {"PIM_FRAME_LOG", dir + "/frames.log"},
+                  {"PIM_INPUT", script}},
+                 30);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string frames = e2e::ReadFile(dir + "/frames.log");
+    if (std::string(script).find(',') == std::string::npos) {
+      EXPECT_EQ(frames, log) << "a pause and a resume shift nothing";
+    } else {
+      // A step back re-runs one frame: the run still ends on the straight run's last frame.
+      const size_t last = frames.rfind('\n', frames.size() - 2),
+                   straightLast = log.rfind('\n', log.size() - 2);
+      EXPECT_EQ(frames.substr(last), log.substr(straightLast));
+    }
+  }
+}
+
 TEST_F(WatcherKeys, WhilePausedNoFrameTicksAndEscStillEndsTheRun) {
   // 70 frames a second: without the pause Esc at 13 s would end near frame 900.
   const std::string dir = Workdir(true);

@@ -141,10 +141,20 @@ void HeadlessHost::Pump() {
   while (next_ < script_.size() && script_[next_].at <= now) {
     const ScriptEvent& e = script_[next_++];
     switch (e.kind) {
-      case ScriptEvent::kPress:
+      case ScriptEvent::kPress: {
+        // A key still held from an earlier press is let go first: two presses are
+        // two, however close, as a keyboard gives them.
+        const auto held = std::find_if(releases_.begin(), releases_.end(), [&e](const auto& r) {
+          return r.second.scan == e.scan && r.second.extended == e.extended;
+        });
+        if (held != releases_.end()) {
+          KeyUp({e.scan, e.extended});
+          releases_.erase(held);
+        }
         KeyDown({e.scan, e.extended});
         releases_.emplace_back(now + kKeyHold, e);
         break;
+      }
       case ScriptEvent::kDown: KeyDown({e.scan, e.extended}); break;
       case ScriptEvent::kUp: KeyUp({e.scan, e.extended}); break;
       case ScriptEvent::kMouse: pc::SetPointer(e.x, e.y, static_cast<uint8_t>(e.buttons)); break;

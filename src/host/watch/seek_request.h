@@ -9,6 +9,9 @@ namespace host::watch {
 struct SeekRequest {
   enum Kind { kBy, kTo, kStepBack } kind = kTo;
   double seconds = 0;  // kBy: how far (negative: back); kTo: where
+  // kStepBack asked for during a seek's re-run, when the clock is the re-run's: the
+  // pause comes when the step is taken (otherwise it came with the key).
+  bool pauseWhenTaken = false;
 };
 
 // Whether the running program can be sought in, and how long it runs (below 0:

@@ -121,7 +121,16 @@ void Run(Action action) {
       if (!pc::TimePaused()) pc::PauseTime();
       pc::StepTime();
       break;
-    case Action::kStepBack: Seek({SeekRequest::kStepBack, 0}); break;
+    case Action::kStepBack: {
+      // The step back pauses from the key on, not when the program takes it, so
+      // that a Space after it in the same batch of input resumes rather than pauses.
+      const bool seeking = pc::FastRunning();
+      if (!RequestSeek({SeekRequest::kStepBack, 0, seeking}))
+        Notify("This program offers no seeking");
+      else if (!seeking && !pc::TimePaused())
+        pc::PauseTime();
+      break;
+    }
     case Action::kSeekBack: Seek({SeekRequest::kBy, -kSeekNear}); break;
     case Action::kSeekForward: Seek({SeekRequest::kBy, kSeekNear}); break;
     case Action::kSeekBackFar: Seek({SeekRequest::kBy, -kSeekFar}); break;

@@ -188,6 +188,36 @@ TEST_F(Watch, SeekKeysAskTheProgramToSeekWhereItCan) {
   EXPECT_FALSE(host::watch::TakeSeekRequest());
 }
 
+// Keys that come together (one batch of input, before the program takes a step
+// back) act in order: the pause each leaves is the one the next one toggles.
+TEST_F(Watch, AStepBackPausesFromItsKeySoThatASpaceAfterItResumes) {
+  using host::watch::SeekRequest;
+  SetMode(0x0101);
+  pc::SetVector(9, ProgramHandler);
+  host::watch::SetSeekable(true, 16.8);
+  constexpr pc::Key kComma{0x33};
+  const struct {
+    std::vector<pc::Key> keys;
+    bool paused;
+  } cases[] = {
+      {{kComma}, true},         {{kComma, kSpace}, false},         {{kComma, kSpace, kComma}, true},
+      {{kSpace, kComma}, true}, {{kSpace, kComma, kSpace}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys.size());
+    pc::ResumeTime();
+    for (pc::Key k : c.keys) {
+      host::watch::HandleKey(k, true);
+      host::watch::HandleKey(k, false);
+    }
+    EXPECT_EQ(pc::TimePaused(), c.paused);
+    const auto request = host::watch::TakeSeekRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->kind, SeekRequest::kStepBack);
+    EXPECT_FALSE(request->pauseWhenTaken) << "paused by the key already";
+  }
+}
+
 TEST(WatchRealTime, APausedClockStandsStillAndResumesWhereItStopped) {
   pc::ResetMachine();
   std::atomic<int> ticks{0};
