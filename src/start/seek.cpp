@@ -93,8 +93,8 @@ SeekUnwind TargetOf(const host::watch::SeekRequest& request) {
     case host::watch::SeekRequest::kStepBack: {
       // One frame tick back, counted in ticks: a time would fall between the re-run's
       // ticks wherever the first run's timer started a little after the part did.
-      // The key paused already (a Space since then resumed); one pressed during a
-      // seek pauses now.
+      // The key paused already, and a Space after it may have resumed; one pressed
+      // during a seek pauses now.
       if (request.pauseWhenTaken && !pc::TimePaused()) pc::PauseTime();
       const int64_t ticks = static_cast<int64_t>(FrameTick.load() - g_partTick) - 1;
       if (ticks <= 0) return {0};
@@ -147,16 +147,6 @@ void BeginRun(pc::Nanoseconds target, int64_t ticks) {
   if (target == 0 && ticks < 0) FinishFastRun();
 }
 
-bool ParseSeconds(const char* text, double* seconds) {
-  if (!text || !*text) return false;
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(text, &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(value) || value < 0 || value > 1e9) return false;
-  *seconds = value;
-  return true;
-}
-
 }  // namespace
 
 void SetFrameTimerControl(const FrameTimerControl& control) { g_frameTimer = control; }
@@ -190,7 +180,7 @@ bool ReadStartTime(int argc, char** argv, const char* programName) {
     if (!value || !*value) return true;  // unset or empty: from the start
   }
   double seconds = 0;
-  if (!ParseSeconds(value, &seconds)) {
+  if (!ParseDecimalSeconds(value, &seconds) || seconds > 1e9) {
     std::fprintf(stderr, "%s: %s \"%s\" is not a time in seconds (0 or more, such as 12.5)\n", programName,
                  from.c_str(), value);
     return false;

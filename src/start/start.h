@@ -108,6 +108,10 @@ int RunSeekable(const SeekablePart& part);
 
 /// Where RunSeekable starts, in seconds from the start of its part (0: at once).
 void SetStartTime(double seconds);
+/// A time as the command line gives it: plain decimal seconds, digits with an
+/// optional fraction ("12", "12.5", ".5", "12."), nothing else (no sign, exponent or hex).
+/// False for anything else; the caller checks the range.
+bool ParseDecimalSeconds(const char* text, double* seconds);
 /// Reads a start time: the arguments `--start SECONDS` (or `--start=SECONDS`), else
 /// the environment variable `PIM_START`. Returns false with a message on standard
 /// error naming `programName` for a value that is not a number of seconds from 0

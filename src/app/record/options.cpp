@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "pc/display.h"
+#include "start/start.h"
 
 namespace record {
 namespace {
@@ -136,9 +137,8 @@ bool ReadCrf(const char* v, Options* o, std::string* error) {
 }
 
 bool ReadTo(const char* v, Options* o, std::string* error) {
-  char* end = nullptr;
-  const double to = std::strtod(v, &end);
-  if (end == v || *end || !(to > 0) || to > kMaxSeconds) {
+  double to = 0;
+  if (!vunt::ParseDecimalSeconds(v, &to) || !(to > 0) || to > kMaxSeconds) {
     *error = std::string("--to ") + v + ": give the seconds to record, more than 0 and at most " +
              std::to_string(static_cast<int>(kMaxSeconds));
     return false;
@@ -156,9 +156,8 @@ bool ReadScale(const char* v, Options* o, std::string* error) {
 }
 
 bool ReadFrom(const char* v, Options* o, std::string* error) {
-  char* end = nullptr;
-  const double from = std::strtod(v, &end);
-  if (end == v || *end || !(from >= 0) || from > kMaxSeconds) {
+  double from = 0;
+  if (!vunt::ParseDecimalSeconds(v, &from) || from > kMaxSeconds) {
     *error = std::string("--from ") + v + ": give the seconds where the recording starts, from 0 to " +
              std::to_string(static_cast<int>(kMaxSeconds));
     return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/record/progress.h"
@@ -92,6 +93,26 @@ TEST(RecordOptions, RefusalsSayWhatIsAccepted) {
   EXPECT_EQ(o.preset, "slow");
   EXPECT_EQ(o.to, 12.5);
   EXPECT_EQ(o.scaleMode, scale::ScaleMode::kWhole);
+}
+
+// --from and --to read seconds as --start does (vunt::ParseDecimalSeconds): plain
+// decimal seconds, none of strtod's other forms.
+TEST(RecordOptions, FromAndToArePlainDecimalSeconds) {
+  for (const char* option : {"--from", "--to"}) {
+    SCOPED_TRACE(option);
+    for (const char* good : {"12", "12.5", ".5"}) {
+      Options o;
+      std::string error;
+      EXPECT_TRUE(Parse({option, good}, &o, &error)) << good << ": " << error;
+      EXPECT_EQ(std::string(option) == "--from" ? o.from : o.to, std::stod(good));
+    }
+    for (const char* bad : {"1e-400", "1e1", "0x10", "-0", "+1", "inf", " 3", "3s"}) {
+      Options o;
+      std::string error;
+      EXPECT_FALSE(Parse({option, bad}, &o, &error)) << bad;
+      EXPECT_NE(error.find(option), std::string::npos) << error;
+    }
+  }
 }
 
 TEST(RecordProgress, LineShowsFramesSpeedAndTimeLeft) {
