@@ -32,10 +32,16 @@
   // The program's screenshots (F12, the button) arrive here as PNG bytes and are
   // offered as a download. The page cannot see the download folder: the running
   // number is kept in the browser's storage so that names do not repeat.
+  // The number after the stored one, 1 after 9999. A stored value that is not a
+  // whole number from 0 to 9999 (damaged, or set by hand) starts again at 1.
+  function nextScreenshotNumber(stored) {
+    if (typeof stored !== 'string' || !/^[0-9]{1,4}$/.test(stored)) return 1;
+    return (Number(stored) % 9999) + 1;
+  }
   function saveScreenshot(bytes) {
     let number = 1;
     try {
-      number = (parseInt(localStorage.getItem('vunt.screenshots'), 10) || 0) % 9999 + 1;
+      number = nextScreenshotNumber(localStorage.getItem('vunt.screenshots'));
       localStorage.setItem('vunt.screenshots', String(number));
     } catch (e) {
       number = (saveScreenshot.count = (saveScreenshot.count || 0) + 1);
