@@ -47,6 +47,7 @@ TEST(DecimalSeconds, TheStartTimeIsReadSo) {
     EXPECT_EQ(vunt::ReadStartTime(1, argv, "TEST"), c.read);
     unsetenv("PIM_START");
   }
+  vunt::SetStartTime(0);  // as the other tests expect it
 }
 
 }  // namespace
