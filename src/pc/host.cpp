@@ -128,7 +128,9 @@ void IdleBody() {
     EndIdleTimers(woke);
   else if (!virtualTime)
     FireDueTimers(woke);
-  if (retraceWatched) NoteRetraceWait(entered, woke);
+  // The wait lasts until Idle gives the program back control: the callbacks' time
+  // is not work between the wait and the next read.
+  if (retraceWatched) NoteRetraceWait(entered, Now());
 }
 
 }  // namespace

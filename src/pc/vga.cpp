@@ -8,9 +8,11 @@
 //        program polling it here sleeps in Idle between reads and may wake after a
 //        whole pulse (1.4 ms) has gone by, so the edges that came while it slept are
 //        reported in order, one a read, before the present state: the reader sees
-//        what it would have seen spinning. Only those: a program that computed
-//        between two reads would not have seen the pulses meanwhile, so it gets the
-//        present state. And only edges of the last kRetraceMemory: a wake-up that
+//        what it would have seen spinning. Only those, and only to a read that comes
+//        straight after the wait: a program that computed between two reads, or
+//        waited in Idle for something else (a timer tick) after its last read, did
+//        not watch the port meanwhile and gets the present state, as it would on the
+//        hardware. And only edges of the last kRetraceMemory: a wake-up that
 //        late is rare, and a longer stall should not end in a burst of old pulses.
 //        While edges are pending, Idle does not sleep, so the backlog is read at once.
 #include "pc/vga.h"
@@ -50,6 +52,10 @@ struct Wait {
 };
 std::deque<Wait> g_waits;
 constexpr Nanoseconds kRetraceMemory = 100'000'000;  // about 7 periods
+// A read later than this after the last wait's end follows work, not the wait: far
+// more than the few microseconds from Idle's return to the next read, far less
+// than a retrace pulse.
+constexpr Nanoseconds kReadAfterWait = 100'000;
 uint32_t g_statusReads = 0;
 
 // Text mode 3: 449 lines at 31.469 kHz; 640x480: 525 lines at 31.469 kHz.
@@ -87,6 +93,7 @@ Nanoseconds NextUnreported(Nanoseconds now) {
 uint8_t ReadInputStatus3DA() {
   ++g_statusReads;
   const Nanoseconds now = Now();
+  if (!g_waits.empty() && now - g_waits.back().to > kReadAfterWait) g_waits.clear();
   const Nanoseconds at = NextUnreported(now);
   if (at >= 0) {
     g_retraceSeenUpTo = at;

@@ -153,27 +153,39 @@ void SetFrameTimerControl(const FrameTimerControl& control) { g_frameTimer = con
 
 void SetStartTime(double seconds) { g_startTime = std::max(0.0, seconds); }
 
-bool ReadStartTime(int argc, char** argv, const char* programName) {
-  const char* value = nullptr;
-  std::string from;
+StartArguments ParseStartArguments(int argc, char** argv) {
+  StartArguments arguments;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--start") {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "%s: --start needs a time in seconds, such as --start 12.5\n", programName);
-        return false;
-      }
-      value = argv[++i];
-      from = "--start";
+      arguments.startWithoutValue = i + 1 >= argc;
+      arguments.start = arguments.startWithoutValue ? nullptr : argv[++i];
     } else if (arg.rfind("--start=", 0) == 0) {
-      value = argv[i] + 8;
-      from = "--start";
+      arguments.start = argv[i] + 8;
+      arguments.startWithoutValue = false;
+    } else if (arg == "--help") {
+      arguments.help = true;
     } else {
-      std::fprintf(stderr, "%s: unknown argument \"%s\" (the only one is --start SECONDS)\n", programName,
-                   argv[i]);
-      return false;
+      arguments.ignored.push_back(arg);
     }
   }
+  return arguments;
+}
+
+bool ReadStartTime(int argc, char** argv, const char* programName) {
+  const StartArguments arguments = ParseStartArguments(argc, argv);
+  if (!arguments.ignored.empty()) {
+    std::string list;
+    for (const std::string& arg : arguments.ignored) list += (list.empty() ? "\"" : ", \"") + arg + "\"";
+    std::fprintf(stderr, "%s: ignoring %s (only --start SECONDS and --help are read)\n", programName,
+                 list.c_str());
+  }
+  if (arguments.startWithoutValue) {
+    std::fprintf(stderr, "%s: --start needs a time in seconds, such as --start 12.5\n", programName);
+    return false;
+  }
+  const char* value = arguments.start;
+  std::string from = "--start";
   if (!value) {
     value = std::getenv("PIM_START");
     from = "PIM_START";

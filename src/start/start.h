@@ -11,6 +11,7 @@
 /// it (code page 437 characters; on the window's text screen in text mode).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 /// The start entry point and the frame loop helper for programs on the library.
@@ -112,11 +113,25 @@ void SetStartTime(double seconds);
 /// optional fraction ("12", "12.5", ".5", "12."), nothing else (no sign, exponent or hex).
 /// False for anything else; the caller checks the range.
 bool ParseDecimalSeconds(const char* text, double* seconds);
+/// A program's command line as ReadStartTime reads it.
+struct StartArguments {
+  /// `--help` was given: the program answers it (ReadStartTime leaves it alone).
+  bool help = false;
+  /// The value of the last `--start SECONDS` or `--start=SECONDS`; null: none.
+  const char* start = nullptr;
+  /// The last `--start` came last, without its value.
+  bool startWithoutValue = false;
+  /// Every other argument, in order.
+  std::vector<std::string> ignored;
+};
+/// Sorts the arguments after argv[0]; `--start` takes the next one as its value.
+StartArguments ParseStartArguments(int argc, char** argv);
+
 /// Reads a start time: the arguments `--start SECONDS` (or `--start=SECONDS`), else
-/// the environment variable `PIM_START`. Returns false with a message on standard
+/// the environment variable `PIM_START`. Other arguments (but `--help`) are ignored,
+/// said in one note on standard error. Returns false with a message on standard
 /// error naming `programName` for a value that is not a number of seconds from 0
-/// on, or an argument it does not know; the program then ends with
-/// kExitBadStartTime.
+/// on; the program then ends with kExitBadStartTime.
 bool ReadStartTime(int argc, char** argv, const char* programName);
 
 /// The exit code for `main` to return after a run that ended with `code`. First it

@@ -203,6 +203,35 @@ TEST_F(IntroRun, StartedWithSegvBlockedOrIgnoredItPlaysToTheEnd) {
 
 // `PIM_FRAME_LOG=` and `PIM_DUMP_DIR=` as a shell leaves them: off, not a file
 // without a name, and dumps in the working directory.
+// The command line: --help is answered and nothing runs; any other argument but
+// --start is said once on standard error and the intro runs as without it.
+TEST_F(IntroRun, HelpIsAnsweredAndOtherArgumentsAreIgnored) {
+  std::map<std::string, std::string> env = {{"PIM_HOST", "headless"}, {"PIM_VIRTUAL_TIME", "1"}};
+  {
+    const std::string dir = Workdir();
+    env["PIM_FRAME_LOG"] = dir + "/frames.log";
+    const e2e::Result r = e2e::Run(PIM_PROGRAM, dir, env, 120, {}, {"--help", "--frobnicate"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Usage: vunt [--start SECONDS]\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("--help"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(e2e::ReadFile(dir + "/frames.log"), "") << "nothing ran";
+  }
+  const std::string plainDir = Workdir();
+  env["PIM_FRAME_LOG"] = plainDir + "/frames.log";
+  ASSERT_EQ(e2e::Run(PIM_PROGRAM, plainDir, env).exitCode, 0);
+  const std::string plain = e2e::ReadFile(plainDir + "/frames.log");
+  ASSERT_FALSE(plain.empty());
+  const std::string dir = Workdir();
+  env["PIM_FRAME_LOG"] = dir + "/frames.log";
+  const e2e::Result r = e2e::Run(PIM_PROGRAM, dir, env, 120, {}, {"--frobnicate", "-x", "12"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, kClosing);
+  EXPECT_EQ(r.err,
+            "VUNT: ignoring \"--frobnicate\", \"-x\", \"12\" (only --start SECONDS and --help are read)\n");
+  EXPECT_TRUE(e2e::ReadFile(dir + "/frames.log") == plain) << "the same run";
+}
+
 TEST_F(IntroRun, EmptyDiagnosticVariablesAreOff) {
   std::string dir = Workdir();
   e2e::Result r = RunIntro(

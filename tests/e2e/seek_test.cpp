@@ -201,11 +201,12 @@ TEST_F(Seek, AStartTimeBeginsAtThatMomentOfTheStraightRun) {
 }
 
 TEST_F(Seek, ABadStartTimeIsRefusedWithAMessage) {
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {{{"--start", "abc"}, ""},
-                                                                               {{"--start=-2"}, ""},
-                                                                               {{}, "soon"},
-                                                                               {{"--frobnicate"}, ""},
-                                                                               {{"--start"}, ""}};
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--start", "abc"}, ""},
+      {{"--start=-2"}, ""},
+      {{}, "soon"},
+      {{"--frobnicate", "--start", "x"}, ""},
+      {{"--start"}, ""}};
   for (const auto& [arguments, environment] : cases) {
     const std::string dir = Workdir(true);
     std::map<std::string, std::string> env;

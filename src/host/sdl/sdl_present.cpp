@@ -134,7 +134,6 @@ SDL_Texture* SdlWindow::SharpStep(SDL_Texture* source, const scale::Source& show
 
 void SdlWindow::Present() {
   if (!window_) return;
-  if (overlay_.Update()) forcePresent_ = true;
   if (text_.Shown())
     PresentText();
   else
@@ -142,6 +141,9 @@ void SdlWindow::Present() {
 }
 
 void SdlWindow::PresentText() {
+  // Also the closing text's own presents, after the program's last wait: a notice
+  // raised before fades over it as anywhere.
+  if (overlay_.Update()) forcePresent_ = true;
   if (!pointerShown_) {
     SDL_ShowCursor(SDL_ENABLE);  // the pointer is the way to click the window shut
     pointerShown_ = true;
@@ -170,6 +172,7 @@ void SdlWindow::PresentText() {
 }
 
 void SdlWindow::PresentGraphics() {
+  if (overlay_.Update()) forcePresent_ = true;
   // The pointer shows over the window only while the mouse driver's cursor is on;
   // programs that draw their own cursor hide it.
   bool pointer = pc::DriverCursorShown();

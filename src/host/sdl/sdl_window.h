@@ -67,7 +67,8 @@ class SdlWindow {
 
   // Shows display memory or the text screen if it changed (nothing while closed).
   void Present();
-  // The text screen's cells that changed, or all of it after Redraw.
+  // The text screen's cells that changed, or all of it after Redraw or when the
+  // notices changed (they fade by the host's clock, also over the closing text).
   void PresentText();
 
   // The watcher's view keys.

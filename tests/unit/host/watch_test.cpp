@@ -218,26 +218,46 @@ TEST_F(Watch, AStepBackPausesFromItsKeySoThatASpaceAfterItResumes) {
   }
 }
 
+// In real time, on however busy a machine: nothing here counts on how long a sleep
+// lasts, only on what must hold whenever the thread runs. Twice, since the second
+// pause must add its span to the first.
 TEST(WatchRealTime, APausedClockStandsStillAndResumesWhereItStopped) {
+  using Clock = std::chrono::steady_clock;
+  auto waitFor = [](auto condition) {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!condition() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return condition();
+  };
+  constexpr pc::Nanoseconds kPeriod = 1'000'000;  // 1 kHz
   pc::ResetMachine();
   std::atomic<int> ticks{0};
-  pc::StartTimer(1000000, [&] { ++ticks; });  // 1 kHz
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  pc::PauseTime();
-  const pc::Nanoseconds held = pc::Now();
-  const int atPause = ticks;
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(pc::Now(), held);
-  EXPECT_LE(ticks - atPause, 1) << "the timer thread sleeps through a pause";
-  pc::ResumeTime();
-  EXPECT_GE(pc::Now(), held);
-  EXPECT_LT(pc::Now() - held, 20'000'000) << "the paused span is not machine time";
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  // One period a millisecond of machine time since the pause, however late the
-  // thread ran: the 100 ms paused are not made up in a burst.
-  const int64_t machineMs = (pc::Now() - held) / 1'000'000;
-  EXPECT_GT(ticks - atPause, 10) << "the periods go on after a resume";
-  EXPECT_LE(ticks - atPause, machineMs + 2);
+  const pc::Nanoseconds started = pc::Now();
+  pc::StartTimer(1000000, [&] { ++ticks; });
+  // Never more periods than the machine's time holds: none for the time paused.
+  auto withinMachineTime = [&] {
+    const int count = ticks;
+    const pc::Nanoseconds now = pc::Now();
+    return count <= (now - started) / kPeriod + 1;
+  };
+  ASSERT_TRUE(waitFor([&] { return ticks >= 5; })) << "the timer runs";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    pc::PauseTime();
+    const pc::Nanoseconds held = pc::Now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // at least this long paused
+    EXPECT_EQ(pc::Now(), held);
+    EXPECT_TRUE(withinMachineTime()) << "the timer thread sleeps through a pause";
+    const auto before = Clock::now();
+    pc::ResumeTime();
+    const pc::Nanoseconds resumed = pc::Now();
+    const pc::Nanoseconds realSpan =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - before).count();
+    EXPECT_GE(resumed, held) << "the clock goes on from where it stopped";
+    EXPECT_LE(resumed - held, realSpan) << "the paused span is not machine time";
+    const int atResume = ticks;
+    EXPECT_TRUE(waitFor([&] { return ticks > atResume + 10; })) << "the periods go on after a resume";
+    EXPECT_TRUE(withinMachineTime()) << "the time paused is not made up in a burst";
+  }
   pc::ResetMachine();
 }
 

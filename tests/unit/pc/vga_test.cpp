@@ -238,4 +238,25 @@ TEST_F(VgaWaits, AfterComputingTheReaderSeesThePresentState) {
   }
 }
 
+// An Idle after the last read waits for something else (a timer tick): the port
+// was not watched through it, so a read after work that lands inside a later pulse
+// sees that pulse, and a retrace wait lets it end before it counts the next one.
+TEST_F(VgaWaits, AWaitAfterTheLastReadDoesNotWatchThePort) {
+  const pc::Nanoseconds period = static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz());
+  while (!Bit()) pc::Idle();  // at the start of a retrace
+  for (int later : {1, 2, 5}) {
+    SCOPED_TRACE(later);
+    pc::Idle();  // through the end of this pulse
+    const pc::Nanoseconds pulse = (pc::Now() / period + later) * period;
+    pc::AdvanceVirtualTimeTo(pulse + 500'000);  // busy into a later pulse
+    EXPECT_TRUE(Bit());
+    EXPECT_TRUE(Bit());
+    EXPECT_FALSE(pc::RetraceEdgesPending());
+    while (Bit()) pc::Idle();
+    EXPECT_EQ(pc::Now(), pc::NextRetraceEdge(pulse));
+    while (!Bit()) pc::Idle();
+    EXPECT_EQ(pc::Now(), pulse + period);
+  }
+}
+
 }  // namespace

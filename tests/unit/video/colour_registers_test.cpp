@@ -152,6 +152,41 @@ TEST_F(ColourRegisters, RetraceWaitsAfterWorkCountOnlyRetracesStartingAfterIt) {
   }
 }
 
+// A wait for the frame tick after a retrace wait, then work that ends inside a
+// later retrace: the next retrace wait lets that retrace end and returns at the
+// start of the one after it, and a fade started there lasts its full 64 retraces.
+TEST_F(ColourRegisters, RetraceWaitsStartedInsideARetraceLetItEndFirst) {
+  for (uint16_t mode : {uint16_t{0x0101}, uint16_t{0x0003}}) {
+    SCOPED_TRACE(mode);
+    pc::ResetMachine({.virtualTime = true});
+    pc::Registers regs;
+    regs.ax = 0x4F02;
+    regs.bx = mode;
+    pc::Interrupt(0x10, regs);
+    pc::StartTimer(60000, FrameTickCallback);
+    const pc::Nanoseconds period = static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz());
+    auto intoLaterPulse = [period](int later) {
+      const pc::Nanoseconds pulse = (pc::Now() / period + later) * period;
+      pc::AdvanceVirtualTimeTo(pulse + 500'000);
+      return pulse;
+    };
+    for (int round = 0; round < 30; ++round) {
+      SCOPED_TRACE(round);
+      WaitRetrace();
+      WaitForTick();
+      const pc::Nanoseconds pulse = intoLaterPulse(1 + round % 3);
+      WaitRetrace();
+      EXPECT_EQ(pc::Now(), pulse + period);
+    }
+    WaitRetrace();
+    WaitForTick();
+    const pc::Nanoseconds pulse = intoLaterPulse(2);
+    FadeOutRetrace(1);
+    EXPECT_EQ(pc::Now(), pulse + 64 * period);
+    pc::StopAllTimers();
+  }
+}
+
 TEST_F(ColourRegisters, RetraceFadesWaitTheLowEightBitsOfTheirCount) {
   struct Case {
     const char* name;

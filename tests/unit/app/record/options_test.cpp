@@ -79,6 +79,9 @@ TEST(RecordOptions, RefusalsSayWhatIsAccepted) {
       {{"--to", "soon"}, "more than 0"},
       {{"--scale", "big"}, "sharp, whole, fill or stretch"},
       {{"--scale"}, "needs a value"},
+      // A section from a moment to the same moment holds no frame.
+      {{"--from", "5", "--to", "5"}, "--from must come before --to"},
+      {{"--to", "5", "--from", "7.5"}, "--from must come before --to"},
   };
   for (const auto& c : cases) {
     Options o;
@@ -93,6 +96,9 @@ TEST(RecordOptions, RefusalsSayWhatIsAccepted) {
   EXPECT_EQ(o.preset, "slow");
   EXPECT_EQ(o.to, 12.5);
   EXPECT_EQ(o.scaleMode, scale::ScaleMode::kWhole);
+  ASSERT_TRUE(Parse({"--from", "4.99", "--to", "5"}, &o, &error)) << error;
+  EXPECT_EQ(o.from, 4.99);
+  EXPECT_EQ(o.to, 5);
 }
 
 // --from and --to read seconds as --start does (vunt::ParseDecimalSeconds): plain
