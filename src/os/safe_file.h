@@ -1,7 +1,9 @@
 // Files written so that a failed or interrupted write never leaves a short file
 // under the real name: the bytes go to a temporary file in the same directory,
 // which is flushed to the disk and then renamed over the real name. Until
-// Commit succeeds the old file (or no file) stays where it was.
+// Commit succeeds the old file (or no file) stays where it was. A name that is a
+// symbolic link (POSIX) is written through it: the file it leads to is replaced that
+// way and the link stays.
 #pragma once
 #include <cstdio>
 #include <string>

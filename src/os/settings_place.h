@@ -8,8 +8,9 @@ namespace os {
 // The characters that end a folder's name in a path.
 extern const char* const kFolderSeparators;
 
-// Creates each missing folder of `dir` (UTF-8); what fails shows when the file is written.
-void MakeFolders(const std::string& dir);
+// Creates each missing folder of `dir` (UTF-8); false with errno set (the reason the
+// last folder could not be made, such as EACCES) when `dir` is not a folder after it.
+bool MakeFolders(const std::string& dir);
 
 // The settings file of the program `name` (vunt/<name>.conf in the user's settings
 // folder, characters that would make a path of the name replaced by '_'); empty when

@@ -4,7 +4,8 @@
 #   - Alt+2 makes the window 1280x960 and F10 picks the next scaling mode (whole);
 #     the program ends normally and the choices are in its settings file;
 #   - the next run opens at 1280x960 and shows the bands at exactly 2x;
-#   - a damaged settings file is ignored with one note; the window opens at 640x480.
+#   - a damaged settings file is ignored with one note; the window opens at 640x480,
+#     and a choice made then (F10) is not written over it.
 #   view_settings_test.sh DISPLAY_DEMO
 set -u
 demo=$(realpath "$1")
@@ -52,9 +53,13 @@ printf 'scale = fill\nwindow = huge\n' >"$conf"
 (cd "$work" && "$demo" >"$work/out3" 2>"$work/err3"; echo $? >"$work/rc3") &
 id=$(wait_for_window "$title") || { echo "FAILED: no third window"; cat "$work/err3"; exit 1; }
 check "a damaged file: the window opens at 640x480" wait_for 10 window_size_is "$id" 640x480
+focus_window "$id"
+xdotool key F10
+sleep 0.5
 press_escape "$id"
 wait_for 30 [ -s "$work/rc3" ]
 check "a damaged file: exit code 0" [ "$(cat "$work/rc3" 2>/dev/null)" = "0" ]
 check "a damaged file: one note naming it" \
-  [ "$(cat "$work/err3")" = "display_demo: ignoring the settings file $conf: line 2 is damaged" ]
+  [ "$(cat "$work/err3")" = "display_demo: ignoring the settings file $conf: line 2 is damaged; this run's choices are not saved" ]
+check "a damaged file: kept as it was after a choice" [ "$(cat "$conf")" = "$(printf 'scale = fill\nwindow = huge')" ]
 finish

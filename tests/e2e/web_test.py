@@ -7,7 +7,8 @@ Serves WEB_DIR (make web) from a local static server and drives the page over th
 DevTools protocol: the overlay click, the set-up screen to "No Sound" by keys, the
 canvas at held frames against the headless host's dumps of the same music
 position and row (PIM and MAKE_ASSETS: a native build), a second load that finds
-PIM.CFG in the browser's storage, a start time in the address (#t=) and the
+PIM.CFG in the browser's storage, a start time in the address (#t=, and one that
+does not decode) and the
 watcher's exported controls (seek, pause, status), Esc in the set-up screen ("User exit!" read back
 from the canvas's text screen against the console font), a damaged stored PIM.CFG
 and the page's button that clears it, the control bar and the watcher's keys
@@ -565,6 +566,26 @@ def start_time_and_controls(browser, base):
     browser.wait_for("Module.pimExitCode !== undefined", 20)
 
 
+def undecodable_start_time(browser, base):
+    """A #t= that does not even decode (a cut escape) is noted on the console and
+    ignored like any value that is not a time: the intro starts at the start."""
+    load(browser, base + "/index.html?cut#t=%E0%A4%A")
+    start(browser)
+    try:
+        first = browser.wait_for("Module.pimFrame", 30)
+    except TimeoutError:
+        first = None
+    check("#t=%E0%A4%A: the intro starts at the start", first is not None and first["frame"] < 40, str(first))
+    notes = [" ".join(str(a.get("value")) for a in e["params"].get("args", []))
+             for e in browser.events if e.get("method") == "Runtime.consoleAPICalled"]
+    check("#t=%E0%A4%A: noted on the console", any(n.startswith("#t=%E0%A4%A: not a time") for n in notes),
+          str(notes[-3:]))
+    if first is not None:
+        browser.eval("document.getElementById('canvas').focus(); true")
+        browser.key("Escape")
+        browser.wait_for("Module.pimExitCode !== undefined", 20)
+
+
 def audio_worklet_output(browser):
     """SDL's kind of output node, as the page hands it out: an AudioWorklet that asks
     for one buffer after another, and what the callback writes reaches the graph."""
@@ -796,6 +817,7 @@ def main():
         watcher_controls(browser, base, run_dir)
         view_choices(browser, base)
         start_time_and_controls(browser, base)
+        undecodable_start_time(browser, base)
         audio_worklet_output(browser)
         setup_escape(browser, base, glyphs)
         damaged_setup(browser, base, glyphs)

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <utility>
 
 #include "os/safe_file.h"
 #include "os/settings_place.h"
@@ -53,12 +55,16 @@ bool ParseTextPixels(const std::string& s, bool* square) {
 }  // namespace
 
 std::string FormatViewSettings(const ViewSettings& s) {
+  // 0x0 is the mode's own size (and all a program without a window, the headless
+  // host, has): nothing to remember.
+  const bool known = s.windowWidth > 0 && s.windowHeight > 0;
   std::ostringstream out;
   out << "# Picture and sound choices, rewritten when they change.\n"
       << "scale = " << scale::ScaleModeName(s.scaleMode) << "\n"
       << "text_pixels = " << (s.squareTextPixels ? "square" : "4:3") << "\n"
       << "crt = " << (s.crt ? "on" : "off") << "\n"
-      << "window = " << s.windowWidth << "x" << s.windowHeight << "\n"
+      << (known ? "window = " + std::to_string(s.windowWidth) + "x" + std::to_string(s.windowHeight) + "\n"
+                : std::string())
       << "fullscreen = " << (s.fullscreen ? "on" : "off") << "\n"
       << "volume = " << s.volume << "\n"
       << "mute = " << (s.muted ? "on" : "off") << "\n";
@@ -105,22 +111,76 @@ bool ParseViewSettings(const std::string& text, ViewSettings* settings, std::str
   return true;
 }
 
+namespace {
+
+// No settings file of this program comes near this; a larger one is not one of its files.
+constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
+
+enum class FileRead { kRead, kMissing, kRefused };
+
+// The text of the settings file at `path`; kRefused with the reason when something is
+// there that is not a settings file to read.
+FileRead ReadSettingsFile(const std::string& path, std::string* text, std::string* why) {
+  // The path is UTF-8 (on Windows too, where a narrow name would be the ANSI code page).
+  const std::filesystem::path name(reinterpret_cast<const char8_t*>(path.c_str()));
+  std::error_code error;
+  const std::filesystem::file_status kind = std::filesystem::status(name, error);
+  if (kind.type() == std::filesystem::file_type::not_found) return FileRead::kMissing;
+  if (error) {
+    *why = error.message();
+    return FileRead::kRefused;
+  }
+  // Asked before opening: opening a FIFO waits for a writer, and a device such as
+  // /dev/zero never ends.
+  if (!std::filesystem::is_regular_file(kind)) {
+    *why = "it is not a regular file";
+    return FileRead::kRefused;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(name, error);
+  if (!error && size > kMaxFileBytes) {
+    *why = "it is larger than 64 KB";
+    return FileRead::kRefused;
+  }
+  errno = 0;
+  std::ifstream file(name, std::ios::binary);
+  if (!file) {
+    *why = std::strerror(errno ? errno : EIO);
+    return FileRead::kRefused;
+  }
+  // At most one byte over the limit, for a file that grows while it is read.
+  std::string bytes(kMaxFileBytes + 1, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (file.bad()) {
+    *why = "it cannot be read";
+    return FileRead::kRefused;
+  }
+  bytes.resize(static_cast<size_t>(file.gcount()));
+  if (bytes.size() > kMaxFileBytes) {
+    *why = "it is larger than 64 KB";
+    return FileRead::kRefused;
+  }
+  *text = std::move(bytes);
+  return FileRead::kRead;
+}
+
+}  // namespace
+
 void ViewSettingsStore::Load(const std::string& path, const std::string& program) {
   path_ = path;
   program_ = program;
   saved_ = ViewSettings{};
   dirty_ = false;
+  keepFile_ = false;
   if (!path.empty()) {
-    // The path is UTF-8 (on Windows too, where a narrow name would be the ANSI code page).
-    std::ifstream file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())),
-                       std::ios::binary);
-    if (file) {
-      std::ostringstream text;
-      text << file.rdbuf();
-      std::string why;
-      if (!ParseViewSettings(text.str(), &saved_, &why))
-        std::fprintf(stderr, "%s: ignoring the settings file %s: %s\n", program.c_str(), path.c_str(),
-                     why.c_str());
+    std::string text, why;
+    const FileRead read = ReadSettingsFile(path, &text, &why);
+    // A file that is not settings is the user's (or, through a link, anything at
+    // all): it is kept as it is and this run's choices are not written. Moving it
+    // aside to make room would leave a renamed file the user never asked for.
+    if (read == FileRead::kRefused || (read == FileRead::kRead && !ParseViewSettings(text, &saved_, &why))) {
+      keepFile_ = true;
+      std::fprintf(stderr, "%s: ignoring the settings file %s: %s; this run's choices are not saved\n",
+                   program.c_str(), path.c_str(), why.c_str());
     }
   }
   current_ = saved_;
@@ -159,10 +219,10 @@ void ViewSettingsStore::SetVolume(int percent) { Choose(&ViewSettings::volume, s
 void ViewSettingsStore::SetMuted(bool muted) { Choose(&ViewSettings::muted, muted); }
 
 bool ViewSettingsStore::Save() {
-  if (!dirty_ || path_.empty()) return true;
-  os::MakeFolders(path_.substr(0, path_.find_last_of(os::kFolderSeparators)));
+  if (!dirty_ || path_.empty() || keepFile_) return true;
   const std::string text = FormatViewSettings(saved_);
-  if (!os::WriteFileSafely(path_.c_str(), text.data(), text.size())) {
+  if (!os::MakeFolders(path_.substr(0, path_.find_last_of(os::kFolderSeparators))) ||
+      !os::WriteFileSafely(path_.c_str(), text.data(), text.size())) {
     std::fprintf(stderr, "%s: cannot save the settings file %s: %s\n", program_.c_str(), path_.c_str(),
                  std::strerror(errno));
     return false;

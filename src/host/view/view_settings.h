@@ -4,8 +4,10 @@
 // $XDG_CONFIG_HOME/vunt/<program>.conf (~/.config when the variable is unset), so
 // that programs never rewrite each other's choices and a damaged file costs one
 // program its choices only. The file is lines of `key = value`, written safely
-// (a temporary file renamed into place); one that cannot be read is ignored with a
-// one-line note on standard error, never fatal.
+// (a temporary file renamed into place; through a symbolic link, the file it leads
+// to). One that cannot be read as settings (damaged, not a regular file, larger than
+// 64 KB) is ignored with a one-line note on standard error, never fatal, and kept:
+// that run's choices are not written over it.
 //
 // Environment variables override for one run without changing the file: PIM_SCALE
 // (sharp, whole, fill, stretch), PIM_TEXT_PIXELS (4:3, square), PIM_CRT (on, off).
@@ -42,8 +44,8 @@ std::string ViewSettingsPath(const std::string& program);
 class ViewSettingsStore {
  public:
   // Reads `path` (empty: nothing to read or write) and applies the environment's
-  // overrides. Notes (a damaged file, a bad variable) go to standard error, one
-  // line each, prefixed with `program`.
+  // overrides. Notes (a file that cannot be read as settings, a bad variable) go to
+  // standard error, one line each, prefixed with `program`.
   void Load(const std::string& path, const std::string& program);
 
   const ViewSettings& Get() const { return current_; }
@@ -55,7 +57,8 @@ class ViewSettingsStore {
   void SetMuted(bool muted);
 
   // Writes the file when something was chosen since the last write; false with the
-  // note on standard error when it cannot (the old file stays).
+  // note on standard error when it cannot (the old file stays). A file Load could
+  // not read is never written (its note said so): true, and nothing is done.
   bool Save();
 
  private:
@@ -66,6 +69,7 @@ class ViewSettingsStore {
   ViewSettings current_;  // in effect: the file's, overridden by the environment
   ViewSettings saved_;    // what the file holds (and gets): no overrides
   bool dirty_ = false;
+  bool keepFile_ = false;  // the file is there but not settings: never overwritten
 };
 
 // The process's store (loaded by the program's start).

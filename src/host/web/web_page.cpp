@@ -25,7 +25,9 @@ double PageStartSeconds() {
   return EM_ASM_DOUBLE({
     var match = /(?:^#|&)t=([^&]*)/.exec(location.hash);
     if (!match) return -1;
-    var seconds = Number(decodeURIComponent(match[1]));
+    // A lone '%' or a cut escape is no time either: noted below, not thrown.
+    var seconds = NaN;
+    try { seconds = Number(decodeURIComponent(match[1])); } catch (e) {}
     if (match[1].length == 0 || !isFinite(seconds) || seconds < 0) {
       console.warn('#t=' + match[1] + ': not a time in seconds (such as 12.5); starting at the start');
       return -1;

@@ -29,17 +29,35 @@ bool IsTemporaryName(std::string_view name, std::string_view base) {
   return true;
 }
 
+// The file a symbolic link leads to, relative links taken from the link's folder; a
+// chain is followed to its end (a loop: as many steps as the system allows).
+std::string ThroughLinks(std::string path) {
+  for (int step = 0; step < 40; ++step) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4095) + 1, '\0');
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) break;
+    target.resize(static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+  }
+  return path;
+}
+
 }  // namespace
 
 SafeFile::~SafeFile() { Discard(); }
 
 bool SafeFile::Open(const char* path) {
   Discard();
-  path_ = path;
-  // Anything but a plain file (a device such as /dev/null, a pipe, a directory, a
-  // link) is written as it is: renaming over it would replace the thing itself.
+  // A symbolic link is written through: the file it leads to is made anew beside
+  // itself and renamed over, and the link stays a link.
+  path_ = ThroughLinks(path);
+  // Anything else but a plain file (a device such as /dev/null, a pipe, a directory)
+  // is written as it is: renaming over it would replace the thing itself.
   struct stat info;
-  if (lstat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
+  if (lstat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     file_ = std::fopen(path, "wb");
     return file_ != nullptr;
   }

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "os/settings_place.h"
@@ -9,12 +10,23 @@ namespace os {
 
 const char* const kFolderSeparators = "/";
 
-void MakeFolders(const std::string& dir) {
-  for (size_t at = 1; at != std::string::npos; ++at) {
+bool MakeFolders(const std::string& dir) {
+  for (size_t at = 1; !dir.empty(); ++at) {
     at = dir.find('/', at);
-    ::mkdir(dir.substr(0, at).c_str(), 0755);
+    const std::string folder = dir.substr(0, at);
+    // A folder that is there already may still say why it cannot be made (EACCES,
+    // EROFS): only a folder that is not there afterwards fails.
+    if (::mkdir(folder.c_str(), 0755) != 0) {
+      const int err = errno;
+      struct stat info;
+      if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        errno = err == EEXIST ? ENOTDIR : err;
+        return false;
+      }
+    }
     if (at == std::string::npos) break;
   }
+  return true;
 }
 
 std::string UserSettingsPath(const std::string& program) {

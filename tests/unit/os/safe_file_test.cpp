@@ -186,6 +186,32 @@ TEST_F(SafeWrite, OnlyOldPlainLeftoversOfTheSameFileAreRemoved) {
   EXPECT_EQ(ReadAll(Target()), "new");
 }
 
+// A link stays a link: the file it leads to (a chain followed to its end, relative
+// links from their own folder) is made anew beside itself and renamed over.
+TEST_F(SafeWrite, AWriteThroughALinkReplacesTheFileItLeadsTo) {
+  fs::create_directory(dir_ / "kept");
+  fs::rename(Target(), dir_ / "kept" / "real");
+  fs::create_symlink("real", dir_ / "kept" / "second");
+  fs::create_symlink("kept/second", Target());
+  struct stat before {};
+  ASSERT_EQ(stat(Target().c_str(), &before), 0);
+  ASSERT_TRUE(os::WriteFileSafely(Target().c_str(), "new", 3));
+  EXPECT_EQ(fs::read_symlink(Target()), "kept/second");
+  EXPECT_EQ(fs::read_symlink(dir_ / "kept" / "second"), "real");
+  EXPECT_EQ(ReadAll(dir_ / "kept" / "real"), "new");
+  struct stat after {};
+  ASSERT_EQ(stat(Target().c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "written in place";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "kept"), {}), 2) << "a temporary file is left";
+  // A link to a device is written in place as the device is.
+  fs::remove(Target());
+  fs::create_symlink("/dev/full", Target());
+  errno = 0;
+  EXPECT_FALSE(os::WriteFileSafely(Target().c_str(), "x", 1));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_TRUE(fs::is_symlink(Target()));
+}
+
 TEST_F(SafeWrite, DevicesAreWrittenInPlaceNotReplaced) {
   ASSERT_TRUE(os::WriteFileSafely("/dev/null", "x", 1));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));

@@ -1,13 +1,17 @@
 #include "host/view/view_settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace host {
@@ -31,11 +35,48 @@ class ViewSettingsTest : public testing::Test {
   }
   void TearDown() override {
     for (const char* v : {"PIM_SCALE", "PIM_TEXT_PIXELS", "PIM_CRT"}) unsetenv(v);
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(dir_);
+    fs::remove(Notes());
   }
   std::string Path() const { return (dir_ / "vunt" / "intro.conf").string(); }
+  fs::path Notes() const { return dir_.string() + ".stderr"; }
+
+  struct Ended {
+    int status;        // the child's wait status
+    std::string note;  // what it wrote to standard error
+  };
+  // Runs `body` in a child process (its return value the exit code), standard error
+  // kept. A read that waits for ever is ended by an alarm; one that never ends by the
+  // memory limit (not under a sanitizer, which reserves its own memory).
+  template <typename F>
+  Ended InChild(F body) const {
+    const int notes = open(Notes().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(notes, 2);
+      alarm(10);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+      const rlimit memory{1u << 30, 1u << 30};
+      setrlimit(RLIMIT_AS, &memory);
+#endif
+      int code = 125;
+      try {  // nothing thrown may reach the test runner's copy in this process
+        code = body();
+      } catch (...) {
+      }
+      _exit(code);
+    }
+    close(notes);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {status, ReadAll(Notes())};
+  }
   fs::path dir_;
 };
+
+bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 TEST_F(ViewSettingsTest, ChoicesComeBackInTheNextRun) {
   ViewSettingsStore first;
@@ -60,7 +101,7 @@ TEST_F(ViewSettingsTest, ChoicesComeBackInTheNextRun) {
   EXPECT_EQ(second.Get(), want);
 }
 
-TEST_F(ViewSettingsTest, DamagedFilesAreIgnoredWithOneNote) {
+TEST_F(ViewSettingsTest, ADamagedLineIsNamedAndNothingIsHalfRead) {
   struct Case {
     std::string text;
     const char* line;
@@ -80,14 +121,126 @@ TEST_F(ViewSettingsTest, DamagedFilesAreIgnoredWithOneNote) {
     EXPECT_NE(why.find(c.line), std::string::npos) << why;
     EXPECT_EQ(settings.volume, 42);  // untouched
   }
+}
+
+// Whatever is there that cannot be read as settings is ignored with one note, read
+// no further than the limit, and kept: a choice made in that run is not written
+// over it (through a link, over the file the link leads to).
+TEST_F(ViewSettingsTest, WhatIsNotASettingsFileIsIgnoredWithANoteAndKept) {
+  const std::string comments = "# " + std::string(64 * 1024, '-') + "\n";
+  const std::string damaged = "scale = fill\ncrt = sometimes\n";
+  const fs::path own = dir_ / "notes.txt";
+  struct Case {
+    const char* what;
+    const char* why;
+    std::function<void()> make, checkKept;
+  } cases[] = {
+      // Opening it would wait for a writer.
+      {"a FIFO", "it is not a regular file", [&] { ASSERT_EQ(mkfifo(Path().c_str(), 0644), 0); },
+       [&] { EXPECT_TRUE(fs::is_fifo(fs::symlink_status(Path()))); }},
+      {"a link to /dev/zero", "it is not a regular file", [&] { fs::create_symlink("/dev/zero", Path()); },
+       [&] { EXPECT_EQ(fs::read_symlink(Path()), "/dev/zero"); }},
+      // Valid, but no real one is that large.
+      {"comments over 64 KB", "it is larger than 64 KB", [&] { std::ofstream(Path()) << comments; },
+       [&] { EXPECT_TRUE(ReadAll(Path()) == comments); }},
+      {"4 GB, never read", "it is larger than 64 KB",
+       [&] {
+         std::ofstream(Path()).close();
+         fs::resize_file(Path(), 4ull << 30);
+       },
+       [&] { EXPECT_EQ(fs::file_size(Path()), 4ull << 30); }},
+      {"a damaged file", "line 2 is damaged", [&] { std::ofstream(Path()) << damaged; },
+       [&] { EXPECT_EQ(ReadAll(Path()), damaged); }},
+      {"a link to the user's own text", "line 1 is damaged",
+       [&] {
+         std::ofstream(own) << "My own words.\n";
+         fs::create_symlink(own, Path());
+       },
+       [&] {
+         EXPECT_TRUE(fs::is_symlink(Path()));
+         EXPECT_EQ(ReadAll(own), "My own words.\n");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "vunt");
+    c.make();
+    const Ended run = InChild([&] {
+      ViewSettingsStore store;
+      store.Load(Path(), "intro");
+      if (!(store.Get() == ViewSettings{})) return 2;  // nothing half-read
+      store.SetVolume(37);
+      store.SetScaleMode(scale::ScaleMode::kFill);
+      return store.Save() ? 0 : 1;
+    });
+    EXPECT_TRUE(ExitedWith(run.status, 0)) << "wait status " << run.status;
+    EXPECT_EQ(run.note, "intro: ignoring the settings file " + Path() + ": " + c.why +
+                            "; this run's choices are not saved\n");
+    c.checkKept();
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "vunt"), {}), 1) << "nothing beside it";
+  }
+}
+
+// A settings file that is a link stays one: the file it leads to is made anew beside
+// itself and renamed over (a new inode), never rewritten in place.
+TEST_F(ViewSettingsTest, AWriteThroughALinkReplacesTheFileItLeadsTo) {
   fs::create_directories(dir_ / "vunt");
-  std::ofstream(Path()) << "scale = fill\ncrt = sometimes\n";
-  testing::internal::CaptureStderr();
+  fs::create_directories(dir_ / "kept");
+  const fs::path target = dir_ / "kept" / "intro.conf";
+  std::ofstream(target) << "volume = 30\n";
+  fs::create_symlink("../kept/intro.conf", Path());
+  struct stat before {};
+  ASSERT_EQ(stat(target.c_str(), &before), 0);
   ViewSettingsStore store;
   store.Load(Path(), "intro");
-  const std::string note = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(store.Get(), ViewSettings{});  // nothing half-read
-  EXPECT_EQ(note, "intro: ignoring the settings file " + Path() + ": line 2 is damaged\n");
+  EXPECT_EQ(store.Get().volume, 30);
+  store.SetMuted(true);
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(fs::read_symlink(Path()), "../kept/intro.conf");
+  const std::string text = ReadAll(target);
+  EXPECT_NE(text.find("volume = 30\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("mute = on\n"), std::string::npos) << text;
+  struct stat after {};
+  ASSERT_EQ(stat(target.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "written in place";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "kept"), {}), 1) << "a temporary file is left";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "vunt"), {}), 1);
+}
+
+// The size is written only once there is one: a program without a window (the
+// headless host) saves its volume with no window line, and the mode's own size
+// (Alt+1, 0x0) takes the line away again.
+TEST_F(ViewSettingsTest, AWindowSizeIsWrittenOnlyWhenThereIsOne) {
+  ViewSettingsStore store;
+  store.Load(Path(), "intro");
+  store.SetVolume(30);
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(ReadAll(Path()).find("window"), std::string::npos) << ReadAll(Path());
+  store.SetWindow(1280, 960, false);
+  ASSERT_TRUE(store.Save());
+  EXPECT_NE(ReadAll(Path()).find("\nwindow = 1280x960\n"), std::string::npos) << ReadAll(Path());
+  store.SetWindow(0, 0, false);
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(ReadAll(Path()).find("window"), std::string::npos) << ReadAll(Path());
+}
+
+// The settings folder cannot be made under a folder the user may not write to: the
+// note gives that reason, not the missing folder's.
+TEST_F(ViewSettingsTest, AFolderThatCannotBeMadeSaysWhy) {
+  fs::create_directories(dir_);
+  fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::remove);
+  const Ended run = InChild([&] {
+    // Root may write anywhere: the child gives that up.
+    if (geteuid() == 0 && setuid(65534) != 0) return 3;
+    ViewSettingsStore store;
+    store.Load(Path(), "intro");
+    store.SetVolume(37);
+    return store.Save() ? 0 : 1;
+  });
+  EXPECT_TRUE(ExitedWith(run.status, 1)) << "wait status " << run.status;
+  EXPECT_EQ(run.note, "intro: cannot save the settings file " + Path() + ": Permission denied\n");
+  EXPECT_FALSE(fs::exists(dir_ / "vunt"));
 }
 
 TEST_F(ViewSettingsTest, UnknownKeysAndCommentsAreSkipped) {
