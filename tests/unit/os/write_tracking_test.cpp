@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -115,6 +116,15 @@ TEST(WriteTrackingDeathTest, CatchesWritesWhateverStateTheProcessStartsIn) {
   }
 }
 
+// The fault goes on to whatever handled SIGSEGV before ours: the default action kills
+// the process by the signal; a sanitizer's handler (the sanitizer builds install one
+// before main) reports it and exits with a failure. Exit code 2 is the test's own: the
+// tracking did not start.
+bool DiedOfTheFault(int status) {
+  return (WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) ||
+         (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 2);
+}
+
 TEST(WriteTrackingDeathTest, AFaultOutsideTheTrackedMemoryStillKills) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (bool ignored : {false, true}) {
@@ -131,7 +141,7 @@ TEST(WriteTrackingDeathTest, AFaultOutsideTheTrackedMemoryStillKills) {
           *other = 1;
           std::_Exit(0);
         },
-        testing::KilledBySignal(SIGSEGV), "");
+        DiedOfTheFault, "");
   }
 }
 
