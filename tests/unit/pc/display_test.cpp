@@ -272,6 +272,35 @@ TEST_F(Display, TrackedBackBufferIsPresentedExactly) {
   EXPECT_FALSE(os::TakeBufferWrites(buffer, pc::kScreenBytes, &ranges));
 }
 
+// A page stays writable for 16 quiet presents after its last caught write, then is
+// read-only again: a write that lands while it is still writable is uncaught, so the
+// present that protects the page must still copy it, and the one after any later.
+TEST_F(Display, AWriteBeforeThePageTurnsReadOnlyIsStillPresented) {
+  SetMode(0x0101);
+  std::vector<uint8_t> storage(pc::kScreenBytes + 8192);
+  uint8_t* buffer = storage.data() + (4096 - reinterpret_cast<uintptr_t>(storage.data()) % 4096);
+  std::fill(buffer, buffer + pc::kScreenBytes, 3);
+  if (!os::TrackBufferWrites(buffer, pc::kScreenBytes)) GTEST_SKIP() << "writes are not tracked here";
+  const size_t at = 30 * 4096 + 11;
+  uint8_t value = 10;
+  // Quiet presents between the caught write and the uncaught one: the 15th leaves
+  // the page writable for one present more, the one that protects it.
+  for (int quiet : {1, 14, 15, 16, 17}) {
+    SCOPED_TRACE(quiet);
+    for (int i = 0; i < 40; ++i) pc::CopyThroughBanks(0, buffer, pc::kScreenBytes);  // read-only again
+    buffer[at] = value++;                                                            // caught
+    pc::CopyThroughBanks(0, buffer, pc::kScreenBytes);
+    for (int i = 0; i < quiet; ++i) pc::CopyThroughBanks(0, buffer, pc::kScreenBytes);
+    buffer[at] = value++;
+    pc::CopyThroughBanks(0, buffer, pc::kScreenBytes);
+    EXPECT_EQ(pc::DisplayMemory()[at], buffer[at]);
+    buffer[at + 1] = value++;  // after the protecting present: caught
+    pc::CopyThroughBanks(0, buffer, pc::kScreenBytes);
+    EXPECT_EQ(std::memcmp(pc::DisplayMemory(), buffer, pc::kScreenBytes), 0);
+  }
+  os::StopTrackingBuffer();
+}
+
 // The rows a presenter must draw again: the 4 KB pieces that changed since it last
 // looked, as rows of the screen, neighbours joined; nothing for an unchanged copy,
 // everything after a clear.
