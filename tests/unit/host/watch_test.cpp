@@ -309,9 +309,11 @@ class Screenshot : public Watch {
     fs::remove_all(folder_);
     Watch::TearDown();
   }
-  std::vector<std::string> Names() const {
+  // Every name in the folder, hidden ones too.
+  std::vector<std::string> Names(const fs::path& folder = {}) const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(folder.empty() ? folder_ : folder))
+      names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -332,6 +334,8 @@ TEST_F(Screenshot, ThePngHoldsExactlyTheDisplaysPixelsAndColoursUnderANewName) {
   EXPECT_EQ(fs::path(saved[1]).filename(), "VUNT-0003.png") << "a taken name is skipped, never replaced";
   std::ifstream other(folder_ / "VUNT-0002.png");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "someone else's");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"VUNT-0001.png", "VUNT-0002.png", "VUNT-0003.png"}))
+      << "no temporary file is left";
 
   std::vector<uint8_t> pixels, colours;
   ASSERT_TRUE(e2e::ReadPalettePng(saved[0], &pixels, &colours));
@@ -382,22 +386,53 @@ TEST_F(Screenshot, InTextModeThePngIsTheWindowsTextScreen) {
   }
 }
 
-// A file size limit makes the write fail part-way, as a full disk does.
+// Each folder numbers its own pictures from 1, also when the folder changes back
+// and forth within a run; the pictures are all that is left in them.
+TEST_F(Screenshot, EachFolderNumbersItsOwnPictures) {
+  SetMode(0x0101);
+  const fs::path other = folder_ / "other";
+  fs::create_directories(other);
+  const struct {
+    const fs::path* folder;
+    const char* name;
+  } saves[] = {
+      {&folder_, "VUNT-0001.png"}, {&folder_, "VUNT-0002.png"}, {&other, "VUNT-0001.png"},
+      {&folder_, "VUNT-0003.png"}, {&other, "VUNT-0002.png"},
+  };
+  for (const auto& s : saves) {
+    std::string saved, error;
+    ASSERT_TRUE(host::watch::SaveScreenshot(s.folder->string(), &saved, &error)) << error;
+    EXPECT_EQ(saved, (*s.folder / s.name).string());
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"VUNT-0001.png", "VUNT-0002.png", "VUNT-0003.png", "other"}));
+  EXPECT_EQ(Names(other), (std::vector<std::string>{"VUNT-0001.png", "VUNT-0002.png"}));
+}
+
+// A file size limit makes the write fail, as a full disk does: part-way through a
+// large picture, or for a small one only when its buffered bytes go out. Neither
+// leaves a file, the hidden temporary one included.
 TEST_F(Screenshot, AFullDiskLeavesNoFile) {
   SetMode(0x0101);
-  for (int i = 0; i < 0x10000; ++i) ScreenWindow[i] = static_cast<uint8_t>(i * 31);
-  const pid_t child = fork();
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100, 100};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::string saved, error;
-    _exit(!host::watch::SaveScreenshot(folder_, &saved, &error) && !error.empty() ? 0 : 1);
+  for (bool noisy : {true, false}) {
+    SCOPED_TRACE(noisy ? "a large picture" : "a small picture");
+    std::vector<uint8_t> picture(pc::kScreenBytes, 0);
+    uint32_t seed = 12345;
+    if (noisy)
+      for (uint8_t& p : picture) p = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    pc::CopyThroughBanks(0, picture.data(), picture.size());
+    const pid_t child = fork();
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{100, 100};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      std::string saved, error;
+      _exit(!host::watch::SaveScreenshot(folder_, &saved, &error) && !error.empty() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save must fail and say why";
+    EXPECT_EQ(Names(), std::vector<std::string>{});
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save must fail and say why";
-  EXPECT_TRUE(Names().empty());
   std::string saved, error;
   EXPECT_FALSE(host::watch::SaveScreenshot((folder_ / "missing").string(), &saved, &error));
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
