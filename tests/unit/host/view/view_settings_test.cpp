@@ -278,6 +278,37 @@ TEST_F(ViewSettingsTest, EnvironmentOverridesOneRunOnly) {
   EXPECT_NE(text.find("mute = on"), std::string::npos);
 }
 
+// A choice made while the environment overrides that setting is the user's: it is
+// saved when it differs from the file, even if it equals the override, and one
+// equal to the file ends the override without writing anything.
+TEST_F(ViewSettingsTest, AChoiceUnderAnOverrideSavesWhatTheUserChose) {
+  {
+    ViewSettingsStore store;
+    store.Load(Path(), "intro");
+    store.SetVolume(30);
+    ASSERT_TRUE(store.Save());
+  }
+  setenv("PIM_SCALE", "stretch", 1);
+  setenv("PIM_CRT", "on", 1);
+  {
+    ViewSettingsStore store;
+    store.Load(Path(), "intro");
+    store.SetScaleMode(scale::ScaleMode::kStretch);  // the override's value, not the file's
+    store.SetCrt(false);                             // the file's value, not the override's
+    EXPECT_EQ(store.Get().scaleMode, scale::ScaleMode::kStretch);
+    EXPECT_FALSE(store.Get().crt);
+    ASSERT_TRUE(store.Save());
+  }
+  unsetenv("PIM_SCALE");
+  unsetenv("PIM_CRT");
+  ViewSettingsStore next;
+  next.Load(Path(), "intro");
+  ViewSettings want;
+  want.scaleMode = scale::ScaleMode::kStretch;
+  want.volume = 30;
+  EXPECT_EQ(next.Get(), want) << ReadAll(Path());
+}
+
 // A disk that takes no more bytes (a file size limit makes every write fail as a
 // full disk does): Save says so and the old file is kept whole.
 TEST_F(ViewSettingsTest, AFullDiskKeepsTheOldFile) {
