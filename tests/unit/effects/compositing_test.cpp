@@ -139,6 +139,19 @@ TEST(BlendRect320, OverlappingBuffersFollowTheLeftToRightWalk) {
   EXPECT_EQ(buffer, expected);
 }
 
+// The destination overlapping the image but not the background: the walk blends
+// from the background where the weight is not 0 and leaves the byte alone where it is.
+TEST(BlendRect320, OverlappingImageKeepsZeroWeightBytesNotTheBackground) {
+  std::vector<uint8_t> weights(kBytes, 0), background(kBytes, 100), buffer(kBytes + 1, 7);
+  weights[5 * 320 + 0] = 128;  // image 7, background 100: 53
+  weights[5 * 320 + 1] = 255;  // image the 53 just written, background 100: 53
+  BlendRect320(weights.data(), buffer.data(), background.data(), buffer.data(), 0, 5, 3, 5, 1, 0);
+  std::vector<uint8_t> expected(kBytes + 1, 7);
+  expected[5 * 320 + 1] = 53;
+  expected[5 * 320 + 2] = 53;
+  EXPECT_EQ(buffer, expected);
+}
+
 struct CopyCase {
   const char* name;
   void (*copy)(const uint8_t*, int, int, int, int, uint8_t*, int, int);
