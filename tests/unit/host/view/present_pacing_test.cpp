@@ -112,6 +112,29 @@ TEST(PresentPacing, RefreshReportsOnlyNewFrames) {
   EXPECT_EQ(pacer.Refresh(20), 2);  // 1 is dropped, not shown late
 }
 
+// A frame completed at the very instant of a refresh is complete by then: that
+// refresh shows it; one a nanosecond later waits for the next.
+TEST(PresentPacing, AFrameCompletedAtTheRefreshInstantIsShownThen) {
+  const SimulatedRefreshClock clock(100000);  // 100 Hz: refreshes at 10, 20, 30 ms
+  constexpr PaceNanoseconds kMs = 1'000'000;
+  const struct {
+    const char* what;
+    std::vector<PaceNanoseconds> completedAt;
+    std::vector<int64_t> screen;
+  } cases[] = {
+      {"at the refreshes", {10 * kMs, 20 * kMs}, {0, 1, 1}},
+      {"a nanosecond after", {10 * kMs + 1, 20 * kMs + 1}, {-1, 0, 1}},
+      {"a nanosecond before", {10 * kMs - 1, 20 * kMs - 1}, {0, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FramesOnScreen(clock, c.completedAt, 3), c.screen);
+    PresentPacer pacer;
+    pacer.FrameCompleted(0, c.completedAt[0]);
+    EXPECT_EQ(pacer.Refresh(10 * kMs), c.screen[0]);
+  }
+}
+
 TEST(PresentPacing, SimulatedClockKeepsItsRateOverLongRuns) {
   const SimulatedRefreshClock clock(59940, 1000);
   EXPECT_EQ(clock.NextRefresh(0), 1000);

@@ -145,6 +145,24 @@ TEST(ScaleModes, TextScreenShowsAtFourByThreeOrWithSquarePixels) {
   EXPECT_EQ(PlacePicture(ScaleMode::kWhole, monitor, 640, 480), (Rect{0, 0, 640, 480}));
 }
 
+// An odd leftover cannot split evenly: the spare pixel goes to the right or the
+// bottom bar, the same in every mode.
+TEST(ScaleModes, AnOddLeftoverPutsTheSparePixelRightOrBelow) {
+  const struct {
+    ScaleMode mode;
+    int w, h;
+    Rect box;
+  } cases[] = {
+      {ScaleMode::kSharp, 29, 17, {3, 0, 22, 17}},  // 7 across
+      {ScaleMode::kFill, 20, 20, {0, 2, 20, 15}},   // 5 down
+      {ScaleMode::kWhole, 27, 21, {1, 1, 24, 18}},  // factor 3: 3 across and down
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << ScaleModeName(c.mode) << " in " << c.w << "x" << c.h);
+    EXPECT_EQ(PlacePicture(c.mode, Source{8, 6, 4, 3}, c.w, c.h), c.box);
+  }
+}
+
 TEST(ScaleModes, NamesAndTheCycle) {
   ScaleMode mode = ScaleMode::kSharp;
   for (const char* name : {"sharp", "whole", "fill", "stretch"}) {
