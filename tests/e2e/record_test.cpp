@@ -689,6 +689,78 @@ TEST_F(Recorder, ASectionIsTheWholeRecordingFromThatMoment) {
   }
 }
 
+// A section ends where a recording with the same --to ends, and holds exactly the
+// whole recording's frames from its first retrace to its last, and their sound
+// sample for sample, the last frame's included.
+TEST_F(Recorder, ASectionIsExactlyItsSpanOfTheWholeRecording) {
+  const std::string dir = Workdir(/*noSound=*/true);
+  ASSERT_EQ(Record(dir, {"--lossless", "--to", "15", "whole.mkv"}).exitCode, 0);
+  std::vector<uint64_t> whole;
+  std::string error;
+  e2e::VideoInfo info;
+  ASSERT_TRUE(e2e::ReadVideo(
+      dir + "/whole.mkv", &info, [&](const e2e::Picture& p) { whole.push_back(Fnv(Rgb(p))); }, &error))
+      << error;
+  std::vector<float> wholeSound;
+  int rate = 0;
+  ASSERT_TRUE(e2e::ReadSound(dir + "/whole.mkv", &wholeSound, &rate, &error)) << error;
+  const double perFrame = kFrameSeconds * rate;
+
+  const struct { double from, to; } cases[] = {{0, 7}, {5, 7}, {12.5, 14}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    char from[32], to[32];
+    std::snprintf(from, sizeof from, "%g", c.from);
+    std::snprintf(to, sizeof to, "%g", c.to);
+    const e2e::Result r = Record(dir, {"--lossless", "--from", from, "--to", to, "section.mkv"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<uint64_t> section;
+    ASSERT_TRUE(e2e::ReadVideo(
+        dir + "/section.mkv", &info, [&](const e2e::Picture& p) { section.push_back(Fnv(Rgb(p))); }, &error))
+        << error;
+    std::vector<float> sound;
+    ASSERT_TRUE(e2e::ReadSound(dir + "/section.mkv", &sound, &rate, &error)) << error;
+
+    // The last frame is the one a whole recording to the same moment ends with.
+    const int64_t end = static_cast<int64_t>(std::ceil(c.to / kFrameSeconds));
+    const int64_t first = end - static_cast<int64_t>(section.size());
+    ASSERT_LE(end, static_cast<int64_t>(whole.size()));
+    EXPECT_NEAR(static_cast<double>(first), c.from / kFrameSeconds, 1.0) << section.size() << " frames";
+    ASSERT_GE(first, 0);
+    for (size_t i = 0; i < section.size(); ++i)
+      ASSERT_EQ(section[i], whole[static_cast<size_t>(first) + i]) << "frame " << i << " of the section";
+
+    // The sound starts where the first frame's does in the whole recording (within
+    // the sample its period's start is rounded to) and goes on to the end of the
+    // last frame's period, every sample the whole recording's.
+    const size_t samples = sound.size() / 2;
+    ASSERT_NEAR(static_cast<double>(samples), static_cast<double>(section.size()) * perFrame, 1.0);
+    int64_t at = -1;
+    for (int64_t shift = -1; shift <= 1 && at < 0; ++shift) {
+      const int64_t start = std::llround(static_cast<double>(first) * perFrame) + shift;
+      if (start < 0 || (start + static_cast<int64_t>(samples)) * 2 > static_cast<int64_t>(wholeSound.size()))
+        continue;
+      if (std::equal(sound.begin(), sound.end(), wholeSound.begin() + start * 2)) at = start;
+    }
+    EXPECT_GE(at, 0) << "the sound is not the whole recording's";
+    // Music up to the end: the last frame's sound is not silence.
+    float peak = 0;
+    for (size_t i = sound.size() - std::min<size_t>(sound.size(), 2 * 400); i < sound.size(); ++i)
+      peak = std::max(peak, std::fabs(sound[i]));
+    EXPECT_GT(peak, 0.001f) << "the last frame's sound";
+  }
+}
+
+TEST_F(Recorder, ASectionStartingPastTheIntrosEndIsRefused) {
+  const std::string dir = Workdir(true);
+  const e2e::Result r = Record(dir, {"--from", "100", "out.mkv"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("--from 100: the intro ends"), std::string::npos) << r.err;
+  std::vector<std::string> left = Listing(dir);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"PIM.CFG", "VUNT.XM", "ZOK.PCX"}));
+}
+
 TEST_F(Recorder, ASectionThatEndsBeforeItStartsIsRefused) {
   const std::string dir = Workdir(true);
   const e2e::Result r = Record(dir, {"--from", "5", "--to", "4", "out.mkv"});

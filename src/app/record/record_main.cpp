@@ -18,6 +18,7 @@
 #include "app/record/run_limit.h"
 #include "host/record/record_host.h"
 #include "intro/intro_driver.h"
+#include "kit/kit.h"
 #include "kit/settings.h"
 #include "os/child_process.h"
 #include "os/console_relay.h"
@@ -50,25 +51,32 @@ static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler")
 
 void OnSignal(int signal) { g_stopSignal = signal; }
 
+double g_from = 0;  // --from
+
 // A section (--from) starts where a seek would land: the intro's graphics part runs
-// in virtual time up to that moment with nothing recorded, then on as usual.
+// in virtual time up to that moment with nothing recorded, then on as usual. A
+// start past the intro's end is refused here, where its length is known: a seek
+// would land on the end and make a file of its last frames.
 int RunSeekableIntro(const IntroGraphicsPart& part) {
+  if (part.lengthSeconds >= 0 && g_from > part.lengthSeconds) {
+    std::fprintf(stderr,
+                 "record: --from %g: the intro ends %.2f s into its graphics part, there is "
+                 "nothing to record after it; no file written\n",
+                 g_from, part.lengthSeconds);
+    kit::Close();
+    std::exit(kExitCommandLine);  // the exit handler removes the unfinished file
+  }
   return vunt::RunSeekable({.run = part.run, .reset = part.reset, .lengthSeconds = part.lengthSeconds});
 }
 
-// Passes frames on and ends the run the orderly way when a signal asked for it or
-// when the run reaches its limit of frames.
+// Passes frames on and ends the run the orderly way when a signal asked for it.
 class RunControl : public record::RecordSink {
  public:
-  RunControl(record::RecordSink* next, int64_t limit, record::Progress* progress = nullptr)
-      : next_(next), progress_(progress), limit_(limit) {}
+  explicit RunControl(record::RecordSink* next, record::Progress* progress = nullptr)
+      : next_(next), progress_(progress) {}
   void Frame(const uint8_t* pixels, const uint8_t* dac, bool changed) override {
     if (g_stopSignal && !pc::QuitRequested()) pc::RequestQuit();
     next_->Frame(pixels, dac, changed);
-    if (++frames_ == limit_) {
-      limitReached_ = true;
-      pc::RequestQuit();
-    }
   }
   void Sound(const int16_t* samples, int frames) override { next_->Sound(samples, frames); }
   void Ended() override {
@@ -76,13 +84,10 @@ class RunControl : public record::RecordSink {
     if (g_stopSignal && progress_) progress_->Break();
     next_->Ended();
   }
-  bool LimitReached() const { return limitReached_; }
 
  private:
   record::RecordSink* next_;
   record::Progress* progress_;
-  int64_t limit_, frames_ = 0;
-  bool limitReached_ = false;
 };
 
 class FrameCounter : public record::RecordSink {
@@ -99,12 +104,13 @@ bool g_countEndsAtLimit = false;
 
 int64_t CountFramesOfARun() {
   FrameCounter counter;
-  RunControl control(&counter, g_countLimit);
+  RunControl control(&counter);
   record::RecordHost host(&control);
+  host.SetFrameLimit(g_countLimit);
   pc::InstallHost(&host);
   kit::SetUnattended(true);
   const int code = IntroMain();
-  return code == 0 && (g_countEndsAtLimit || !control.LimitReached()) ? host.Frames() : 0;
+  return code == 0 && (g_countEndsAtLimit || !host.LimitReached()) ? host.Frames() : 0;
 }
 
 int64_t CountFrames(int64_t limit, bool endsAtLimit) {
@@ -148,12 +154,6 @@ double LimitSeconds(const record::Options& options) {
   return limitSeconds;
 }
 
-// A section's frames are counted from its start.
-int64_t LimitFrames(const record::Options& options, double limitSeconds) {
-  return options.to > 0 ? std::max<int64_t>(1, record::FramesIn(options.to) - record::FramesIn(options.from))
-                        : record::FramesIn(limitSeconds);
-}
-
 // Runs the intro on the recorder's host; the intro's exit code.
 int RunIntro(record::RecordHost* host) {
   pc::InstallHost(host);
@@ -173,14 +173,14 @@ int RunIntro(record::RecordHost* host) {
 // After an intro that ended normally, the runs that make no file: stopped by a
 // signal, at the limit with no --to, with no frame at all. Their exit code; none
 // when the file is to be finished.
-std::optional<int> RefuseRun(const record::Options& options, double limitSeconds, const RunControl& sink,
+std::optional<int> RefuseRun(const record::Options& options, double limitSeconds,
                              const record::RecordHost& host, record::Recorder* recorder,
                              record::Progress* progress) {
   if (recorder->Error().empty() && g_stopSignal) {
     recorder->Abort();
     return Interrupted(progress);
   }
-  if (recorder->Error().empty() && sink.LimitReached() && options.to <= 0) {
+  if (recorder->Error().empty() && host.LimitReached() && options.to <= 0) {
     recorder->Abort();
     progress->Break();
     std::fprintf(stderr,
@@ -233,9 +233,11 @@ int main(int argc, char** argv) {
   CatchStopSignals();
 
   const double limitSeconds = LimitSeconds(options);
-  const int64_t limit = LimitFrames(options, limitSeconds);
+  // Counted as a whole run counts them: a section ends on the whole recording's frame.
+  const int64_t limit = record::FramesIn(limitSeconds);
   SetGraphicsPartRunner(RunSeekableIntro);
   vunt::SetStartTime(options.from);
+  g_from = options.from;
 
   // Set before the frame count, whose child run inherits it.
   kit::SetSoundChoice(options.sound ? kit::SoundChoice::kAlways : kit::SoundChoice::kNever);
@@ -256,14 +258,15 @@ int main(int argc, char** argv) {
     ~Forget() { g_recorder = nullptr; }  // gone before the exit handlers run
   } forget;
 
-  RunControl sink(&recorder, limit, &progress);
+  RunControl sink(&recorder, &progress);
   record::RecordHost host(&sink);
+  host.SetFrameLimit(limit);
   const int code = RunIntro(&host);
   if (code != kExitNormal) {
     recorder.Abort();
     return code;  // the intro has said why
   }
-  if (const std::optional<int> refused = RefuseRun(options, limitSeconds, sink, host, &recorder, &progress))
+  if (const std::optional<int> refused = RefuseRun(options, limitSeconds, host, &recorder, &progress))
     return *refused;
   if (!recorder.Finish(&error)) {
     progress.Break();

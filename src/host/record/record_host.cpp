@@ -14,6 +14,8 @@ int64_t SamplesIn(pc::Nanoseconds span) {
   return span / 1'000'000'000 * kRecordRate + span % 1'000'000'000 * kRecordRate / 1'000'000'000;
 }
 
+pc::Nanoseconds RetracePeriod() { return static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz()); }
+
 }  // namespace
 
 RecordHost::RecordHost(RecordSink* sink) : sink_(sink) {
@@ -62,8 +64,15 @@ void RecordHost::Deliver(const int16_t* samples, int frames) {
   delivered_ += frames;
 }
 
+int64_t RecordHost::RetraceNumber(pc::Nanoseconds t) const {
+  // Retraces fall on multiples of the period; the first after the mode set is the
+  // graphics part's first frame.
+  const pc::Nanoseconds period = RetracePeriod();
+  return t / period - (graphicsSetAt_ + period - 1) / period;
+}
+
 void RecordHost::PullSound(pc::Nanoseconds t) {
-  if (ended_) return;
+  if (ended_ || limitReached_) return;
   constexpr int kBlock = 4096;
   if (source_) {
     int64_t due = SamplesIn(t - openedAt_) - pulled_;
@@ -85,7 +94,7 @@ void RecordHost::PullSound(pc::Nanoseconds t) {
 }
 
 void RecordHost::Retrace(pc::Nanoseconds t) {
-  if (ended_ || !pc::GraphicsMode()) return;
+  if (ended_ || limitReached_ || !pc::GraphicsMode()) return;
   if (!recording_) {
     PullSound(t);  // what played before the first frame is not part of the file
     recording_ = true;
@@ -100,14 +109,22 @@ void RecordHost::Retrace(pc::Nanoseconds t) {
   lastColourChanges_ = colours;
   sink_->Frame(pc::DisplayMemory(), pc::ColourTable(), changed);
   ++frames_;
+  if (frameLimit_ > 0 && RetraceNumber(t) + 1 >= frameLimit_) {
+    // The last frame's sound is what the next retrace would have taken.
+    PullSound(t + RetracePeriod());
+    limitReached_ = true;
+    pc::RequestQuit();
+  }
 }
 
 void RecordHost::ModeSet(uint16_t mode) {
+  if (!recording_ && mode != 0x0003) graphicsSetAt_ = pc::Now();
   if (!recording_ || ended_ || mode != 0x0003) return;
   // Back to text: the recording ends with the last graphics frame, and the sound
   // is made as long as the pictures (silence for what the device did not give).
   PullSound(pc::Now());
-  const int64_t missing = SoundFramesDue() - delivered_;
+  // Stopped at the limit, the sound already reaches the next retrace.
+  const int64_t missing = limitReached_ ? 0 : SoundFramesDue() - delivered_;
   buffer_.assign(4096 * 2, 0);
   for (int64_t left = missing; left > 0; left -= 4096)
     Deliver(buffer_.data(), static_cast<int>(std::min<int64_t>(left, 4096)));

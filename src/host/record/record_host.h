@@ -40,6 +40,12 @@ class RecordHost : public pc::Host {
   int64_t AudioFramesPlayed() override;
 
   int64_t Frames() const { return frames_; }
+  // The recording stops after `frames` frames of a whole run (counted from the
+  // graphics mode's first retrace, a section's skipped ones included): the last
+  // one's sound is taken to the end of its period, as the next retrace would take
+  // it, and the program is asked to quit. 0: no limit.
+  void SetFrameLimit(int64_t frames) { frameLimit_ = frames; }
+  bool LimitReached() const { return limitReached_; }
   // Sound samples that belong to the frames so far (the last one's whole period).
   int64_t SoundFramesDue() const;
 
@@ -49,14 +55,16 @@ class RecordHost : public pc::Host {
   // none) and passes them on once recording has begun.
   void PullSound(pc::Nanoseconds t);
   void Deliver(const int16_t* samples, int frames);
+  // The retrace at t counted from the graphics mode's first one.
+  int64_t RetraceNumber(pc::Nanoseconds t) const;
 
   RecordSink* sink_;
   pc::AudioSource* source_ = nullptr;
-  pc::Nanoseconds openedAt_ = 0, startedAt_ = 0;
+  pc::Nanoseconds openedAt_ = 0, startedAt_ = 0, graphicsSetAt_ = 0;
   int64_t pulled_ = 0;     // samples taken from the device since it opened
   int64_t delivered_ = 0;  // samples given to the sink
-  int64_t frames_ = 0;
-  bool recording_ = false, ended_ = false;
+  int64_t frames_ = 0, frameLimit_ = 0;
+  bool recording_ = false, ended_ = false, limitReached_ = false;
   uint32_t lastDisplayChanges_ = 0, lastColourChanges_ = 0;
   std::vector<int16_t> buffer_;
 };
