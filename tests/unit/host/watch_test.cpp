@@ -104,10 +104,16 @@ TEST_F(Watch, AStepLetsExactlyOneTimerPeriodThrough) {
   EXPECT_EQ(pc::Now(), held);
   EXPECT_GT(pc::HostNow(), hostBefore);
   EXPECT_EQ(ticks, 10);
+  // The step moves the machine's time by one period and the host's not at all: the
+  // host's clock (script keys, notices) runs only with the host's waits.
   for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    const pc::Nanoseconds hostTime = pc::HostNow();
     EXPECT_TRUE(host::watch::HandleKey(kPeriod, true));
     host::watch::HandleKey(kPeriod, false);
     EXPECT_EQ(ticks, 10 + step);
+    EXPECT_EQ(pc::Now(), pc::TimerPeriod(70000) * (10 + step));
+    EXPECT_EQ(pc::HostNow(), hostTime);
     pc::Idle();
     EXPECT_EQ(ticks, 10 + step);
   }
