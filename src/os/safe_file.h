@@ -38,4 +38,10 @@ class SafeFile {
 // Writes `size` bytes as the whole content of `path`, safely as above.
 bool WriteFileSafely(const char* path, const void* data, size_t size);
 
+// The file a symbolic link at `path` leads to (relative links taken from the link's
+// folder, a chain followed to its end; a loop stops after as many steps as the system
+// allows); `path` itself when it is no link. Writes through a link go there, so that
+// the link stays a link. Windows: `path` as it is (its links are replaced).
+std::string FollowLinks(std::string path);
+
 }  // namespace os

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@ extern "C" {
 }
 
 #include "os/leftovers.h"
+#include "os/safe_file.h"
 
 namespace record {
 namespace {
@@ -48,24 +48,6 @@ void RemoveLeftoverParts(const std::string& path) {
     const long pid = std::atol(number.c_str());
     return pid > 0 && !os::ProcessRuns(pid);
   });
-}
-
-// An output given as a symbolic link is written through it, as the programs' other
-// outputs are: the video is made beside the file the link leads to and renamed over
-// that file, and the link stays. (A chain of links is followed to its end; a loop
-// stops after as many steps as the system allows.)
-std::string ThroughLinks(std::string path) {
-  for (int step = 0; step < 40; ++step) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
-    std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4095) + 1, '\0');
-    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<size_t>(length) >= target.size()) break;
-    target.resize(static_cast<size_t>(length));
-    const size_t slash = path.rfind('/');
-    path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
-  }
-  return path;
 }
 
 }  // namespace
@@ -295,9 +277,11 @@ bool VideoEncoder::State::MakePicture(const AVCodec* videoCodec, std::string* er
 }
 
 bool VideoEncoder::State::OpenFile(const AVOutputFormat* container, std::string* error) {
-  // The temporary file: beside the target, so the rename at the end stays on one
-  // file system.
-  target = ThroughLinks(settings.path);
+  // An output given as a symbolic link is written through it, as the programs' other
+  // outputs are: the video is made beside the file the link leads to and renamed over
+  // that file, and the link stays. The temporary file is beside the target, so the
+  // rename at the end stays on one file system.
+  target = os::FollowLinks(settings.path);
   RemoveLeftoverParts(target);
   temporary = target + ".part-" + std::to_string(getpid());
   format->url = av_strdup(temporary.c_str());  // the MP4 writer opens it again to move its index

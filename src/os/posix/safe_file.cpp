@@ -29,9 +29,9 @@ bool IsTemporaryName(std::string_view name, std::string_view base) {
   return true;
 }
 
-// The file a symbolic link leads to, relative links taken from the link's folder; a
-// chain is followed to its end (a loop: as many steps as the system allows).
-std::string ThroughLinks(std::string path) {
+}  // namespace
+
+std::string FollowLinks(std::string path) {
   for (int step = 0; step < 40; ++step) {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
@@ -45,15 +45,13 @@ std::string ThroughLinks(std::string path) {
   return path;
 }
 
-}  // namespace
-
 SafeFile::~SafeFile() { Discard(); }
 
 bool SafeFile::Open(const char* path) {
   Discard();
   // A symbolic link is written through: the file it leads to is made anew beside
   // itself and renamed over, and the link stays a link.
-  path_ = ThroughLinks(path);
+  path_ = FollowLinks(path);
   // Anything else but a plain file (a device such as /dev/null, a pipe, a directory)
   // is written as it is: renaming over it would replace the thing itself.
   struct stat info;

@@ -149,4 +149,7 @@ void SafeFile::Discard() {
   }
 }
 
+// Links are not followed here: a write replaces a link itself.
+std::string FollowLinks(std::string path) { return path; }
+
 }  // namespace os
