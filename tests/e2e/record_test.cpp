@@ -608,21 +608,33 @@ TEST_F(Recorder, AnOutputGivenAsALinkIsWrittenThroughIt) {
 
 namespace {
 
+// A lossless recording as the section tests compare it: each frame's hash and the
+// sound's samples (interleaved stereo).
+struct Recording {
+  std::vector<uint64_t> frames;
+  std::vector<float> sound;
+  int rate = 0;
+};
+
+bool ReadRecording(const std::string& path, Recording* out, std::string* error) {
+  e2e::VideoInfo info;
+  return e2e::ReadVideo(
+             path, &info, [&](const e2e::Picture& p) { out->frames.push_back(Fnv(Rgb(p))); }, error) &&
+         e2e::ReadSound(path, &out->sound, &out->rate, error);
+}
+
 // A section (--from, --to) is reached the way a seek is: its frames are a whole
 // recording's frames from that moment on, and so is its sound, past its first
 // 10 ms, within a few samples of where the whole recording has it.
 TEST_F(Recorder, ASectionIsTheWholeRecordingFromThatMoment) {
   const std::string dir = Workdir(/*noSound=*/true);
   ASSERT_EQ(Record(dir, {"--lossless", "whole.mkv"}).exitCode, 0);
-  std::vector<uint64_t> whole;
+  Recording wholeRecording;
   std::string error;
-  e2e::VideoInfo info;
-  ASSERT_TRUE(e2e::ReadVideo(
-      dir + "/whole.mkv", &info, [&](const e2e::Picture& p) { whole.push_back(Fnv(Rgb(p))); }, &error))
-      << error;
-  std::vector<float> wholeSound;
-  int rate = 0;
-  ASSERT_TRUE(e2e::ReadSound(dir + "/whole.mkv", &wholeSound, &rate, &error)) << error;
+  ASSERT_TRUE(ReadRecording(dir + "/whole.mkv", &wholeRecording, &error)) << error;
+  const std::vector<uint64_t>& whole = wholeRecording.frames;
+  const std::vector<float>& wholeSound = wholeRecording.sound;
+  const int rate = wholeRecording.rate;
   ASSERT_GT(whole.size(), 900u);
 
   struct Case {
@@ -640,10 +652,10 @@ TEST_F(Recorder, ASectionIsTheWholeRecordingFromThatMoment) {
     args.insert(args.end(), {"--lossless", "section.mkv"});
     const e2e::Result r = Record(dir, args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    std::vector<uint64_t> section;
-    ASSERT_TRUE(e2e::ReadVideo(
-        dir + "/section.mkv", &info, [&](const e2e::Picture& p) { section.push_back(Fnv(Rgb(p))); }, &error))
-        << error;
+    Recording sectionRecording;
+    ASSERT_TRUE(ReadRecording(dir + "/section.mkv", &sectionRecording, &error)) << error;
+    const std::vector<uint64_t>& section = sectionRecording.frames;
+    const std::vector<float>& sound = sectionRecording.sound;
     // Where it starts in the whole recording: the first retrace at or after the moment.
     const size_t first = static_cast<size_t>(std::ceil(c.from / kFrameSeconds - 1e-6));
     const size_t last = c.to > 0 ? static_cast<size_t>(std::ceil(c.to / kFrameSeconds)) : whole.size();
@@ -661,8 +673,6 @@ TEST_F(Recorder, ASectionIsTheWholeRecordingFromThatMoment) {
     EXPECT_NEAR(static_cast<double>(start), static_cast<double>(first), 1.0);
     EXPECT_EQ(differing, 0u) << "of " << section.size() << " frames from whole frame " << start;
 
-    std::vector<float> sound;
-    ASSERT_TRUE(e2e::ReadSound(dir + "/section.mkv", &sound, &rate, &error)) << error;
     // The whole recording's sound at the section's first frame, then the best match
     // within a few samples of it.
     const int64_t expected = std::llround(static_cast<double>(start) * kFrameSeconds * rate);
@@ -695,15 +705,12 @@ TEST_F(Recorder, ASectionIsTheWholeRecordingFromThatMoment) {
 TEST_F(Recorder, ASectionIsExactlyItsSpanOfTheWholeRecording) {
   const std::string dir = Workdir(/*noSound=*/true);
   ASSERT_EQ(Record(dir, {"--lossless", "--to", "15", "whole.mkv"}).exitCode, 0);
-  std::vector<uint64_t> whole;
+  Recording wholeRecording;
   std::string error;
-  e2e::VideoInfo info;
-  ASSERT_TRUE(e2e::ReadVideo(
-      dir + "/whole.mkv", &info, [&](const e2e::Picture& p) { whole.push_back(Fnv(Rgb(p))); }, &error))
-      << error;
-  std::vector<float> wholeSound;
-  int rate = 0;
-  ASSERT_TRUE(e2e::ReadSound(dir + "/whole.mkv", &wholeSound, &rate, &error)) << error;
+  ASSERT_TRUE(ReadRecording(dir + "/whole.mkv", &wholeRecording, &error)) << error;
+  const std::vector<uint64_t>& whole = wholeRecording.frames;
+  const std::vector<float>& wholeSound = wholeRecording.sound;
+  const int rate = wholeRecording.rate;
   const double perFrame = kFrameSeconds * rate;
 
   const struct { double from, to; } cases[] = {{0, 7}, {5, 7}, {12.5, 14}};
@@ -714,12 +721,10 @@ TEST_F(Recorder, ASectionIsExactlyItsSpanOfTheWholeRecording) {
     std::snprintf(to, sizeof to, "%g", c.to);
     const e2e::Result r = Record(dir, {"--lossless", "--from", from, "--to", to, "section.mkv"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    std::vector<uint64_t> section;
-    ASSERT_TRUE(e2e::ReadVideo(
-        dir + "/section.mkv", &info, [&](const e2e::Picture& p) { section.push_back(Fnv(Rgb(p))); }, &error))
-        << error;
-    std::vector<float> sound;
-    ASSERT_TRUE(e2e::ReadSound(dir + "/section.mkv", &sound, &rate, &error)) << error;
+    Recording sectionRecording;
+    ASSERT_TRUE(ReadRecording(dir + "/section.mkv", &sectionRecording, &error)) << error;
+    const std::vector<uint64_t>& section = sectionRecording.frames;
+    const std::vector<float>& sound = sectionRecording.sound;
 
     // The last frame is the one a whole recording to the same moment ends with.
     const int64_t end = static_cast<int64_t>(std::ceil(c.to / kFrameSeconds));

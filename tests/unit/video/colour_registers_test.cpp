@@ -56,6 +56,15 @@ class ColourRegisters : public ::testing::Test {
     return out;
   }
 
+  // A machine started anew in virtual time, in `mode` set through the video BIOS.
+  static void FreshMachineInMode(uint16_t mode) {
+    pc::ResetMachine({.virtualTime = true});
+    pc::Registers regs;
+    regs.ax = 0x4F02;
+    regs.bx = mode;
+    pc::Interrupt(0x10, regs);
+  }
+
   static double RetracesSince(pc::Nanoseconds start) {
     return static_cast<double>(pc::Now() - start) * pc::RefreshRateHz() / 1e9;
   }
@@ -130,11 +139,7 @@ TEST_F(ColourRegisters, WaitRetraceReturnsAtTheStartOfTheNextRetrace) {
 TEST_F(ColourRegisters, RetraceWaitsAfterWorkCountOnlyRetracesStartingAfterIt) {
   for (uint16_t mode : {uint16_t{0x0101}, uint16_t{0x0003}}) {
     SCOPED_TRACE(mode);
-    pc::ResetMachine({.virtualTime = true});
-    pc::Registers regs;
-    regs.ax = 0x4F02;
-    regs.bx = mode;
-    pc::Interrupt(0x10, regs);
+    FreshMachineInMode(mode);
     const pc::Nanoseconds period = static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz());
     auto nextStart = [period](pc::Nanoseconds t, int n) { return (t / period + n) * period; };
     for (pc::Nanoseconds work : {20'000'000, 40'000'000, 300'000'000}) {
@@ -158,11 +163,7 @@ TEST_F(ColourRegisters, RetraceWaitsAfterWorkCountOnlyRetracesStartingAfterIt) {
 TEST_F(ColourRegisters, RetraceWaitsStartedInsideARetraceLetItEndFirst) {
   for (uint16_t mode : {uint16_t{0x0101}, uint16_t{0x0003}}) {
     SCOPED_TRACE(mode);
-    pc::ResetMachine({.virtualTime = true});
-    pc::Registers regs;
-    regs.ax = 0x4F02;
-    regs.bx = mode;
-    pc::Interrupt(0x10, regs);
+    FreshMachineInMode(mode);
     pc::StartTimer(60000, FrameTickCallback);
     const pc::Nanoseconds period = static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz());
     auto intoLaterPulse = [period](int later) {

@@ -41,6 +41,13 @@ class ViewSettingsTest : public testing::Test {
     fs::remove(Notes());
   }
   std::string Path() const { return (dir_ / "vunt" / "intro.conf").string(); }
+  // A settings file as an earlier run left it: one choice made, the volume.
+  bool SaveVolume(int volume) const {
+    ViewSettingsStore store;
+    store.Load(Path(), "intro");
+    store.SetVolume(volume);
+    return store.Save();
+  }
   fs::path Notes() const { return dir_.string() + ".stderr"; }
 
   struct Ended {
@@ -253,12 +260,7 @@ TEST_F(ViewSettingsTest, UnknownKeysAndCommentsAreSkipped) {
 }
 
 TEST_F(ViewSettingsTest, EnvironmentOverridesOneRunOnly) {
-  {
-    ViewSettingsStore store;
-    store.Load(Path(), "intro");
-    store.SetVolume(30);
-    ASSERT_TRUE(store.Save());
-  }
+  ASSERT_TRUE(SaveVolume(30));
   setenv("PIM_SCALE", "stretch", 1);
   setenv("PIM_CRT", "on", 1);
   setenv("PIM_TEXT_PIXELS", "round", 1);
@@ -282,12 +284,7 @@ TEST_F(ViewSettingsTest, EnvironmentOverridesOneRunOnly) {
 // saved when it differs from the file, even if it equals the override, and one
 // equal to the file ends the override without writing anything.
 TEST_F(ViewSettingsTest, AChoiceUnderAnOverrideSavesWhatTheUserChose) {
-  {
-    ViewSettingsStore store;
-    store.Load(Path(), "intro");
-    store.SetVolume(30);
-    ASSERT_TRUE(store.Save());
-  }
+  ASSERT_TRUE(SaveVolume(30));
   setenv("PIM_SCALE", "stretch", 1);
   setenv("PIM_CRT", "on", 1);
   {
