@@ -65,13 +65,14 @@ constexpr double kGraphicsRefreshHz = 59.94;
 constexpr double kTextBlankFraction = 49.0 / 449.0;
 constexpr double kGraphicsBlankFraction = 45.0 / 525.0;
 
-Nanoseconds Period() { return static_cast<Nanoseconds>(1e9 / RefreshRateHz()); }
 Nanoseconds RetraceLength() {
   double fraction = GraphicsMode() ? kGraphicsBlankFraction : kTextBlankFraction;
-  return static_cast<Nanoseconds>(static_cast<double>(Period()) * fraction);
+  return static_cast<Nanoseconds>(static_cast<double>(RetracePeriod()) * fraction);
 }
 
-uint8_t Status(Nanoseconds t) { return static_cast<uint8_t>(t % Period() < RetraceLength() ? 0x09 : 0x00); }
+uint8_t Status(Nanoseconds t) {
+  return static_cast<uint8_t>(t % RetracePeriod() < RetraceLength() ? 0x09 : 0x00);
+}
 
 // The next moment of the waits to report, or -1 when the reader has been told all
 // of them. When the state changed while the reader was busy before a wait began,
@@ -162,6 +163,7 @@ uint32_t ColourTableChanges() { return g_dacChanges.load(); }
 uint16_t CurrentMode() { return g_mode; }
 bool GraphicsMode() { return g_mode != 0x0003; }
 double RefreshRateHz() { return GraphicsMode() ? kGraphicsRefreshHz : kTextRefreshHz; }
+Nanoseconds RetracePeriod() { return static_cast<Nanoseconds>(1e9 / RefreshRateHz()); }
 
 uint32_t InputStatusReads() { return g_statusReads; }
 
@@ -185,7 +187,7 @@ void NoteRetraceWait(Nanoseconds from, Nanoseconds to) {
 }
 
 Nanoseconds NextRetraceEdge(Nanoseconds now) {
-  Nanoseconds period = Period();
+  Nanoseconds period = RetracePeriod();
   Nanoseconds phase = now % period;
   Nanoseconds length = RetraceLength();
   return phase < length ? now - phase + length : now - phase + period;
@@ -195,7 +197,7 @@ void SetRetraceHook(RetraceHook hook) { g_retraceHook = std::move(hook); }
 
 Nanoseconds NextHookedRetrace(Nanoseconds t) {
   if (!g_retraceHook) return INT64_MAX;
-  Nanoseconds period = Period();
+  Nanoseconds period = RetracePeriod();
   return t < 0 ? 0 : (t / period + 1) * period;
 }
 

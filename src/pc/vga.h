@@ -21,6 +21,8 @@ uint32_t ColourTableChanges();
 uint16_t CurrentMode();  // 0x0003 text, 0x0101 640x480x256
 bool GraphicsMode();
 double RefreshRateHz();  // of the current mode
+// The time from one retrace's start to the next's: retraces start at its multiples.
+Nanoseconds RetracePeriod();
 // When the next vertical retrace starts or ends, after now.
 Nanoseconds NextRetraceEdge(Nanoseconds now);
 // How many times 3DAh has been read: Idle wakes on retrace edges only while

@@ -14,8 +14,6 @@ int64_t SamplesIn(pc::Nanoseconds span) {
   return span / 1'000'000'000 * kRecordRate + span % 1'000'000'000 * kRecordRate / 1'000'000'000;
 }
 
-pc::Nanoseconds RetracePeriod() { return static_cast<pc::Nanoseconds>(1e9 / pc::RefreshRateHz()); }
-
 }  // namespace
 
 RecordHost::RecordHost(RecordSink* sink) : sink_(sink) {
@@ -67,7 +65,7 @@ void RecordHost::Deliver(const int16_t* samples, int frames) {
 int64_t RecordHost::RetraceNumber(pc::Nanoseconds t) const {
   // Retraces fall on multiples of the period; the first after the mode set is the
   // graphics part's first frame.
-  const pc::Nanoseconds period = RetracePeriod();
+  const pc::Nanoseconds period = pc::RetracePeriod();
   return t / period - (graphicsSetAt_ + period - 1) / period;
 }
 
@@ -111,7 +109,7 @@ void RecordHost::Retrace(pc::Nanoseconds t) {
   ++frames_;
   if (frameLimit_ > 0 && RetraceNumber(t) + 1 >= frameLimit_) {
     // The last frame's sound is what the next retrace would have taken.
-    PullSound(t + RetracePeriod());
+    PullSound(t + pc::RetracePeriod());
     limitReached_ = true;
     pc::RequestQuit();
   }
