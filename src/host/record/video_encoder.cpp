@@ -1,8 +1,5 @@
 #include "host/record/video_encoder.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
